@@ -1,0 +1,2 @@
+// Placeholder until the runners land.
+int main() { return 0; }

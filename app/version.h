@@ -1,0 +1,6 @@
+#pragma once
+
+namespace app {
+/// The game's version, as `tovren --help` prints it.
+const char* version();
+}  // namespace app

@@ -1,0 +1,34 @@
+# One library per folder; sources are picked up by glob so adding a file needs no edit here.
+# A folder with no sources yet becomes an interface library so the graph below stays whole.
+set(TOVREN_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+
+function(tovren_module name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  if(_src)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS})
+    if(ARGN)
+      target_link_libraries(${name} PUBLIC ${ARGN})
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    if(ARGN)
+      target_link_libraries(${name} INTERFACE ${ARGN})
+    endif()
+  endif()
+endfunction()
+
+# A test executable per folder of tests/, registered with CTest test by test.
+function(tovren_tests name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} tovren_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
+endfunction()

@@ -1,0 +1,108 @@
+#pragma once
+// Engine: owns the world, clocks, random generator, event record and scene manager, and runs one
+// frame in the documented order. Subsystems (physics, UI, rendering, audio, SDK stand-ins) plug in
+// as Modules at their points of the frame. One engine is current per process.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/core/events.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+/// A subsystem's part in the frame. Each method is called at its point of the frame order.
+class Module {
+public:
+    virtual ~Module() = default;
+    /// Step 2: input, SDK events and other queued platform messages.
+    virtual void platformMessages() {}
+    /// Step 4, once per fixed step, after the onPhysicsStep hooks: step the world, dispatch triggers.
+    virtual void physicsStep(float /*dt*/) {}
+    /// Step 5: button clicks and mouse-up on colliders.
+    virtual void pointerEvents() {}
+    /// Step 8, after the onLateFrame hooks: tweens.
+    virtual void lateFrame() {}
+    /// Step 9: draw the scene, UI and onGui hooks.
+    virtual void draw() {}
+    /// Step 10, after end-of-frame routines and before destroys.
+    virtual void endOfFrame() {}
+    /// After a scene load has placed its objects.
+    virtual void sceneLoaded() {}
+};
+
+struct EngineConfig {
+    /// Real seconds per frame when headless (the window measures the wall clock instead).
+    double fixedFrameSeconds = 1.0 / 60.0;
+    std::uint64_t seed = 1;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The current engine; the program must have one.
+    static Engine& current();
+    /// The current engine, or null.
+    static Engine* tryCurrent();
+
+    [[nodiscard]] World& world() { return world_; }
+    [[nodiscard]] Clock& clock() { return clock_; }
+    [[nodiscard]] Random& random() { return random_; }
+    [[nodiscard]] Events& events() { return events_; }
+    [[nodiscard]] SceneManager& scenes() { return scenes_; }
+    [[nodiscard]] const EngineConfig& config() const { return config_; }
+
+    /// Adds a module; modules run in the order they were added. The engine does not own them.
+    void addModule(Module* m) { modules_.push_back(m); }
+    void removeModule(Module* m);
+    template <class T>
+    [[nodiscard]] T* module() const {
+        for (Module* m : modules_)
+            if (auto* t = dynamic_cast<T*>(m)) return t;
+        return nullptr;
+    }
+
+    /// Runs one frame. `realDelta` < 0 uses the fixed headless step.
+    void frame(double realDelta = -1.0);
+    /// Physics steps taken in the last frame.
+    [[nodiscard]] int lastPhysicsSteps() const { return lastSteps_; }
+
+    /// Tells every module a scene load has placed its objects (called by the scene manager).
+    void notifySceneLoaded() {
+        for (Module* m : modules_) m->sceneLoaded();
+    }
+
+    void requestQuit() { quit_ = true; }
+    [[nodiscard]] bool quitRequested() const { return quit_; }
+
+private:
+    EngineConfig config_;
+    Clock clock_;
+    Random random_;
+    Events events_;
+    World world_;
+    SceneManager scenes_;
+    std::vector<Module*> modules_;
+    double accumulator_ = 0;
+    int lastSteps_ = 0;
+    bool quit_ = false;
+};
+
+// Short forms for game code.
+inline Engine& engine() { return Engine::current(); }
+inline const Clock& time() { return Engine::current().clock(); }
+inline void setTimeScale(float s) { Engine::current().clock().timeScale = s; }
+inline Random& random() { return Engine::current().random(); }
+inline World& world() { return Engine::current().world(); }
+inline SceneManager& scenes() { return Engine::current().scenes(); }
+inline Events& events() { return Engine::current().events(); }
+
+}  // namespace engine

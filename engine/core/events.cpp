@@ -1,0 +1,35 @@
+#include "engine/core/events.h"
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+std::string Event::text(const std::string& name) const {
+    for (const auto& [k, v] : fields) {
+        if (k != name) continue;
+        if (auto* s = std::get_if<std::string>(&v)) return *s;
+        if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+        if (auto* d = std::get_if<double>(&v)) return std::to_string(*d);
+        if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+    }
+    return {};
+}
+
+void Events::emit(std::string kind, std::vector<std::pair<std::string, EventValue>> fields) {
+    Engine* e = Engine::tryCurrent();
+    all_.push_back(Event{e ? e->clock().frameCount : 0, std::move(kind), std::move(fields)});
+}
+
+std::vector<Event> Events::take() {
+    std::vector<Event> out(all_.begin() + static_cast<std::ptrdiff_t>(taken_), all_.end());
+    taken_ = all_.size();
+    return out;
+}
+
+std::size_t Events::count(const std::string& kind) const {
+    std::size_t n = 0;
+    for (const auto& e : all_) n += e.kind == kind;
+    return n;
+}
+
+}  // namespace engine

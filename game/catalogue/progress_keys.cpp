@@ -1,0 +1,1 @@
+#include "game/catalogue/progress_keys.h"

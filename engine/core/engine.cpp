@@ -49,6 +49,7 @@ void Engine::frame(double realDelta) {
 
     // 2. Platform messages.
     for (Module* m : modules_) m->platformMessages();
+    input_.beginFrame();  // after the backends have queued this frame's events
 
     // 3. Start hooks.
     world_.runStarts();

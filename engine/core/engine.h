@@ -8,6 +8,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/events.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
@@ -58,6 +59,7 @@ public:
     [[nodiscard]] Random& random() { return random_; }
     [[nodiscard]] Events& events() { return events_; }
     [[nodiscard]] SceneManager& scenes() { return scenes_; }
+    [[nodiscard]] Input& input() { return input_; }
     [[nodiscard]] const EngineConfig& config() const { return config_; }
 
     /// Adds a module; modules run in the order they were added. The engine does not own them.
@@ -88,6 +90,7 @@ private:
     Clock clock_;
     Random random_;
     Events events_;
+    Input input_;
     World world_;
     SceneManager scenes_;
     std::vector<Module*> modules_;
@@ -104,5 +107,6 @@ inline Random& random() { return Engine::current().random(); }
 inline World& world() { return Engine::current().world(); }
 inline SceneManager& scenes() { return Engine::current().scenes(); }
 inline Events& events() { return Engine::current().events(); }
+inline Input& input() { return Engine::current().input(); }
 
 }  // namespace engine

@@ -1,0 +1,127 @@
+#pragma once
+// The component registry: every component type registers its scene-file name and its editor-set
+// fields once, at start-up. Loading a scene checks each field against this list; automation reads
+// and writes fields through it.
+//
+//   void describe(engine::FieldList<LevelTable>& f) {
+//       f.field("levelNames", &LevelTable::levelNames);
+//       f.field("items", &LevelTable::items);
+//   }
+//   engine::registry().add<LevelTable>("LevelTable", describe);
+//   engine::registry().addStruct<LevelTableItem>("LevelTableItem", [](auto& f) { ... });
+//
+// Field types understood (JSON form in brackets): bool, int, std::int64_t, float, double [number],
+// std::string, glm::vec2/vec3/vec4 [array of numbers], glm::quat [Euler degrees, [x, y, z]],
+// engine::Color [[r, g, b, a] or [r, g, b], 0..1], registered enums [string or integer],
+// Ref<SceneObject> [{"object": "/path"} or null], Ref<T> for a component T
+// [{"component": "/path", "type": "T"} or null], engine::TemplateRef [{"template": "name"} or null],
+// registered structs [object], and std::vector of any of these [array].
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/content/field_codec.h"
+#include "engine/core/component.h"
+#include "engine/core/type_names.h"
+
+namespace engine {
+
+/// One editor-set field of a registered type: reads JSON into a live instance, writes it out.
+struct FieldBinding {
+    std::string name;
+    std::function<bool(void* owner, const content::Value&, content::LoadContext&)> read;
+    std::function<void(const void* owner, content::Writer&)> write;
+};
+
+template <class Owner>
+class FieldList {
+public:
+    explicit FieldList(std::vector<FieldBinding>& out) : out_(&out) {}
+    template <class M>
+    FieldList& field(const char* name, M Owner::*member) {
+        out_->push_back(FieldBinding{
+            name,
+            [member](void* o, const content::Value& v, content::LoadContext& ctx) {
+                return FieldCodec<M>::read(v, static_cast<Owner*>(o)->*member, ctx);
+            },
+            [member](const void* o, content::Writer& w) {
+                FieldCodec<M>::write(static_cast<const Owner*>(o)->*member, w);
+            }});
+        return *this;
+    }
+
+private:
+    std::vector<FieldBinding>* out_;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type;
+    std::function<std::unique_ptr<Component>()> make;
+    std::vector<FieldBinding> fields;
+    [[nodiscard]] const FieldBinding* field(std::string_view n) const {
+        for (const auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+};
+
+struct StructType {
+    std::string name;
+    std::type_index type;
+    std::vector<FieldBinding> fields;
+    [[nodiscard]] const FieldBinding* field(std::string_view n) const {
+        for (const auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+};
+
+class ComponentRegistry {
+public:
+    template <class T>
+    void add(std::string name, void (*describe)(FieldList<T>&) = nullptr) {
+        ComponentType t{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(makeComponent<T>()); }, {}};
+        if (describe) {
+            FieldList<T> list(t.fields);
+            describe(list);
+        }
+        registerTypeName(typeid(T), name);
+        addType(std::move(t));
+    }
+    template <class S, class F>
+    void addStruct(std::string name, F describe) {
+        StructType t{name, std::type_index(typeid(S)), {}};
+        FieldList<S> list(t.fields);
+        describe(list);
+        addStructType(std::move(t));
+    }
+    /// Enum values by name; the scene file may give the name or the integer.
+    template <class E>
+    void addEnum(std::vector<std::pair<std::string, int>> values) {
+        addEnumType(std::type_index(typeid(E)), std::move(values));
+    }
+
+    [[nodiscard]] const ComponentType* find(std::string_view name) const;
+    [[nodiscard]] const ComponentType* find(std::type_index type) const;
+    [[nodiscard]] const StructType* findStruct(std::type_index type) const;
+    [[nodiscard]] const std::vector<std::pair<std::string, int>>* findEnum(std::type_index type) const;
+    [[nodiscard]] std::vector<std::string> names() const;
+
+    void addType(ComponentType t);
+    void addStructType(StructType t);
+    void addEnumType(std::type_index type, std::vector<std::pair<std::string, int>> values);
+
+private:
+    std::vector<ComponentType> types_;
+    std::vector<StructType> structs_;
+    std::vector<std::pair<std::type_index, std::vector<std::pair<std::string, int>>>> enums_;
+};
+
+/// The process-wide registry.
+ComponentRegistry& registry();
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Read-only view of one JSON value of a content file, and a JSON writer. Both keep the JSON library
+// out of the headers that components include (it is slow to compile).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::content {
+
+class Value {
+public:
+    enum class Type { Null, Bool, Integer, Number, String, Array, Object };
+    Value() = default;
+    explicit Value(const void* json) : json_(json) {}
+
+    [[nodiscard]] Type type() const;
+    [[nodiscard]] bool isNull() const { return type() == Type::Null; }
+    [[nodiscard]] bool isBool() const { return type() == Type::Bool; }
+    /// Integer or floating point.
+    [[nodiscard]] bool isNumber() const { return type() == Type::Integer || type() == Type::Number; }
+    [[nodiscard]] bool isInteger() const { return type() == Type::Integer; }
+    [[nodiscard]] bool isString() const { return type() == Type::String; }
+    [[nodiscard]] bool isArray() const { return type() == Type::Array; }
+    [[nodiscard]] bool isObject() const { return type() == Type::Object; }
+    /// "null", "a boolean", "an integer", "a number", "a string", "an array", "an object".
+    [[nodiscard]] const char* describe() const;
+
+    [[nodiscard]] bool asBool() const;
+    [[nodiscard]] std::int64_t asInt() const;
+    [[nodiscard]] double asNumber() const;
+    [[nodiscard]] std::string asString() const;
+
+    /// Array length or number of object members.
+    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] Value at(std::size_t i) const;
+    /// Object member, or an absent value (valid() false).
+    [[nodiscard]] Value member(std::string_view key) const;
+    [[nodiscard]] std::vector<std::string> keys() const;
+    [[nodiscard]] bool valid() const { return json_ != nullptr; }
+    [[nodiscard]] const void* raw() const { return json_; }
+
+private:
+    const void* json_ = nullptr;
+};
+
+/// Builds one JSON value; fields write themselves through it (automation `get`).
+class Writer {
+public:
+    Writer();
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void null();
+    void boolean(bool b);
+    void integer(std::int64_t i);
+    void number(double d);
+    void string(std::string_view s);
+    void beginArray();
+    void endArray();
+    void beginObject();
+    /// Names the next value inside an object.
+    void key(std::string_view k);
+    void endObject();
+
+    /// The value written, as JSON text.
+    [[nodiscard]] std::string text() const;
+    /// The value written, as a nlohmann::json* (for code that includes the JSON library itself).
+    [[nodiscard]] const void* raw() const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace engine::content

@@ -1,0 +1,84 @@
+#pragma once
+// Input: keys, the pointer (mouse or first touch) and a game controller, as engine types. Backends
+// (the window, automation) queue events at any time; they are applied at the platform-messages
+// point of the frame, so a frame sees one consistent state. Queries are allocation-free.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+enum class Key : std::uint8_t {
+    Up, Down, Left, Right, W, A, S, D, Space, Escape, Return, Tab, Backspace,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    E, F, P, Q, R, M, N, C, LeftShift, F1, F12, Count
+};
+
+/// "up", "w", "space", "escape", "return", "1" ... ; nullopt for an unknown name.
+[[nodiscard]] std::optional<Key> keyFromName(std::string_view name);
+[[nodiscard]] const char* keyName(Key k);
+
+enum class GamepadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
+enum class GamepadButton : std::uint8_t { A, B, X, Y, Start, Back, LeftShoulder, RightShoulder, Count };
+
+class Input {
+public:
+    Input() { queue_.reserve(64); }
+
+    // Feeding (backends, automation). Pointer positions are screen pixels, origin top left.
+    void queueKey(Key k, bool down) { queue_.push_back({EventKind::Key, static_cast<std::uint8_t>(k), down, {}}); }
+    void queuePointer(glm::vec2 position, std::optional<bool> down) {
+        queue_.push_back({EventKind::Pointer, 0, down.value_or(false), position, down.has_value()});
+    }
+    void queueAxis(GamepadAxis a, float value) {
+        queue_.push_back({EventKind::Axis, static_cast<std::uint8_t>(a), false, {value, 0.f}});
+    }
+    void queueButton(GamepadButton b, bool down) {
+        queue_.push_back({EventKind::Button, static_cast<std::uint8_t>(b), down, {}});
+    }
+    /// Lets go of every key and button (the window lost focus): nothing stays held.
+    void queueReleaseAll() { queue_.push_back({EventKind::ReleaseAll, 0, false, {}}); }
+
+    /// Starts a frame: clears this-frame edges, applies queued events. Called by the engine.
+    void beginFrame();
+
+    // Queries, for this frame.
+    [[nodiscard]] bool key(Key k) const { return held_[idx(k)]; }
+    [[nodiscard]] bool keyDown(Key k) const { return down_[idx(k)]; }
+    [[nodiscard]] bool keyUp(Key k) const { return up_[idx(k)]; }
+    [[nodiscard]] bool anyKey() const;
+    [[nodiscard]] glm::vec2 pointerPosition() const { return pointer_; }
+    [[nodiscard]] bool pointerHeld() const { return pointerHeld_; }
+    /// Pressed or released during this frame (a press and release in one frame gives both).
+    [[nodiscard]] bool pointerPressed() const { return pointerPressed_; }
+    [[nodiscard]] bool pointerReleased() const { return pointerReleased_; }
+    /// Where the current (or last) press began.
+    [[nodiscard]] glm::vec2 pressPosition() const { return pressPosition_; }
+    [[nodiscard]] float axis(GamepadAxis a) const { return axes_[static_cast<std::size_t>(a)]; }
+    [[nodiscard]] bool button(GamepadButton b) const { return buttons_[static_cast<std::size_t>(b)]; }
+
+private:
+    enum class EventKind : std::uint8_t { Key, Pointer, Axis, Button, ReleaseAll };
+    struct Event {
+        EventKind kind;
+        std::uint8_t code;
+        bool down;
+        glm::vec2 position;
+        bool hasButton = false;
+    };
+    static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
+    static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
+
+    std::vector<Event> queue_;
+    std::array<bool, kKeys> held_{}, down_{}, up_{};
+    std::array<float, static_cast<std::size_t>(GamepadAxis::Count)> axes_{};
+    std::array<bool, static_cast<std::size_t>(GamepadButton::Count)> buttons_{};
+    glm::vec2 pointer_{0.f}, pressPosition_{0.f};
+    bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
+};
+
+}  // namespace engine

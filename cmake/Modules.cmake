@@ -28,7 +28,7 @@ function(tovren_tests name dir)
   endif()
   add_executable(${name} ${_src})
   target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} tovren_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARGN} tovren_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
 endfunction()

@@ -16,6 +16,7 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
     }
     g_current = this;
     scenes_.setWorld(&world_);
+    detail::setRoutineClock(0, 0, false);
 }
 
 Engine::~Engine() {

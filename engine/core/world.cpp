@@ -363,6 +363,7 @@ SceneObject* World::findPath(std::string_view path) const {
         const auto slash = path.find('/');
         const std::string_view seg = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (slash != std::string_view::npos && path.empty()) return nullptr;  // trailing '/'
         std::string_view name;
         std::size_t index;
         if (!parseSegment(seg, name, index)) return nullptr;

@@ -1,0 +1,167 @@
+// Object lifecycle: creation, activation, start, frame order, deferred destroy and weak references.
+#include <gtest/gtest.h>
+
+#include "engine/core/core.h"
+#include "tests/engine/core/recorder.h"
+
+using engine::Engine;
+using engine::Hook;
+using engine::Ref;
+using engine::SceneObject;
+using testsupport::addRecorder;
+using testsupport::journal;
+
+namespace {
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal().clear(); }
+    Engine engine;
+};
+
+struct FrameOnly : engine::Component {
+    void onFrame() override {}
+};
+struct NoHooks : engine::Component {};
+
+TEST(HookMask, OnlyOverriddenHooksAreRegistered) {
+    EXPECT_EQ(engine::hookMaskOf<NoHooks>(), 0u);
+    EXPECT_EQ(engine::hookMaskOf<FrameOnly>(), static_cast<std::uint32_t>(Hook::Frame));
+    const auto m = engine::hookMaskOf<testsupport::Recorder>();
+    EXPECT_TRUE(m & static_cast<std::uint32_t>(Hook::Create));
+    EXPECT_FALSE(m & static_cast<std::uint32_t>(Hook::PhysicsStep));
+}
+
+TEST_F(LifecycleTest, FrameListHoldsOnlyComponentsWithTheHook) {
+    auto* o = engine.world().createObject("a");
+    o->addComponent<NoHooks>();
+    o->addComponent<FrameOnly>();
+    EXPECT_EQ(engine.world().frameListSize(), 1u);
+}
+
+TEST_F(LifecycleTest, CreateThenStartBeforeFirstFrameInOrder) {
+    auto* a = engine.world().createObject("a");
+    addRecorder(a, "a");
+    auto* b = engine.world().createObject("b");
+    addRecorder(b, "b");
+    engine.frame();
+    engine.frame();
+    const std::vector<std::string> want = {"a.create", "a.enable", "b.create", "b.enable", "a.start", "b.start",
+                                           "a.frame",  "b.frame",  "a.late",   "b.late",   "a.frame", "b.frame",
+                                           "a.late",   "b.late"};
+    EXPECT_EQ(journal(), want);
+}
+
+TEST_F(LifecycleTest, InactiveObjectDefersCreationUntilActivated) {
+    auto tree = std::make_unique<SceneObject>("parent");
+    auto* child = tree->adoptChild(std::make_unique<SceneObject>("child"));
+    addRecorder(child, "c");
+    tree->setActive(false);
+    auto* parent = engine.world().place(std::move(tree));
+    engine.frame();
+    EXPECT_TRUE(journal().empty());
+    EXPECT_FALSE(child->activeInHierarchy());
+    parent->setActive(true);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"c.create", "c.enable"}));
+    engine.frame();
+    EXPECT_EQ(journal().back(), "c.late");
+    parent->setActive(false);
+    EXPECT_EQ(journal().back(), "c.disable");
+    journal().clear();
+    engine.frame();
+    EXPECT_TRUE(journal().empty()) << "inactive objects get no hooks";
+}
+
+struct Spawner : engine::Component {
+    bool spawned = false;
+    void onFrame() override {
+        if (spawned) return;
+        spawned = true;
+        testsupport::addRecorder(engine::world().createObject("late"), "late");
+    }
+};
+
+TEST_F(LifecycleTest, ObjectCreatedDuringAPassJoinsNextFrame) {
+    engine.world().createObject("s")->addComponent<Spawner>();
+    engine.frame();
+    EXPECT_EQ(journal(), (std::vector<std::string>{"late.create", "late.enable"}));
+    engine.frame();
+    EXPECT_EQ(journal(), (std::vector<std::string>{"late.create", "late.enable", "late.start", "late.frame", "late.late"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredAndRefsReadNullAfter) {
+    auto* o = engine.world().createObject("doomed");
+    auto* r = addRecorder(o, "d");
+    auto* kid = engine.world().createObject("kid", o);
+    Ref<SceneObject> ref(o);
+    Ref<testsupport::Recorder> cref(r);
+    Ref<SceneObject> kidRef(kid);
+    engine.frame();
+    engine.world().destroy(o);
+    engine.world().destroy(o);  // twice is harmless
+    EXPECT_TRUE(ref) << "still there until the end of the frame";
+    engine.frame();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(cref);
+    EXPECT_FALSE(kidRef);
+    EXPECT_EQ(journal().back(), "d.destroy");
+    EXPECT_EQ(engine.world().find("doomed"), nullptr);
+}
+
+TEST_F(LifecycleTest, RefToRecycledSlotStaysNull) {
+    auto* o = engine.world().createObject("first");
+    Ref<SceneObject> ref(o);
+    engine.world().destroy(o);
+    engine.frame();
+    for (int i = 0; i < 10; ++i) engine.world().createObject("other");
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, FindingRules) {
+    auto& w = engine.world();
+    auto* canvas = w.createObject("Canvas");
+    auto* panel = w.createObject("Panel", canvas);
+    auto* panel2 = w.createObject("Panel", canvas);
+    panel2->setTag("menu");
+    auto* hidden = w.createObject("Hidden", canvas);
+    hidden->setActive(false);
+    panel->setTag("menu");
+    EXPECT_EQ(w.findPath("/Canvas/Panel"), panel);
+    EXPECT_EQ(w.findPath("/Canvas/Panel[1]"), panel2);
+    EXPECT_EQ(w.findPath("/Canvas/Panel[2]"), nullptr);
+    EXPECT_EQ(w.findPath("/Canvas/Hidden"), hidden) << "paths see inactive objects";
+    EXPECT_EQ(w.find("Hidden"), nullptr) << "names see active objects only";
+    EXPECT_EQ(canvas->findChild("Hidden"), hidden);
+    EXPECT_EQ(w.findAllWithTag("menu").size(), 2u);
+    EXPECT_EQ(panel2->path(), "/Canvas/Panel[1]");
+    for (const char* bad : {"", "Canvas", "/Canvas/", "/Canvas/Panel[x]", "/Canvas/Panel[]"})
+        EXPECT_EQ(w.findPath(bad), nullptr) << bad;
+}
+
+TEST_F(LifecycleTest, KeepAcrossLoadsSurvivesSceneObjectTeardown) {
+    auto* kept = engine.world().createObject("kept");
+    auto* child = engine.world().createObject("child", kept);
+    engine.world().keepAcrossLoads(child);
+    Ref<SceneObject> gone(engine.world().createObject("gone"));
+    engine.world().destroySceneObjects();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(engine.world().find("kept"), kept);
+}
+
+TEST_F(LifecycleTest, DestroyHookMayDestroyOthersInTheSameFlush) {
+    struct Chain : engine::Component {
+        Ref<SceneObject> other;
+        void onDestroy() override {
+            if (other) engine::world().destroy(other.get());
+        }
+    };
+    auto* a = engine.world().createObject("a");
+    auto* b = engine.world().createObject("b");
+    a->addComponent<Chain>()->other = b;
+    Ref<SceneObject> rb(b);
+    engine.world().destroy(a);
+    engine.frame();
+    EXPECT_FALSE(rb);
+}
+
+}  // namespace

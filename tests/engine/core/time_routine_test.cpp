@@ -1,0 +1,179 @@
+// Clocks, the fixed physics step, routines and their waits, and the shared random generator.
+#include <gtest/gtest.h>
+
+#include "engine/core/core.h"
+
+using engine::Engine;
+using engine::Routine;
+
+namespace {
+
+struct Counter : engine::Component {
+    int physics = 0;
+    void onPhysicsStep() override { ++physics; }
+};
+
+TEST(Clock, FrameTimeIsCappedAndScaled) {
+    Engine e;
+    e.frame(0.1);
+    EXPECT_FLOAT_EQ(e.clock().deltaTime, 0.1f);
+    e.frame(2.0);  // a stall
+    EXPECT_FLOAT_EQ(e.clock().deltaTime, 1.f / 3.f);
+    EXPECT_DOUBLE_EQ(e.clock().realtimeSinceStartup, 2.1);
+    e.clock().timeScale = 0.f;
+    const double t = e.clock().time;
+    e.frame(0.1);
+    EXPECT_EQ(e.clock().deltaTime, 0.f);
+    EXPECT_EQ(e.clock().time, t);
+    EXPECT_EQ(e.clock().frameCount, 3);
+}
+
+TEST(Clock, PhysicsStepsFollowGameTime) {
+    struct Case {
+        float scale;
+        int frames;
+        int wantSteps;
+    };
+    for (Case c : {Case{1.f, 60, 50}, Case{0.f, 60, 0}, Case{0.000001f, 60, 0}, Case{2.f, 30, 50}}) {
+        Engine e;
+        auto* counter = e.world().createObject("c")->addComponent<Counter>();
+        e.clock().timeScale = c.scale;
+        for (int i = 0; i < c.frames; ++i) e.frame(1.0 / 60.0);
+        EXPECT_NEAR(counter->physics, c.wantSteps, 1) << "scale " << c.scale;
+    }
+}
+
+struct Waiter : engine::Component {
+    std::vector<std::string> log;
+    Routine waits() {
+        log.push_back("begin");
+        co_await engine::nextFrame();
+        log.push_back("next@" + std::to_string(engine::time().frameCount));
+        co_await engine::seconds(0.5f);
+        log.push_back("seconds@" + std::to_string(engine::time().frameCount));
+        co_await engine::endOfFrame();
+        log.push_back("end@" + std::to_string(engine::time().frameCount));
+        co_await engine::until([] { return engine::time().realtimeSinceStartup >= 2.0; });
+        log.push_back("until@" + std::to_string(engine::time().frameCount));
+    }
+};
+
+TEST(Routines, FourWaitsResumeWhereTheySay) {
+    Engine e;
+    auto* w = e.world().createObject("w")->addComponent<Waiter>();
+    e.frame();  // frame 1
+    w->startRoutine(w->waits());
+    EXPECT_EQ(w->log, std::vector<std::string>{"begin"}) << "runs at once up to its first wait";
+    for (int i = 0; i < 200; ++i) e.frame(0.1);
+    // next frame = 2; 0.5 s of game time at 0.1 s a frame = frame 7; end of that frame; real time
+    // (1/60 for frame 1, then 0.1 a frame) passes 2.0 at frame 21.
+    EXPECT_EQ(w->log, (std::vector<std::string>{"begin", "next@2", "seconds@7", "end@7", "until@21"}));
+    EXPECT_EQ(e.world().routines().count(), 0u);
+}
+
+TEST(Routines, SecondsNeverEndWhileStoppedButRealTimePollsDo) {
+    Engine e;
+    auto* w = e.world().createObject("w")->addComponent<Waiter>();
+    bool gameDone = false, realDone = false;
+    auto game = [&]() -> Routine {
+        co_await engine::seconds(0.1f);
+        gameDone = true;
+    };
+    const double start = 0;
+    auto real = [&]() -> Routine {
+        co_await engine::until([&] { return engine::time().realtimeSinceStartup >= start + 1.0; });
+        realDone = true;
+    };
+    w->startRoutine(game());
+    w->startRoutine(real());
+    e.clock().timeScale = 0.f;
+    for (int i = 0; i < 120; ++i) e.frame();
+    EXPECT_FALSE(gameDone);
+    EXPECT_TRUE(realDone);
+}
+
+TEST(Routines, StopWithTheirOwner) {
+    enum class Stop { Deactivate, Destroy, StopAll };
+    for (Stop how : {Stop::Deactivate, Stop::Destroy, Stop::StopAll}) {
+        Engine e;
+        auto* o = e.world().createObject("w");
+        auto* w = o->addComponent<Waiter>();
+        int ticks = 0;
+        auto loop = [&]() -> Routine {
+            for (;;) {
+                co_await engine::nextFrame();
+                ++ticks;
+            }
+        };
+        w->startRoutine(loop());
+        e.frame();
+        e.frame();
+        EXPECT_EQ(ticks, 2);
+        if (how == Stop::Deactivate) o->setActive(false);
+        if (how == Stop::Destroy) e.world().destroy(o);
+        if (how == Stop::StopAll) w->stopAllRoutines();
+        e.frame();
+        e.frame();
+        EXPECT_LE(ticks, 3) << static_cast<int>(how);
+        EXPECT_EQ(e.world().routines().count(), 0u);
+    }
+}
+
+TEST(Routines, RoutineMayStopItself) {
+    Engine e;
+    auto* o = e.world().createObject("w");
+    auto* w = o->addComponent<Waiter>();
+    int after = 0;
+    auto self = [&]() -> Routine {
+        co_await engine::nextFrame();
+        o->setActive(false);  // stops this very routine; it must not run on
+        co_await engine::nextFrame();
+        ++after;
+    };
+    w->startRoutine(self());
+    for (int i = 0; i < 4; ++i) e.frame();
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(e.world().routines().count(), 0u);
+}
+
+TEST(RandomGenerator, RangesAndQueue) {
+    engine::Random r(42);
+    for (int i = 0; i < 2000; ++i) {
+        const int v = r.range(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);
+        const float f = r.range(1.f, 2.f);
+        ASSERT_GE(f, 1.f);
+        ASSERT_LE(f, 2.f);
+    }
+    EXPECT_EQ(r.range(5, 5), 5);
+    r.queue(7);
+    r.queue(0.25);
+    EXPECT_EQ(r.range(0, 100), 7);
+    EXPECT_FLOAT_EQ(r.range(0.f, 1.f), 0.25f);
+    engine::Random a(9), b(9);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000000), b.range(0, 1000000));
+}
+
+TEST(TransformMath, WorldPoseThroughParentsAndLookAt) {
+    Engine e;
+    auto* parent = e.world().createObject("p");
+    parent->transform().setLocalPosition({10, 0, 0});
+    parent->transform().setLocalRotation(engine::eulerDegrees({0, 90, 0}));
+    auto* child = e.world().createObject("c", parent);
+    child->transform().setLocalPosition({0, 0, 1});
+    const glm::vec3 p = child->transform().position();
+    EXPECT_NEAR(p.x, 11, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+    const glm::vec3 f = parent->transform().forward();  // +Z turned 90 degrees about up is +X
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    child->transform().setPosition({0, 0, 0});
+    EXPECT_NEAR(glm::length(child->transform().position()), 0, 1e-5);
+    child->transform().lookAt({0, 0, 5});
+    const glm::vec3 cf = child->transform().forward();
+    EXPECT_NEAR(cf.z, 1, 1e-5);
+    child->setParent(nullptr);
+    EXPECT_NEAR(glm::length(child->transform().position()), 0, 1e-5) << "reparenting keeps the world pose";
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <vector>
+
+#include "app/version.h"
+
+namespace app {
+
+namespace {
+
+template <class N>
+bool parseNumber(std::string_view text, N& out) {
+    if (text.empty() || text.front() == '+' || text.front() == '-') return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+struct Parser {
+    std::span<const std::string_view> args;
+    std::size_t i = 0;
+    ParseResult result;
+
+    bool fail(std::string message) {
+        if (result.error.empty()) result.error = std::move(message);
+        return false;
+    }
+
+    /// The value of a flag: after '=' in the same argument, else the next argument. A following
+    /// argument that is itself a flag means the value was forgotten.
+    bool value(std::string_view flag, std::optional<std::string_view> inlineValue, std::string_view& out) {
+        if (inlineValue) {
+            out = *inlineValue;
+        } else {
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--"))
+                return fail(std::string(flag) + " needs a value (see --help)");
+            out = args[++i];
+        }
+        if (out.empty()) return fail(std::string(flag) + " needs a value that is not empty");
+        return true;
+    }
+
+    bool one() {
+        std::string_view arg = args[i];
+        std::optional<std::string_view> inlineValue;
+        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        Options& o = result.options;
+        auto noValue = [&](bool& flag) {
+            if (inlineValue) return fail(std::string(arg) + " takes no value");
+            flag = true;
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--headless") return noValue(o.headless);
+        if (arg == "--render") return noValue(o.render);
+        if (arg == "--automation") return noValue(o.automation);
+        if (arg == "--help" || arg == "-h") return noValue(o.help);
+        if (arg == "--frames") {
+            if (!value(arg, inlineValue, v)) return false;
+            std::int64_t n = 0;
+            if (!parseNumber(v, n)) return fail("--frames needs a whole number of frames (0 or more), got '" + std::string(v) + "'");
+            o.frames = n;
+            return true;
+        }
+        if (arg == "--seed") {
+            if (!value(arg, inlineValue, v)) return false;
+            if (!parseNumber(v, o.seed)) return fail("--seed needs a whole number (0 or more), got '" + std::string(v) + "'");
+            return true;
+        }
+        if (arg == "--data-dir") {
+            if (!value(arg, inlineValue, v)) return false;
+            o.dataDir = std::string(v);
+            return true;
+        }
+        if (arg == "--scene") {
+            if (!value(arg, inlineValue, v)) return false;
+            o.scene = std::string(v);
+            return true;
+        }
+        if (arg == "--script") {
+            if (!value(arg, inlineValue, v)) return false;
+            o.script = std::string(v);
+            return true;
+        }
+        if (arg.starts_with("-")) return fail("unknown option '" + std::string(arg) + "' (see --help)");
+        return fail("unexpected argument '" + std::string(arg) + "' (options start with --; see --help)");
+    }
+
+    bool combinations() {
+        const Options& o = result.options;
+        if (o.render && !o.headless) return fail("--render draws offscreen and needs --headless");
+        if (o.automation && !o.script.empty()) return fail("--automation and --script cannot be used together");
+        if (o.frames && (o.automation || !o.script.empty()))
+            return fail("--frames cannot be used with --automation or --script (they step the game themselves)");
+        return true;
+    }
+};
+
+}  // namespace
+
+ParseResult parseOptions(std::span<const std::string_view> args) {
+    Parser p{args};
+    for (; p.i < args.size(); ++p.i)
+        if (!p.one()) return std::move(p.result);
+    p.combinations();
+    return std::move(p.result);
+}
+
+ParseResult parseOptions(int argc, const char* const* argv) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parseOptions(std::span<const std::string_view>(args));
+}
+
+std::string usage() {
+    return std::string("tovren ") + version() +
+           " - a cargo-truck driving game\n"
+           "\n"
+           "usage: tovren [options]\n"
+           "\n"
+           "  --headless        run without a window, a fixed 1/60 s of real time per frame\n"
+           "  --render          with --headless: draw every frame offscreen (screenshots)\n"
+           "  --frames N        stop after N frames and exit 0\n"
+           "  --data-dir DIR    keep the settings store in DIR instead of the user data folder\n"
+           "                    ($XDG_DATA_HOME/tovren, by default ~/.local/share/tovren)\n"
+           "  --seed N          seed of the random generator (default 1); runs repeat for a seed\n"
+           "  --scene NAME      start in scene NAME of data/build.json instead of the menu\n"
+           "  --automation      read commands as JSON lines on stdin, one reply line each on stdout\n"
+           "  --script FILE     read the same commands from FILE (blank lines and # lines skipped);\n"
+           "                    exits 1 if any command failed\n"
+           "  --help            show this text\n"
+           "\n"
+           "Content comes from the folder in $TOVREN_CONTENT when set, else the one built in.\n"
+           "Bad options exit with code 2. Ctrl-C quits cleanly.\n";
+}
+
+}  // namespace app

@@ -1,0 +1,52 @@
+#pragma once
+// The command line of `tovren`: what the player or a script asked for, checked before anything starts.
+// Parsing is pure (no files, no engine), so every flag and every mistake is covered by a table test.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+struct Options {
+    /// No window: a fixed step of real time per frame.
+    bool headless = false;
+    /// With headless: draw every frame offscreen (screenshots work).
+    bool render = false;
+    /// Stop after this many frames (free-running mode only).
+    std::optional<std::int64_t> frames;
+    /// Folder of the settings store instead of the user data folder.
+    std::string dataDir;
+    /// Seed of the shared random generator.
+    std::uint64_t seed = 1;
+    /// Scene of the build list to start in instead of build index 0; checked against the list at start-up.
+    std::string scene;
+    /// Automation commands as JSON lines on stdin, replies on stdout.
+    bool automation = false;
+    /// The same commands, read from this file.
+    std::string script;
+    /// Print the usage text and exit.
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    /// Empty when the command line is good; otherwise one line saying what is wrong (without the
+    /// program name or a newline).
+    std::string error;
+    [[nodiscard]] bool ok() const { return error.empty(); }
+};
+
+/// Parses the arguments after the program name. `--flag value` and `--flag=value` both work.
+[[nodiscard]] ParseResult parseOptions(std::span<const std::string_view> args);
+/// Convenience for main(): argv[1..argc).
+[[nodiscard]] ParseResult parseOptions(int argc, const char* const* argv);
+
+/// The usage text `--help` prints (several lines, ending with a newline).
+[[nodiscard]] std::string usage();
+
+/// Exit code for a bad command line.
+inline constexpr int kUsageExitCode = 2;
+
+}  // namespace app

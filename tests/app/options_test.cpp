@@ -1,0 +1,107 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+app::ParseResult parse(std::vector<std::string_view> args) {
+    return app::parseOptions(std::span<const std::string_view>(args));
+}
+
+struct GoodCase {
+    const char* what;
+    std::vector<std::string_view> args;
+    std::function<void(const app::Options&)> check;
+};
+
+TEST(Options, GoodCommandLines) {
+    const std::vector<GoodCase> cases = {
+        {"nothing: windowed, seed 1, no frame limit", {},
+         [](const app::Options& o) {
+             EXPECT_FALSE(o.headless);
+             EXPECT_FALSE(o.frames);
+             EXPECT_EQ(o.seed, 1u);
+             EXPECT_TRUE(o.dataDir.empty());
+         }},
+        {"headless with frames", {"--headless", "--frames", "5"},
+         [](const app::Options& o) {
+             EXPECT_TRUE(o.headless);
+             EXPECT_EQ(o.frames, 5);
+         }},
+        {"zero frames is allowed (start-up check)", {"--headless", "--frames=0"},
+         [](const app::Options& o) { EXPECT_EQ(o.frames, 0); }},
+        {"inline values", {"--seed=18446744073709551615", "--data-dir=/tmp/a b", "--scene=Level"},
+         [](const app::Options& o) {
+             EXPECT_EQ(o.seed, 18446744073709551615u);
+             EXPECT_EQ(o.dataDir, "/tmp/a b");
+             EXPECT_EQ(o.scene, "Level");
+         }},
+        {"render with headless", {"--render", "--headless"},
+         [](const app::Options& o) { EXPECT_TRUE(o.render && o.headless); }},
+        {"automation", {"--headless", "--automation", "--seed", "7"},
+         [](const app::Options& o) {
+             EXPECT_TRUE(o.automation);
+             EXPECT_EQ(o.seed, 7u);
+         }},
+        {"script", {"--script", "run.jsonl"}, [](const app::Options& o) { EXPECT_EQ(o.script, "run.jsonl"); }},
+        {"the last of a repeated flag wins", {"--frames", "3", "--frames", "9"},
+         [](const app::Options& o) { EXPECT_EQ(o.frames, 9); }},
+        {"help", {"--help"}, [](const app::Options& o) { EXPECT_TRUE(o.help); }},
+        {"short help", {"-h"}, [](const app::Options& o) { EXPECT_TRUE(o.help); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const app::ParseResult r = parse(c.args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        c.check(r.options);
+    }
+}
+
+struct BadCase {
+    std::vector<std::string_view> args;
+    const char* mentions;  // the message names what is wrong
+};
+
+TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
+    const std::vector<BadCase> cases = {
+        {{"--bogus"}, "'--bogus'"},
+        {{"-x"}, "'-x'"},
+        {{"level1"}, "'level1'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "--headless"}, "--frames needs a value"},
+        {{"--frames", "ten"}, "'ten'"},
+        {{"--frames", "-5"}, "'-5'"},
+        {{"--frames", "5x"}, "'5x'"},
+        {{"--frames", "99999999999999999999"}, "'99999999999999999999'"},
+        {{"--frames="}, "not empty"},
+        {{"--seed", "1.5"}, "'1.5'"},
+        {{"--data-dir"}, "--data-dir needs a value"},
+        {{"--scene"}, "--scene needs a value"},
+        {{"--script"}, "--script needs a value"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--render"}, "needs --headless"},
+        {{"--automation", "--script", "f"}, "cannot be used together"},
+        {{"--automation", "--frames", "3"}, "--frames cannot be used"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (auto a : c.args) joined += std::string(a) + " ";
+        SCOPED_TRACE(joined);
+        const app::ParseResult r = parse(c.args);
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
+    }
+}
+
+TEST(Options, UsageNamesEveryFlag) {
+    const std::string u = app::usage();
+    for (const char* flag : {"--headless", "--render", "--frames", "--data-dir", "--seed", "--scene", "--automation",
+                             "--script", "--help"})
+        EXPECT_NE(u.find(flag), std::string::npos) << flag;
+}
+
+}  // namespace

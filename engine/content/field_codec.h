@@ -16,7 +16,9 @@
 #include "engine/content/template_ref.h"
 #include "engine/content/value.h"
 #include "engine/core/color.h"
+#include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 
 namespace engine {
 class SceneObject;

@@ -1,0 +1,47 @@
+#include "game/catalogue/level_table.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+
+namespace game {
+
+int LevelTable::LocalLevel = 0;
+engine::Ref<LevelTable> LevelTable::sIntance;
+
+void LevelTable::onCreate() {
+    if (sIntance) {
+        // The menu scene was loaded again: the first table stays, with its own data.
+        engine::world().destroy(&object());
+        return;
+    }
+    sIntance = this;
+    engine::world().keepAcrossLoads(&object());
+}
+
+std::string LevelTable::GetLevel(int lv) {
+    if (LevelTable* t = sIntance.get()) return t->_GetLevel(lv);
+    LocalLevel = 0;
+    return "level_builder_1";
+}
+
+std::string LevelTable::_GetLevel(int lv) {
+    // A negative number has no level either; it goes back to the menu rather than reading outside.
+    if (lv < 0 || lv >= static_cast<int>(items.size())) return "Menu";
+    const LevelTableItem& item = items[static_cast<std::size_t>(lv)];
+    if (item.levelIndex < 0 || item.levelIndex >= static_cast<int>(levelNames.size())) {
+        engine::logError("LevelTable: level " + std::to_string(lv) + " names scene index " +
+                         std::to_string(item.levelIndex) + ", but levelNames has " +
+                         std::to_string(levelNames.size()) + " entries");
+        return "Menu";
+    }
+    LocalLevel = item.localLevel;
+    return levelNames[static_cast<std::size_t>(item.levelIndex)];
+}
+
+int LevelTable::GetPageCount() {
+    if (LevelTable* t = sIntance.get()) return static_cast<int>(t->items.size()) / kLevelsPerPage;
+    return 0;
+}
+
+}  // namespace game

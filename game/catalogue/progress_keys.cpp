@@ -1,1 +1,0 @@
-#include "game/catalogue/progress_keys.h"

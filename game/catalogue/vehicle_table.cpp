@@ -1,0 +1,1 @@
+#include "game/catalogue/vehicle_table.h"

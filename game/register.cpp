@@ -1,0 +1,9 @@
+#include "game/register.h"
+
+#include "game/catalogue/register.h"
+
+namespace game {
+
+void registerComponents(engine::ComponentRegistry& r) { registerCatalogueComponents(r); }
+
+}  // namespace game

@@ -1,6 +1,7 @@
 # One library per folder; sources are picked up by glob so adding a file needs no edit here.
 # A folder with no sources yet becomes an interface library so the graph below stays whole.
-set(TOVREN_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# GCC 12 reports -Wrestrict falsely on std::string concatenation at -O3 (a known compiler fault).
+set(TOVREN_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-restrict)
 
 function(tovren_module name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)

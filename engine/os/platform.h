@@ -1,0 +1,17 @@
+#pragma once
+// What the game runs on: the kind of player and the screen size. Set once by the runner (the
+// window or the headless loop); queries are plain reads, cheap enough for every frame.
+namespace engine::os {
+
+enum class Platform { DesktopPlayer, Headless };
+
+/// Headless until a window says otherwise.
+[[nodiscard]] Platform platform();
+void setPlatform(Platform p);
+
+/// Screen size in pixels, set by the window or renderer; 1280x720 headless.
+[[nodiscard]] int screenWidth();
+[[nodiscard]] int screenHeight();
+void setScreenSize(int width, int height);
+
+}  // namespace engine::os

@@ -1,0 +1,89 @@
+#include "engine/os/url_opener.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/os/platform.h"
+
+extern char** environ;
+
+namespace engine::os {
+
+namespace {
+
+std::vector<std::string> g_opened;
+std::vector<pid_t> g_running;
+std::string g_opener = "xdg-open";
+bool g_recording = false;
+
+void reap() {
+    std::erase_if(g_running, [](pid_t pid) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
+
+// The opener and whatever browser it starts get no stdin or stdout: those may carry the automation
+// protocol. Errors still reach stderr.
+int spawnOpener(pid_t* pid, std::string program, std::string url) {
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&files);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // Signals the game blocks or ignores are not the browser's business.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    char* argv[] = {program.data(), url.data(), nullptr};
+    const int rc = posix_spawnp(pid, program.c_str(), &files, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&files);
+    return rc;
+}
+
+}  // namespace
+
+bool openUrl(std::string_view url) {
+    reap();
+    g_opened.emplace_back(url);
+    if (g_recording || platform() == Platform::Headless) return true;
+    if (url.find('\0') != std::string_view::npos) {
+        logError("os: not opening a URL that holds a NUL byte");
+        return false;
+    }
+    pid_t pid = 0;
+    if (const int rc = spawnOpener(&pid, g_opener, std::string(url)); rc != 0) {
+        // The URL itself is left out: it may carry tokens.
+        logError("os: cannot start '" + g_opener + "' to open a URL: " + std::strerror(rc));
+        return false;
+    }
+    g_running.push_back(pid);
+    return true;
+}
+
+void setUrlRecording(bool on) { g_recording = on; }
+const std::vector<std::string>& openedUrls() { return g_opened; }
+void clearOpenedUrls() { g_opened.clear(); }
+void setUrlOpener(std::string program) { g_opener = std::move(program); }
+
+std::size_t runningUrlOpeners() {
+    reap();
+    return g_running.size();
+}
+
+}  // namespace engine::os

@@ -1,0 +1,210 @@
+#include "engine/store/settings.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/store/store_file.h"
+
+namespace engine {
+
+namespace {
+
+Settings* g_current = nullptr;
+
+const char* kindName(Settings::Kind k) {
+    switch (k) {
+        case Settings::Kind::Int: return "int";
+        case Settings::Kind::Float: return "float";
+        case Settings::Kind::String: return "string";
+    }
+    return "";
+}
+
+std::optional<Settings::Kind> kindFromName(std::string_view name) {
+    if (name == "int") return Settings::Kind::Int;
+    if (name == "float") return Settings::Kind::Float;
+    if (name == "string") return Settings::Kind::String;
+    return std::nullopt;
+}
+
+// An empty string_view may carry a null pointer, which SQLite would store as NULL instead of ''.
+void bindText(sqlite3_stmt* s, int index, std::string_view text) {
+    sqlite3_bind_text(s, index, text.data() ? text.data() : "", static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+std::string_view columnText(sqlite3_stmt* s, int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s, column))) : std::string_view();
+}
+
+std::optional<Settings::Kind> rowKind(sqlite3_stmt* s) { return kindFromName(columnText(s, 0)); }
+
+// Resets a cached statement when the caller is done with its row, so its read lock is released.
+struct ResetOnExit {
+    sqlite3_stmt* s;
+    ~ResetOnExit() {
+        if (s) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Settings> Settings::open(const std::filesystem::path& folder, std::string* error) {
+    auto fail = [&](std::string message) -> std::unique_ptr<Settings> {
+        logError(message);
+        if (error) *error = std::move(message);
+        return nullptr;
+    };
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return fail("store: cannot create the settings folder " + folder.string() + ": " + ec.message());
+
+    const std::filesystem::path file = folder / "settings.db";
+    store::Connection c = store::openConnection(file);
+    std::filesystem::path moved;
+    if (c.state == store::OpenState::Damaged) {
+        std::string moveError;
+        moved = store::moveAside(file, &moveError);
+        if (moved.empty()) {
+            return fail("store: the settings file " + file.string() + " is damaged (" + c.reason +
+                        ") and could not be moved aside: " + moveError);
+        }
+        logError("store: the settings file " + file.string() + " is damaged (" + c.reason + "); moved it to " +
+                 moved.string() + " and started a fresh store");
+        c = store::openConnection(file);
+    }
+    if (c.state != store::OpenState::Ok) {
+        return fail("store: cannot open the settings file " + file.string() + ": " + c.reason);
+    }
+
+    std::unique_ptr<Settings> s(new Settings());
+    s->file_ = file;
+    s->movedAside_ = std::move(moved);
+    s->db_ = c.db;
+    s->select_ = c.select;
+    s->upsert_ = c.upsert;
+    s->keys_ = c.keys;
+    return s;
+}
+
+Settings::~Settings() {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(keys_);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* Settings::find(std::string_view key) const {
+    bindText(select_, 1, key);
+    const int rc = sqlite3_step(select_);
+    if (rc == SQLITE_ROW) return select_;
+    if (rc != SQLITE_DONE) {
+        logError("store: cannot read '" + std::string(key) + "' from " + file_.string() + ": " + sqlite3_errmsg(db_));
+    }
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return nullptr;
+}
+
+int Settings::getInt(std::string_view key, int defaultValue) const {
+    ResetOnExit row{find(key)};
+    if (!row.s || rowKind(row.s) != Kind::Int || sqlite3_column_type(row.s, 1) != SQLITE_INTEGER) return defaultValue;
+    const sqlite3_int64 v = sqlite3_column_int64(row.s, 1);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return defaultValue;
+    return static_cast<int>(v);
+}
+
+float Settings::getFloat(std::string_view key, float defaultValue) const {
+    ResetOnExit row{find(key)};
+    if (!row.s || rowKind(row.s) != Kind::Float) return defaultValue;
+    switch (sqlite3_column_type(row.s, 1)) {
+        case SQLITE_FLOAT: return static_cast<float>(sqlite3_column_double(row.s, 1));
+        case SQLITE_NULL: return std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
+        default: return defaultValue;
+    }
+}
+
+std::string Settings::getString(std::string_view key, std::string_view defaultValue) const {
+    ResetOnExit row{find(key)};
+    if (!row.s || rowKind(row.s) != Kind::String || sqlite3_column_type(row.s, 1) != SQLITE_TEXT) {
+        return std::string(defaultValue);
+    }
+    return std::string(columnText(row.s, 1));
+}
+
+bool Settings::hasKey(std::string_view key) const {
+    ResetOnExit row{find(key)};
+    return row.s != nullptr;
+}
+
+std::optional<Settings::Kind> Settings::kindOf(std::string_view key) const {
+    ResetOnExit row{find(key)};
+    if (!row.s) return std::nullopt;
+    return rowKind(row.s);
+}
+
+std::vector<std::string> Settings::keys() const {
+    std::vector<std::string> out;
+    ResetOnExit guard{keys_};
+    int rc;
+    while ((rc = sqlite3_step(keys_)) == SQLITE_ROW) out.emplace_back(columnText(keys_, 0));
+    if (rc != SQLITE_DONE) logError("store: cannot list the keys of " + file_.string() + ": " + sqlite3_errmsg(db_));
+    return out;
+}
+
+sqlite3_stmt* Settings::beginWrite(std::string_view key, Kind kind) {
+    bindText(upsert_, 1, key);
+    sqlite3_bind_text(upsert_, 2, kindName(kind), -1, SQLITE_STATIC);
+    return upsert_;
+}
+
+void Settings::finishWrite(std::string_view key) {
+    ResetOnExit guard{upsert_};
+    // Autocommit with synchronous=FULL: when the step is done the row is on disk.
+    if (sqlite3_step(upsert_) != SQLITE_DONE) {
+        logError("store: cannot save '" + std::string(key) + "' to " + file_.string() + ": " + sqlite3_errmsg(db_));
+    }
+}
+
+void Settings::setInt(std::string_view key, int value) {
+    sqlite3_bind_int64(beginWrite(key, Kind::Int), 3, value);
+    finishWrite(key);
+}
+
+void Settings::setFloat(std::string_view key, float value) {
+    sqlite3_stmt* s = beginWrite(key, Kind::Float);
+    if (std::isnan(value)) {
+        sqlite3_bind_null(s, 3);
+    } else {
+        sqlite3_bind_double(s, 3, value);
+    }
+    finishWrite(key);
+}
+
+void Settings::setString(std::string_view key, std::string_view value) {
+    bindText(beginWrite(key, Kind::String), 3, value);
+    finishWrite(key);
+}
+
+Settings& settings() {
+    if (!g_current) {
+        logError("store: no settings store is set; the program opens one and passes it to "
+                 "engine::setCurrentSettings at start-up");
+        std::abort();
+    }
+    return *g_current;
+}
+
+Settings* trySettings() { return g_current; }
+
+void setCurrentSettings(Settings* s) { g_current = s; }
+
+}  // namespace engine

@@ -1,0 +1,302 @@
+#include "engine/store/settings.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+
+#include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using engine::Settings;
+namespace fs = std::filesystem;
+
+std::unique_ptr<Settings> openIn(const fs::path& folder) {
+    std::string error;
+    auto s = Settings::open(folder, &error);
+    EXPECT_NE(s, nullptr) << error;
+    return s;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<fs::path> damagedFiles(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("settings.db.damaged-", 0) == 0) out.push_back(e.path());
+    return out;
+}
+
+std::vector<std::string> errorLines(const std::vector<engine::LogLine>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.level == engine::LogLevel::Error) out.push_back(l.text);
+    return out;
+}
+
+void sql(const fs::path& file, const char* statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(Settings, ValuesSurviveReopening) {
+    testsupport::TempDir dir;
+    {
+        auto s = openIn(dir.path() / "nested" / "folder");
+        s->setInt("coins", 1250);
+        s->setInt("min", std::numeric_limits<int>::min());
+        s->setFloat("volume", 0.35f);
+        s->setString("name", "Rig 7");
+        s->setInt("coins", 1300);  // a rewrite replaces
+        s->setString("kindChanges", "text");
+        s->setInt("kindChanges", 4);
+    }
+    auto s = openIn(dir.path() / "nested" / "folder");
+    EXPECT_EQ(s->file(), dir.path() / "nested" / "folder" / "settings.db");
+    EXPECT_EQ(s->getInt("coins", 0), 1300);
+    EXPECT_EQ(s->getInt("min", 0), std::numeric_limits<int>::min());
+    EXPECT_EQ(s->getFloat("volume", 0.f), 0.35f);
+    EXPECT_EQ(s->getString("name", ""), "Rig 7");
+    EXPECT_EQ(s->kindOf("kindChanges"), Settings::Kind::Int);
+    EXPECT_EQ(s->getInt("kindChanges", 0), 4);
+    EXPECT_EQ(s->keys(), (std::vector<std::string>{"coins", "kindChanges", "min", "name", "volume"}));
+    EXPECT_TRUE(s->movedAside().empty());
+}
+
+// The child writes and dies without closing anything, as a crashed game would: every write must
+// already be on disk for the next process.
+TEST(Settings, WritesOfAProcessThatDiesAreSeenByTheNext) {
+    testsupport::TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto s = Settings::open(dir.path());
+        if (!s) _exit(2);
+        s->setInt("level", 12);
+        s->setFloat("speed", -3.5f);
+        s->setString("truck", "Hauler");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    auto s = openIn(dir.path());
+    EXPECT_EQ(s->getInt("level", 0), 12);
+    EXPECT_EQ(s->getFloat("speed", 0.f), -3.5f);
+    EXPECT_EQ(s->getString("truck", ""), "Hauler");
+}
+
+TEST(Settings, AwkwardTextIsStoredUnchangedAsKeyAndValue) {
+    const std::vector<std::string> texts = {
+        "",
+        "it's",
+        "say \"hi\"",
+        "a;b;c",
+        "'); DROP TABLE settings; --",
+        "\"; DELETE FROM settings WHERE 1=1; --",
+        "SELECT * FROM settings",
+        "Grüße, 東京, 🚚",
+        std::string("nul\0inside", 10),
+        "  leading and trailing  ",
+        "line\nbreak\ttab",
+    };
+    testsupport::TempDir dir;
+    {
+        auto s = openIn(dir.path());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            s->setString(texts[i], "value of " + texts[i]);
+            s->setString("key" + std::to_string(i), texts[i]);
+        }
+    }
+    auto s = openIn(dir.path());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        EXPECT_EQ(s->getString(texts[i], "absent"), "value of " + texts[i]);
+        EXPECT_EQ(s->getString("key" + std::to_string(i), "absent"), texts[i]);
+    }
+    EXPECT_EQ(s->keys().size(), 2 * texts.size());
+}
+
+TEST(Settings, FloatsRoundTripExactly) {
+    const float values[] = {0.1f, -0.f, 1e-45f, std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    testsupport::TempDir dir;
+    auto s = openIn(dir.path());
+    for (float v : values) {
+        s->setFloat("f", v);
+        const float back = s->getFloat("f", 42.f);
+        EXPECT_EQ(back, v);
+        EXPECT_EQ(std::signbit(back), std::signbit(v));
+    }
+    s->setFloat("f", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(s->getFloat("f", 42.f)));
+    EXPECT_EQ(s->kindOf("f"), Settings::Kind::Float);
+}
+
+TEST(Settings, AReadOfAnotherKindAnswersTheDefault) {
+    testsupport::TempDir dir;
+    auto s = openIn(dir.path());
+    s->setInt("i", 7);
+    s->setFloat("f", 2.5f);
+    s->setString("s", "12");  // text that looks like a number is still text
+
+    struct Case {
+        const char* key;
+        std::optional<Settings::Kind> stored;
+    };
+    for (const Case& c : {Case{"i", Settings::Kind::Int}, Case{"f", Settings::Kind::Float},
+                          Case{"s", Settings::Kind::String}, Case{"absent", std::nullopt}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(s->hasKey(c.key), c.stored.has_value());
+        EXPECT_EQ(s->kindOf(c.key), c.stored);
+        EXPECT_EQ(s->getInt(c.key, -1), c.stored == Settings::Kind::Int ? 7 : -1);
+        EXPECT_EQ(s->getFloat(c.key, -1.f), c.stored == Settings::Kind::Float ? 2.5f : -1.f);
+        EXPECT_EQ(s->getString(c.key, "dflt"), c.stored == Settings::Kind::String ? "12" : "dflt");
+    }
+}
+
+// A real store whose second page (the table's first b-tree page) has been overwritten.
+std::string storeWithABrokenPage() {
+    testsupport::TempDir dir;
+    {
+        auto s = Settings::open(dir.path());
+        for (int i = 0; i < 200; ++i) s->setString("key" + std::to_string(i), std::string(40, 'x'));
+    }
+    std::string bytes = readFile(dir.path() / "settings.db");
+    for (std::size_t i = 4096; i < 4096 + 64 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
+    return bytes;
+}
+
+TEST(Settings, ADamagedFileIsMovedAsideWithItsBytesAndAFreshStoreStarts) {
+    std::mt19937 gen(5);
+    std::string noise(3000, '\0');
+    for (char& c : noise) c = static_cast<char>(gen());
+
+    struct Case {
+        const char* name;
+        std::string bytes;             // written as the settings file, or
+        const char* schema = nullptr;  // SQL run on a fresh database file
+    };
+    const Case cases[] = {
+        {"random bytes", noise},
+        {"text", "coins=1250\nvolume=0.5\n"},
+        {"broken page", storeWithABrokenPage()},
+        {"another program's database", "", "CREATE TABLE scores (player TEXT, points INTEGER)"},
+        {"settings table of other columns", "", "CREATE TABLE settings (name TEXT PRIMARY KEY, value)"},
+        {"settings table without a key constraint", "", "CREATE TABLE settings (key TEXT, kind TEXT, value)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const fs::path file = dir.path() / "settings.db";
+        if (c.schema) {
+            sql(file, c.schema);
+        } else {
+            writeFile(file, c.bytes);
+        }
+        const std::string original = readFile(file);
+        engine::log().take();
+
+        auto s = openIn(dir.path());
+        ASSERT_NE(s, nullptr);
+        const auto moved = damagedFiles(dir.path());
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(s->movedAside(), moved[0]);
+        EXPECT_EQ(readFile(moved[0]), original);
+        const auto errors = errorLines(engine::log().take());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("store: "), std::string::npos);
+        EXPECT_NE(errors[0].find("damaged"), std::string::npos);
+        EXPECT_NE(errors[0].find(file.string()), std::string::npos);
+        EXPECT_NE(errors[0].find(moved[0].string()), std::string::npos);
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos);
+
+        EXPECT_TRUE(s->keys().empty());
+        s->setInt("coins", 5);
+        s.reset();
+        s = openIn(dir.path());
+        EXPECT_EQ(s->getInt("coins", 0), 5);
+        EXPECT_TRUE(s->movedAside().empty());
+        EXPECT_TRUE(errorLines(engine::log().take()).empty());
+    }
+}
+
+TEST(Settings, EachDamagedFileGetsItsOwnName) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "settings.db";
+    writeFile(file, "first garbage");
+    ASSERT_NE(Settings::open(dir.path()), nullptr);
+    writeFile(file, "second garbage");
+    ASSERT_NE(Settings::open(dir.path()), nullptr);
+
+    auto moved = damagedFiles(dir.path());
+    ASSERT_EQ(moved.size(), 2u);
+    std::vector<std::string> contents = {readFile(moved[0]), readFile(moved[1])};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first garbage", "second garbage"}));
+}
+
+// Another process holding the write lock makes a write fail: one error line, the old value stays,
+// and the store works again once the lock is gone.
+TEST(Settings, AFailedWriteLogsOneLineAndKeepsTheStoreUsable) {
+    testsupport::TempDir dir;
+    auto s = openIn(dir.path());
+    s->setInt("coins", 10);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(s->file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    engine::log().take();
+    s->setInt("coins", 20);
+    const auto errors = errorLines(engine::log().take());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("store: cannot save 'coins' to " + s->file().string()), std::string::npos);
+    EXPECT_EQ(s->getInt("coins", 0), 10);
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    s->setInt("coins", 30);
+    EXPECT_EQ(s->getInt("coins", 0), 30);
+    EXPECT_TRUE(errorLines(engine::log().take()).empty());
+}
+
+TEST(Settings, OpenFailsWithAReasonWhenNoStoreCanBeMade) {
+    testsupport::TempDir dir;
+    writeFile(dir.path() / "file", "in the way");
+    std::string error;
+    EXPECT_EQ(Settings::open(dir.path() / "file" / "sub", &error), nullptr);
+    EXPECT_NE(error.find("store: "), std::string::npos);
+    EXPECT_NE(error.find((dir.path() / "file" / "sub").string()), std::string::npos);
+}
+
+TEST(Settings, TheCurrentStore) {
+    testsupport::TempDir dir;
+    auto s = openIn(dir.path());
+    engine::setCurrentSettings(nullptr);
+    EXPECT_EQ(engine::trySettings(), nullptr);
+    EXPECT_DEATH((void)engine::settings(), "no settings store is set");
+    engine::setCurrentSettings(s.get());
+    EXPECT_EQ(&engine::settings(), s.get());
+    engine::setCurrentSettings(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// Inside the automation protocol: a request with checked argument access, and the command table.
+// Only app/automation*.cpp include this (it brings in the JSON library).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class Engine;
+class SceneObject;
+}  // namespace engine
+
+namespace app::automation {
+
+using Json = nlohmann::ordered_json;
+
+/// Thrown by a command to answer {"ok":false,"error":what}; the message already names the command.
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// One request: its command name and typed access to its arguments. A missing or ill-typed
+/// argument throws a CommandError naming the command, the argument and what it should be.
+class Request {
+public:
+    Request(const Json& json, std::string cmd) : json_(json), cmd_(std::move(cmd)) {}
+    [[nodiscard]] const std::string& cmd() const { return cmd_; }
+    [[nodiscard]] const Json& json() const { return json_; }
+    [[nodiscard]] bool has(const char* key) const { return json_.contains(key); }
+
+    [[nodiscard]] const Json& required(const char* key) const;
+    [[nodiscard]] std::string string(const char* key) const;
+    [[nodiscard]] std::optional<std::string> optString(const char* key) const;
+    [[nodiscard]] std::int64_t integer(const char* key, std::int64_t min, std::int64_t max) const;
+    [[nodiscard]] std::int64_t optInteger(const char* key, std::int64_t fallback, std::int64_t min, std::int64_t max) const;
+    [[nodiscard]] double number(const char* key) const;
+    [[nodiscard]] bool optBool(const char* key, bool fallback) const;
+
+    [[noreturn]] void fail(const std::string& what) const;
+
+private:
+    const Json& json_;
+    std::string cmd_;
+};
+
+/// What every command may use.
+class Context {
+public:
+    explicit Context(engine::Engine& e) : engine(e) {}
+    engine::Engine& engine;
+
+    /// Runs up to `frames` frames; stops early when the program is asked to quit. Frames run.
+    std::int64_t step(std::int64_t frames);
+    /// The object at `path` (argument "path"), or a CommandError saying no object is there.
+    [[nodiscard]] engine::SceneObject& object(const Request& r, const char* key = "path") const;
+    /// Adds frame, time, realtime and timeScale to a reply.
+    void addTime(Json& reply) const;
+};
+
+/// Most frames one command may run, so a typo cannot hang a client for hours.
+inline constexpr std::int64_t kMaxFrames = 1'000'000;
+
+using Handler = void (*)(Context&, const Request&, Json& reply);
+struct Command {
+    const char* name;
+    Handler run;
+};
+
+// Command groups, each in the file named for it.
+std::span<const Command> clockCommands();     // step, run, until, time, load, scene, random, log, events, quit
+std::span<const Command> worldCommands();     // tree, find, get, set, key, pointer
+std::span<const Command> settingsCommands();  // settings
+/// Commands whose subsystem has not landed: they answer that they are not available.
+std::span<const Command> pendingCommands();
+
+/// True when the condition of an `until` request holds now. Throws for a malformed condition.
+[[nodiscard]] bool conditionHolds(Context& ctx, const Request& r, const Json& condition);
+/// Checks a condition once, before stepping, so a malformed one fails without running frames.
+void checkCondition(const Request& r, const Json& condition);
+
+/// Reads a component field for `get` and the field conditions of `until`.
+[[nodiscard]] Json readField(Context& ctx, const Request& r, const std::string& path, const std::string& component,
+                             const std::string& field);
+
+}  // namespace app::automation

@@ -1,0 +1,110 @@
+#pragma once
+// CorvaneAds: the game's one ad service. A single component on an object kept across scene loads
+// that owns the primary ads SDK's banner, interstitial and rewarded ad, the video-network adapter
+// (CVVideoAds) and all pacing and retry state. The game reaches it only through the static entry
+// points below, which forward to the registered instance and do nothing (or answer false) without one.
+//
+// All of the service's timing is real time since start-up, so retries and scheduled interstitials
+// keep running at time scale 0; only the first banner request waits in game time (3 s after start).
+// Everything runs on the main thread; SDK event handlers only set flags and counters, and the frame
+// hook turns them into time stamps and timed retries. The frame hook costs a few flag tests when idle
+// and allocates nothing.
+//
+// The code is split by concern: corvane_ads_state.cpp (statics, percentage tests, modes),
+// corvane_ads_startup.cpp (hooks), corvane_ads_banner.cpp, corvane_ads_interstitial.cpp (with
+// ad_util.h), corvane_ads_reward.cpp.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace game {
+
+class CVVideoAds;
+
+/// Which network the interstitial and rewarded-video operations use. Unknown is ten on purpose.
+enum class OpAdMode : std::int32_t { Mix = 0, PrimaryOnly = 1, VideoOnly = 2, Unknown = 10 };
+
+class CorvaneAds : public engine::Component {
+public:
+    using CallbackFunc = std::function<void()>;
+    /// The game's rewarded-video result: called once, true only when the reward was earned.
+    using OnCloseAdCallback = std::function<void(bool bSuccess)>;
+
+    // ---- Instance state. Public so tests and automation can read it; the game uses the statics.
+    CallbackFunc onRewardFunc;  // primary rewarded ad granted its reward
+    CallbackFunc onCloseFunc;   // primary rewarded ad closed
+    CallbackFunc mOnInterstitialAdClosedFunc;  // close action of the scheduled interstitial
+
+    /// Paid-edition build setting (editor-set); false in this edition.
+    bool isPaidVersion = false;
+
+    bool isBarLoadError = false;
+    bool updateLastLoadBarTime = false;
+    float lastLoadBarTime = 0.f;  // real seconds
+    int barFailedCount = 0;
+
+    bool isVideoLoadError = false;
+    bool updateLastLoadVideoTime = false;
+    float lastLoadVideoTime = 0.f;
+    int videoFailedCount = 0;
+
+    bool isVideoClosed = false;
+    bool updateVideoCloseTime = false;
+    float lastVideoCloseTime = 0.f;
+
+    bool isSpotoLoadError = false;
+    bool updateLastLoadSpotTime = false;
+    float lastLoadSpotTime = 0.f;
+    int spotFailedCount = 0;
+
+    std::string appId;
+    std::string adBarUnitId;
+    std::string adInterstitialUnitId;
+    std::string adRewardVideoUnitId;
+
+    engine::Ref<CVVideoAds> m_OpVideoAds;
+    OnCloseAdCallback m_OnCloseAdCallback;
+
+    bool bShowInterstitial = false;
+    float fShowInterstitial = 0.f;  // real seconds at which the scheduled interstitial is due
+
+    // ---- Process-wide state.
+    static engine::Ref<CorvaneAds> AdInstance;
+    static bool requireConfig;
+    static int s_showAdBar;          // banner percentage, 10
+    static int s_showInterstitial;   // interstitial percentage, 95 (5 in the paid edition)
+    static int s_showVideo;          // video share of s_ShowInterstitialOrVideo, 0
+    static bool sbBarStatus;         // the game wants the banner visible
+    static OpAdMode s_mode;
+    static float LastInterstitialAdClosedTime;  // real seconds; -100 so the first request is never held back
+    static int VideoCheckCount;
+
+    /// Puts every static back to its start-of-process value (tests, a second engine in one process).
+    static void resetProcessState();
+
+    // ---- Hooks.
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+
+    // ---- Static entry points (main thread).
+    static void AdsBannerShow(bool bShow);
+    static void s_ShowBannerView();
+    static void s_HideBannerView();
+
+    static void s_ShowInterstitial(float time, CallbackFunc action, bool bForce);
+
+    static void s_ShowRewardVideo(OnCloseAdCallback closeCallback);
+    [[nodiscard]] static bool s_IsVideoReady();
+    static void s_CheckVideoReady(int count);
+    static void s_ShowInterstitialOrVideo(float time, OnCloseAdCallback closeCallback);
+
+    /// The registered service when it is alive, else null.
+    [[nodiscard]] static CorvaneAds* live() { return AdInstance.get(); }
+};
+
+}  // namespace game

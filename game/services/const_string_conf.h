@@ -1,0 +1,19 @@
+#pragma once
+// ConstStringConf: the SDK layer's holder for scrambled constant strings (see EncryptBytes); so far
+// one sample value. One instance, made on first use and kept for the process.
+#include "game/ads/encrypt_bytes.h"
+
+namespace game {
+
+class ConstStringConf {
+public:
+    static ConstStringConf& Instance();
+
+    EncryptBytes sample;  ///< 6 characters
+
+private:
+    ConstStringConf();
+    static ConstStringConf* _Instance;
+};
+
+}  // namespace game

@@ -1,0 +1,10 @@
+#pragma once
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace game {
+/// Registers the platform-service components (toast, tracking consent, store links, video-network
+/// adapter) with their editor-set fields.
+void registerServiceComponents(engine::ComponentRegistry& r);
+}  // namespace game

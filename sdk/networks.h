@@ -1,0 +1,201 @@
+#pragma once
+// The simulated networks behind the SDK stand-ins (primary ads, video ads, tracking consent), and
+// the engine module that delivers their events. Deterministic for a seed: outcomes come from the
+// networks' own generator or from scripted outcomes, and times from the engine's real-time clock.
+//
+// The program makes one, configures it and adds it to the engine:
+//   sdk::AdNetworks ads;  ads.configureFile(contentFolder / "ads.json");  engine.addModule(&ads);
+// Events reach the game at the platform-messages point of the frame: an event that falls due
+// while that point is running waits for the next frame, so no handler ever runs inside the call
+// that caused it. Every load, show and consent question is recorded for tests and automation.
+// A frame with nothing due costs a few comparisons and allocates nothing.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "sdk/config.h"
+
+namespace sdk {
+
+namespace primary::detail {
+struct AdState;
+}
+namespace video {
+class Listener;
+}
+
+/// One entry of the record: a load asked for, its outcome, an advert put on screen.
+struct AdRecord {
+    std::int64_t frame = 0;
+    double realtime = 0;
+    std::string network;  ///< "primary" or "video"
+    std::string kind;     ///< "banner", "interstitial", "rewarded", or the video placement id
+    int id = 0;           ///< the primary ad object's number; 0 for video placements
+    bool filled = false;  ///< loaded: an advert came; false for a failed load
+    std::string ended;    ///< shown: how it left the screen ("watched", "closed", "skipped", "failed"), "" while on screen
+};
+
+/// An SDK call the game made, in order: "initialize", "create", "load", "show", "hide", "destroy",
+/// "addListener". Queries (is-loaded, is-ready) are not recorded.
+struct AdCall {
+    std::int64_t frame = 0;
+    std::string network;
+    std::string kind;
+    int id = 0;
+    std::string op;
+};
+
+/// An event delivered to the game: "initialized", "loaded", "failedToLoad", "opening",
+/// "earnedReward", "closed", "ready", "error", "start", "finish" (with `detail` the result),
+/// "consent" (with `detail` the answer).
+struct AdDelivery {
+    std::int64_t frame = 0;
+    std::string network;  ///< "primary", "video" or "tracking"
+    std::string kind;
+    int id = 0;
+    std::string event;
+    std::string detail;
+};
+
+/// The full-screen advert on screen now.
+struct OnScreen {
+    std::string network;
+    std::string kind;
+    int id = 0;
+    double shownAt = 0;   ///< real time it came on screen
+    double endsAt = 0;    ///< real time a watching viewer reaches its end
+    Viewer viewer = Viewer::Watch;
+    [[nodiscard]] double remaining(double now) const { return endsAt > now ? endsAt - now : 0; }
+};
+
+/// How an advert on screen is ended by automation or the close button.
+enum class EndAction {
+    Finish,  ///< watched to the end: rewarded adverts pay, a video reports Finished
+    Skip,    ///< a video reports Skipped; no reward
+    Close,   ///< closed early; no reward (a video reports Skipped)
+};
+
+class AdNetworks : public engine::Module {
+public:
+    explicit AdNetworks(NetworkConfig config = {});
+    ~AdNetworks() override;
+    AdNetworks(const AdNetworks&) = delete;
+    AdNetworks& operator=(const AdNetworks&) = delete;
+
+    /// The networks the SDK calls reach; null when none exists (SDK calls then do nothing and
+    /// queries answer false).
+    [[nodiscard]] static AdNetworks* current();
+
+    // Configuration. Changes apply to loads and shows that start afterwards.
+    [[nodiscard]] const NetworkConfig& config() const { return config_; }
+    void setConfig(NetworkConfig c);
+    /// Applies a JSON configuration text (keys in sdk/config.h); false with `error` when invalid.
+    bool configure(std::string_view jsonText, std::string& error);
+    /// Reads a configuration file; false with `error` naming the file when it cannot be read or is invalid.
+    bool configureFile(const std::filesystem::path& file, std::string& error);
+    /// In a window adverts are drawn and the consent dialog can ask; headless they are only recorded.
+    void setWindowed(bool on) { windowed_ = on; }
+    [[nodiscard]] bool windowed() const { return windowed_; }
+
+    // Scripting, for exact tests: the next loads of `kind` fill (true) or fail (false) in this
+    // order, before the fill rate is drawn again; the next full-screen adverts meet these viewers.
+    void scriptLoads(std::string_view kind, std::vector<bool> outcomes);
+    void scriptViewers(std::vector<Viewer> viewers);
+
+    // The advert on screen now, and ending it.
+    [[nodiscard]] const OnScreen* onScreen() const { return screen_ ? &*screen_ : nullptr; }
+    /// Ends the advert on screen as `action` says; false when none is on screen.
+    bool endAdvert(EndAction action);
+    /// The banner on screen (loaded and not hidden), or null.
+    [[nodiscard]] const primary::detail::AdState* bannerOnScreen() const;
+    /// Gives the consent answer now, as the player would in the dialog (delivered at the next
+    /// platform messages). False when no question is waiting for an answer.
+    bool answerConsent(const std::string& answer);
+    /// The consent question is waiting for the player (asked, not yet answered).
+    [[nodiscard]] bool consentWaiting() const { return consentAsked_ && !consentAnswered_; }
+
+    // What happened, oldest first.
+    [[nodiscard]] const std::vector<AdRecord>& requested() const { return requested_; }
+    [[nodiscard]] const std::vector<AdRecord>& loaded() const { return loaded_; }
+    [[nodiscard]] const std::vector<AdRecord>& shown() const { return shown_; }
+    [[nodiscard]] const std::vector<AdCall>& calls() const { return calls_; }
+    [[nodiscard]] const std::vector<AdDelivery>& delivered() const { return delivered_; }
+    void clearRecords();
+    /// Number of calls recorded with this network, kind and op ("" matches any kind).
+    [[nodiscard]] std::size_t callCount(std::string_view network, std::string_view kind, std::string_view op) const;
+    /// Events waiting for a later platform-messages point.
+    [[nodiscard]] std::size_t pendingEvents() const { return pending_.size(); }
+
+    // engine::Module
+    void platformMessages() override;
+    void draw() override;
+
+    // Internal: the SDK stand-ins call these.
+    struct Internal;
+
+private:
+    friend struct Internal;
+    struct Pending {
+        double due = 0;
+        std::uint64_t seq = 0;
+        std::function<void()> deliver;
+    };
+    void schedule(double delay, std::function<void()> deliver);
+    [[nodiscard]] double now() const;
+    [[nodiscard]] std::int64_t frame() const;
+    [[nodiscard]] bool drawFill(std::string_view kind);
+    [[nodiscard]] Viewer nextViewer();
+    void updateScreen();
+    void finishScreen(EndAction action, const char* ended);
+
+    NetworkConfig config_;
+    std::uint64_t rng_[4]{};
+    bool seeded_ = false;
+    bool windowed_ = false;
+    std::vector<std::pair<std::string, std::deque<bool>>> scriptedLoads_;
+    std::deque<Viewer> scriptedViewers_;
+    std::vector<Pending> pending_;
+    std::uint64_t nextSeq_ = 0;
+    std::optional<OnScreen> screen_;
+    std::function<void(EndAction)> screenEnd_;
+    std::size_t screenRecord_ = 0;
+    int nextId_ = 1;
+
+    std::vector<AdRecord> requested_, loaded_, shown_;
+    std::vector<AdCall> calls_;
+    std::vector<AdDelivery> delivered_;
+
+    // Primary SDK.
+    bool primaryInitialized_ = false;
+    std::vector<std::weak_ptr<primary::detail::AdState>> banners_;
+    // Video SDK.
+    bool videoInitialized_ = false;
+    std::string gameId_;
+    std::vector<video::Listener*> listeners_;
+    struct Placement {
+        std::string id;
+        bool ready = false;
+        bool loading = false;
+    };
+    std::vector<Placement> placements_;
+    // Tracking consent.
+    bool consentAsked_ = false;
+    bool consentAnswered_ = false;
+    std::string consentStored_;
+
+    static AdNetworks* current_;
+};
+
+/// Applies a JSON configuration text (the --ads option, say) to the current networks. False with
+/// `error` when it is invalid or no networks exist.
+bool configure(std::string_view jsonText, std::string& error);
+
+
+}  // namespace sdk

@@ -1,0 +1,7 @@
+#include "sdk/tracking_consent.h"
+
+namespace sdk::tracking {
+
+void requestAuthorization() {}
+
+}  // namespace sdk::tracking

@@ -15,11 +15,14 @@
 // ad_util.h), corvane_ads_reward.cpp.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "sdk/primary_ads.h"
 
 namespace game {
 
@@ -39,8 +42,15 @@ public:
     CallbackFunc onCloseFunc;   // primary rewarded ad closed
     CallbackFunc mOnInterstitialAdClosedFunc;  // close action of the scheduled interstitial
 
+    // The primary SDK's ad objects; null when there is none.
+    std::unique_ptr<sdk::primary::BannerView> bannerView;
+    std::unique_ptr<sdk::primary::InterstitialAd> interstitial;
+    std::unique_ptr<sdk::primary::RewardedAd> rewardBasedVideo;
+
     /// Paid-edition build setting (editor-set); false in this edition.
     bool isPaidVersion = false;
+    /// Banner position build setting (editor-set); the top of the screen.
+    sdk::primary::AdPosition m_barPostion = sdk::primary::AdPosition::Top;
 
     bool isBarLoadError = false;
     bool updateLastLoadBarTime = false;
@@ -105,6 +115,74 @@ public:
 
     /// The registered service when it is alive, else null.
     [[nodiscard]] static CorvaneAds* live() { return AdInstance.get(); }
+
+    // ---- Banner (main thread).
+    /// Replaces the banner: destroys the old one, draws the banner percentage, creates and loads.
+    void RequestBanner();
+    void HandleOnAdLoaded(sdk::primary::BannerView& sender, const sdk::primary::EventArgs& args);
+    void HandleOnAdFailedToLoad(sdk::primary::BannerView& sender, const sdk::primary::AdFailedToLoadEventArgs& args);
+    void HandleOnAdOpened(sdk::primary::BannerView& sender, const sdk::primary::EventArgs& args);
+    void HandleOnAdClosed(sdk::primary::BannerView& sender, const sdk::primary::EventArgs& args);
+
+    // ---- Interstitial.
+    /// Schedules an interstitial `time` real seconds ahead with `action` as its close action.
+    /// Inside 15 s of the last interstitial, and not forced, runs `action` at once instead.
+    void ShowInterstitial(float time, CallbackFunc action, bool bForce);
+    /// Shows an interstitial now, by network mode; runs the close action when nothing showed.
+    void ShowInterstitial();
+    /// One attempt on one network: true if an advert was handed to the SDK for showing.
+    bool ShowInterstitial_Primary();
+    bool ShowInterstitial_Video();
+    /// Destroys the current primary interstitial (even while loading) and loads a new one.
+    void RequestInterstitial();
+    void HandleOnInterstitialAdLoaded(sdk::primary::InterstitialAd& sender, const sdk::primary::EventArgs& args);
+    void HandleOnInterstitialAdFailedToLoad(sdk::primary::InterstitialAd& sender,
+                                            const sdk::primary::AdFailedToLoadEventArgs& args);
+    void HandleOnInterstitialAdOpened(sdk::primary::InterstitialAd& sender, const sdk::primary::EventArgs& args);
+    void HandleOnInterstitialAdClosed(sdk::primary::InterstitialAd& sender, const sdk::primary::EventArgs& args);
+
+    // ---- Rewarded video.
+    /// Drops the current primary rewarded ad (no destroy) and loads a new one.
+    void RequestRewardedVideo();
+    bool ShowRewardVideo();
+    bool ShowRewardVideo_Primary();
+    bool ShowRewardVideo_Video();
+    [[nodiscard]] bool IsRewardVideoReady() const;
+    [[nodiscard]] bool IsRewardVideoReady_Primary() const;
+    [[nodiscard]] bool IsRewardVideoReady_Video() const;
+    /// Readiness that reloads the primary rewarded ad when it is not loaded.
+    bool CheckRewardVideoReady();
+    void HandleRewardBasedVideoLoaded(sdk::primary::RewardedAd& sender, const sdk::primary::EventArgs& args);
+    void HandleRewardBasedVideoFailedToLoad(sdk::primary::RewardedAd& sender,
+                                            const sdk::primary::AdFailedToLoadEventArgs& args);
+    void HandleRewardBasedVideoOpened(sdk::primary::RewardedAd& sender, const sdk::primary::EventArgs& args);
+    void HandleRewardBasedVideoRewarded(sdk::primary::RewardedAd& sender, const sdk::primary::Reward& args);
+    void HandleRewardBasedVideoClosed(sdk::primary::RewardedAd& sender, const sdk::primary::EventArgs& args);
+
+    /// Pacing gap after an interstitial, real seconds; failed loads are retried this long after
+    /// their stamp while the failure count is at most kMaxRetries; a closed rewarded ad reloads after
+    /// kRewardReloadSeconds.
+    static constexpr float kInterstitialGapSeconds = 15.f;
+    static constexpr float kRetrySeconds = 30.f;
+    static constexpr int kMaxRetries = 10;
+    static constexpr float kRewardReloadSeconds = 10.f;
+    static constexpr float kFirstBannerDelaySeconds = 3.f;
+
+private:
+    static bool s_ShowRewardVideoIfReady(OnCloseAdCallback closeCallback);
+    /// A percentage draw: uniform 0..99 from the engine's shared generator.
+    static int drawPercent();
+    /// Real seconds since start-up.
+    static float now();
+    engine::Routine RequireConfig();
+    engine::Routine DelayRequestBar();
+    /// Frees ad objects replaced while one of their own events may still be running.
+    void releaseRetired();
+
+    // An ad object replaced from inside its own event handler must outlive that handler; replaced
+    // objects wait here until the next frame hook. Capacity is kept, so steady state allocates nothing.
+    std::vector<std::unique_ptr<sdk::primary::InterstitialAd>> retiredInterstitials_;
+    std::vector<std::unique_ptr<sdk::primary::RewardedAd>> retiredRewarded_;
 };
 
 }  // namespace game

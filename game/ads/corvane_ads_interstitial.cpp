@@ -1,8 +1,138 @@
-// Interstitials: scheduling with pacing, showing by network mode, loading and retries.
+// Interstitials: one schedule slot with one close action, the 15-second pacing gap, a percentage
+// draw at each show, and in Mix a fallback from the primary interstitial to the video network.
+#include "engine/core/engine.h"
 #include "game/ads/corvane_ads.h"
+#include "game/ads/cv_video_ads.h"
 
 namespace game {
 
-void CorvaneAds::s_ShowInterstitial(float, CallbackFunc, bool) {}
+namespace primary = sdk::primary;
+
+namespace {
+void recordShown(const char* network, const char* kind) {
+    engine::events().emit("ad_shown", {{"network", std::string(network)}, {"kind", std::string(kind)}});
+}
+}  // namespace
+
+void CorvaneAds::s_ShowInterstitial(float time, CallbackFunc action, bool bForce) {
+    if (CorvaneAds* ads = live()) ads->ShowInterstitial(time, std::move(action), bForce);
+}
+
+void CorvaneAds::ShowInterstitial(float time, CallbackFunc action, bool bForce) {
+    if (!bForce && now() - LastInterstitialAdClosedTime < kInterstitialGapSeconds) {
+        // Too soon after the last one: no advert. A slot already scheduled stays, without its action.
+        mOnInterstitialAdClosedFunc = nullptr;
+        if (action) action();
+        return;
+    }
+    bShowInterstitial = true;
+    fShowInterstitial = now() + time;
+    mOnInterstitialAdClosedFunc = std::move(action);
+}
+
+void CorvaneAds::ShowInterstitial() {
+    bool shown = false;
+    switch (s_mode) {
+        case OpAdMode::Mix:
+            shown = ShowInterstitial_Primary() || ShowInterstitial_Video();
+            break;
+        case OpAdMode::PrimaryOnly:
+            shown = ShowInterstitial_Primary();
+            break;
+        case OpAdMode::VideoOnly:
+            shown = ShowInterstitial_Video();
+            break;
+        default:
+            break;
+    }
+    if (!shown && mOnInterstitialAdClosedFunc) {
+        // A copy runs: the action may schedule again, and the field is cleared after it returns.
+        CallbackFunc action = mOnInterstitialAdClosedFunc;
+        action();
+        mOnInterstitialAdClosedFunc = nullptr;
+    }
+}
+
+bool CorvaneAds::ShowInterstitial_Primary() {
+    if (interstitial && interstitial->isLoaded()) {
+        // A failed draw keeps the loaded interstitial for a later attempt.
+        if (drawPercent() > s_showInterstitial) return false;
+        LastInterstitialAdClosedTime = now();
+        interstitial->show();
+        recordShown("primary", "interstitial");
+        return true;
+    }
+    isSpotoLoadError = false;
+    RequestInterstitial();
+    return false;
+}
+
+bool CorvaneAds::ShowInterstitial_Video() {
+    CVVideoAds* video = m_OpVideoAds.get();
+    if (!video || !video->IsVideoAdReady()) return false;
+    if (drawPercent() > s_showInterstitial) return false;
+    CallbackFunc forward;
+    if (mOnInterstitialAdClosedFunc) {
+        // Runs whatever close action is pending when the video finishes, not the one pending now.
+        engine::Ref<CorvaneAds> self(this);
+        forward = [self] {
+            CorvaneAds* ads = self.get();
+            if (ads && ads->mOnInterstitialAdClosedFunc) {
+                CallbackFunc action = ads->mOnInterstitialAdClosedFunc;
+                action();
+            }
+        };
+    }
+    if (video->ShowVideoAd(std::move(forward))) recordShown("video", CVVideoAds::kVideoPlacement);
+    return true;
+}
+
+void CorvaneAds::RequestInterstitial() {
+    if (interstitial) {
+        interstitial->destroy();
+        // This may run inside the old interstitial's own closed event: it is freed next frame.
+        retiredInterstitials_.push_back(std::move(interstitial));
+    }
+    interstitial = std::make_unique<primary::InterstitialAd>(adInterstitialUnitId);
+    engine::Ref<CorvaneAds> self(this);
+    interstitial->onAdLoaded += [self](primary::InterstitialAd& s, const primary::EventArgs& a) {
+        if (CorvaneAds* ads = self.get()) ads->HandleOnInterstitialAdLoaded(s, a);
+    };
+    interstitial->onAdFailedToLoad += [self](primary::InterstitialAd& s, const primary::AdFailedToLoadEventArgs& a) {
+        if (CorvaneAds* ads = self.get()) ads->HandleOnInterstitialAdFailedToLoad(s, a);
+    };
+    interstitial->onAdOpening += [self](primary::InterstitialAd& s, const primary::EventArgs& a) {
+        if (CorvaneAds* ads = self.get()) ads->HandleOnInterstitialAdOpened(s, a);
+    };
+    interstitial->onAdClosed += [self](primary::InterstitialAd& s, const primary::EventArgs& a) {
+        if (CorvaneAds* ads = self.get()) ads->HandleOnInterstitialAdClosed(s, a);
+    };
+    interstitial->loadAd(primary::AdRequest::Builder().build());
+    engine::events().emit("ad_requested", {{"network", std::string("primary")}, {"kind", std::string("interstitial")}});
+}
+
+void CorvaneAds::HandleOnInterstitialAdLoaded(primary::InterstitialAd&, const primary::EventArgs&) {
+    isSpotoLoadError = false;
+    updateLastLoadSpotTime = true;
+    spotFailedCount = 0;
+}
+
+void CorvaneAds::HandleOnInterstitialAdFailedToLoad(primary::InterstitialAd&, const primary::AdFailedToLoadEventArgs&) {
+    isSpotoLoadError = true;
+    updateLastLoadSpotTime = true;
+    ++spotFailedCount;
+}
+
+void CorvaneAds::HandleOnInterstitialAdOpened(primary::InterstitialAd&, const primary::EventArgs&) {}
+
+void CorvaneAds::HandleOnInterstitialAdClosed(primary::InterstitialAd&, const primary::EventArgs&) {
+    LastInterstitialAdClosedTime = now();
+    if (mOnInterstitialAdClosedFunc) {
+        CallbackFunc action = mOnInterstitialAdClosedFunc;
+        action();
+        mOnInterstitialAdClosedFunc = nullptr;
+    }
+    RequestInterstitial();
+}
 
 }  // namespace game

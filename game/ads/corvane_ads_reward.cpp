@@ -1,11 +1,197 @@
-// Rewarded video: showing by network mode, readiness, the game's result callback.
+// Rewarded video: the primary rewarded ad when loaded, else (in Mix) the video network's rewarded
+// video. The game's callback hears once whether the reward was earned; never when nothing showed.
+#include "engine/core/engine.h"
 #include "game/ads/corvane_ads.h"
+#include "game/ads/cv_video_ads.h"
+#include "game/services/bubble_info_ugui.h"
 
 namespace game {
 
-void CorvaneAds::s_ShowRewardVideo(OnCloseAdCallback) {}
-bool CorvaneAds::s_IsVideoReady() { return false; }
-void CorvaneAds::s_CheckVideoReady(int) {}
-void CorvaneAds::s_ShowInterstitialOrVideo(float, OnCloseAdCallback) {}
+namespace primary = sdk::primary;
+
+namespace {
+/// One successful show: the game's callback and whether the primary ad granted its reward.
+struct ShowRecord {
+    CorvaneAds::OnCloseAdCallback closeCallback;
+    bool rewarded = false;
+};
+
+void recordShown(const char* network, const char* kind) {
+    engine::events().emit("ad_shown", {{"network", std::string(network)}, {"kind", std::string(kind)}});
+}
+}  // namespace
+
+void CorvaneAds::s_ShowRewardVideo(OnCloseAdCallback closeCallback) {
+    if (!s_ShowRewardVideoIfReady(std::move(closeCallback))) BubbleInfoUGUI::s_ShowText("VIDEO IS NOT READY!");
+}
+
+bool CorvaneAds::s_ShowRewardVideoIfReady(OnCloseAdCallback closeCallback) {
+    CorvaneAds* ads = live();
+    if (!ads || !ads->IsRewardVideoReady()) return false;
+    auto record = std::make_shared<ShowRecord>();
+    record->closeCallback = std::move(closeCallback);
+    // These stay installed after use, until the next show replaces them.
+    ads->onRewardFunc = [record] { record->rewarded = true; };
+    ads->onCloseFunc = [record] {
+        if (record->closeCallback) record->closeCallback(record->rewarded);
+    };
+    ads->m_OnCloseAdCallback = [record](bool bSuccess) {
+        if (record->closeCallback) record->closeCallback(bSuccess);
+    };
+    (void)ads->ShowRewardVideo();
+    return true;
+}
+
+bool CorvaneAds::s_IsVideoReady() {
+    CorvaneAds* ads = live();
+    return ads && ads->IsRewardVideoReady();
+}
+
+void CorvaneAds::s_CheckVideoReady(int count) {
+    if (++VideoCheckCount <= count) return;
+    VideoCheckCount = 0;
+    if (CorvaneAds* ads = live()) (void)ads->CheckRewardVideoReady();
+}
+
+void CorvaneAds::s_ShowInterstitialOrVideo(float time, OnCloseAdCallback closeCallback) {
+    if (drawPercent() < s_showVideo && s_ShowRewardVideoIfReady(std::move(closeCallback))) return;
+    s_ShowInterstitial(time, nullptr, false);
+}
+
+bool CorvaneAds::ShowRewardVideo() {
+    switch (s_mode) {
+        case OpAdMode::Mix:
+            return ShowRewardVideo_Primary() || ShowRewardVideo_Video();
+        case OpAdMode::PrimaryOnly:
+            return ShowRewardVideo_Primary();
+        case OpAdMode::VideoOnly:
+            return ShowRewardVideo_Video();
+        default:
+            return false;
+    }
+}
+
+bool CorvaneAds::ShowRewardVideo_Primary() {
+    if (IsRewardVideoReady_Primary()) {
+        rewardBasedVideo->show();
+        recordShown("primary", "rewarded");
+        return true;
+    }
+    RequestRewardedVideo();
+    return false;
+}
+
+bool CorvaneAds::ShowRewardVideo_Video() {
+    CVVideoAds* video = m_OpVideoAds.get();
+    if (!video) return false;
+    engine::Ref<CorvaneAds> self(this);
+    const bool shown = video->ShowRewardVideo([self](bool bSuccess, const std::string&) {
+        CorvaneAds* ads = self.get();
+        if (ads && ads->m_OnCloseAdCallback) {
+            OnCloseAdCallback callback = ads->m_OnCloseAdCallback;
+            callback(bSuccess);
+        }
+    });
+    if (shown) recordShown("video", CVVideoAds::kRewardedVideoPlacement);
+    return shown;
+}
+
+bool CorvaneAds::IsRewardVideoReady_Primary() const { return rewardBasedVideo && rewardBasedVideo->isLoaded(); }
+
+bool CorvaneAds::IsRewardVideoReady_Video() const {
+    const CVVideoAds* video = m_OpVideoAds.get();
+    return video && video->IsRewardVideoReady();
+}
+
+bool CorvaneAds::IsRewardVideoReady() const {
+    switch (s_mode) {
+        case OpAdMode::Mix:
+            return IsRewardVideoReady_Primary() || IsRewardVideoReady_Video();
+        case OpAdMode::PrimaryOnly:
+            return IsRewardVideoReady_Primary();
+        case OpAdMode::VideoOnly:
+            return IsRewardVideoReady_Video();
+        default:
+            return false;
+    }
+}
+
+bool CorvaneAds::CheckRewardVideoReady() {
+    switch (s_mode) {
+        case OpAdMode::Mix:
+            if (IsRewardVideoReady_Primary()) return true;
+            RequestRewardedVideo();
+            return IsRewardVideoReady_Video();
+        case OpAdMode::PrimaryOnly:
+            if (IsRewardVideoReady_Primary()) return true;
+            RequestRewardedVideo();
+            return false;
+        case OpAdMode::VideoOnly:
+            return IsRewardVideoReady_Video();
+        default:
+            return false;
+    }
+}
+
+void CorvaneAds::RequestRewardedVideo() {
+    isVideoLoadError = false;
+    lastLoadVideoTime = now();
+    isVideoClosed = false;
+    lastVideoCloseTime = now();
+
+    // The old ad is dropped without a destroy; it may be the one whose event is running now, so it
+    // is freed next frame. Its subscriptions stay: events it still delivers reach the handlers.
+    if (rewardBasedVideo) retiredRewarded_.push_back(std::move(rewardBasedVideo));
+    rewardBasedVideo = std::make_unique<primary::RewardedAd>(adRewardVideoUnitId);
+    engine::Ref<CorvaneAds> self(this);
+    rewardBasedVideo->onAdLoaded += [self](primary::RewardedAd& s, const primary::EventArgs& a) {
+        if (CorvaneAds* ads = self.get()) ads->HandleRewardBasedVideoLoaded(s, a);
+    };
+    rewardBasedVideo->onAdFailedToLoad += [self](primary::RewardedAd& s, const primary::AdFailedToLoadEventArgs& a) {
+        if (CorvaneAds* ads = self.get()) ads->HandleRewardBasedVideoFailedToLoad(s, a);
+    };
+    rewardBasedVideo->onAdOpening += [self](primary::RewardedAd& s, const primary::EventArgs& a) {
+        if (CorvaneAds* ads = self.get()) ads->HandleRewardBasedVideoOpened(s, a);
+    };
+    rewardBasedVideo->onUserEarnedReward += [self](primary::RewardedAd& s, const primary::Reward& r) {
+        if (CorvaneAds* ads = self.get()) ads->HandleRewardBasedVideoRewarded(s, r);
+    };
+    rewardBasedVideo->onAdClosed += [self](primary::RewardedAd& s, const primary::EventArgs& a) {
+        if (CorvaneAds* ads = self.get()) ads->HandleRewardBasedVideoClosed(s, a);
+    };
+    rewardBasedVideo->loadAd(primary::AdRequest::Builder().build());
+    engine::events().emit("ad_requested", {{"network", std::string("primary")}, {"kind", std::string("rewarded")}});
+}
+
+void CorvaneAds::HandleRewardBasedVideoLoaded(primary::RewardedAd&, const primary::EventArgs&) {
+    isVideoLoadError = false;
+    updateLastLoadVideoTime = true;
+    videoFailedCount = 0;
+}
+
+void CorvaneAds::HandleRewardBasedVideoFailedToLoad(primary::RewardedAd&, const primary::AdFailedToLoadEventArgs&) {
+    isVideoLoadError = true;
+    updateLastLoadVideoTime = true;
+    ++videoFailedCount;
+}
+
+void CorvaneAds::HandleRewardBasedVideoOpened(primary::RewardedAd&, const primary::EventArgs&) {}
+
+void CorvaneAds::HandleRewardBasedVideoRewarded(primary::RewardedAd&, const primary::Reward&) {
+    if (onRewardFunc) {
+        CallbackFunc f = onRewardFunc;
+        f();
+    }
+}
+
+void CorvaneAds::HandleRewardBasedVideoClosed(primary::RewardedAd&, const primary::EventArgs&) {
+    if (onCloseFunc) {
+        // A copy runs: the game's callback may start another show, which replaces onCloseFunc.
+        CallbackFunc f = onCloseFunc;
+        f();
+    }
+    isVideoClosed = true;
+    updateVideoCloseTime = true;
+}
 
 }  // namespace game

@@ -1,4 +1,5 @@
-// Process-wide state of the ad service.
+// Process-wide state of the ad service, its percentage draws and clock.
+#include "engine/core/engine.h"
 #include "game/ads/corvane_ads.h"
 
 namespace game {
@@ -23,6 +24,15 @@ void CorvaneAds::resetProcessState() {
     s_mode = OpAdMode::Mix;
     LastInterstitialAdClosedTime = -100.f;
     VideoCheckCount = 0;
+}
+
+int CorvaneAds::drawPercent() { return engine::random().range(0, 100); }
+
+float CorvaneAds::now() { return static_cast<float>(engine::time().realtimeSinceStartup); }
+
+void CorvaneAds::releaseRetired() {
+    retiredInterstitials_.clear();
+    retiredRewarded_.clear();
 }
 
 }  // namespace game

@@ -6,7 +6,12 @@
 namespace game {
 
 void registerAdComponents(engine::ComponentRegistry& r) {
-    r.add<CorvaneAds>("CorvaneAds", [](engine::FieldList<CorvaneAds>& f) { f.field("isPaidVersion", &CorvaneAds::isPaidVersion); });
+    r.addEnum<sdk::primary::AdPosition>({{"Top", 0}, {"Bottom", 1}});
+    // The build settings are the only editor-set fields; all other state is the service's own.
+    r.add<CorvaneAds>("CorvaneAds", [](engine::FieldList<CorvaneAds>& f) {
+        f.field("isPaidVersion", &CorvaneAds::isPaidVersion);
+        f.field("m_barPostion", &CorvaneAds::m_barPostion);
+    });
 }
 
 }  // namespace game

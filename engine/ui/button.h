@@ -1,0 +1,41 @@
+#pragma once
+// Button: a clickable UI object. It is hit through its own Image (or any image below it that has no
+// nearer button); a press and a release over the same, topmost, interactable button is a click.
+// Listeners are added in code. While pressed or disabled, the button tints its image.
+#include <functional>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/component.h"
+
+namespace engine::ui {
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    Color normalColor{1.f, 1.f, 1.f, 1.f};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    /// Called, in the order added, at the pointer-events step of the frame the click completes.
+    void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    void removeAllListeners() { listeners_.clear(); }
+    [[nodiscard]] std::size_t listenerCount() const { return listeners_.size(); }
+
+    /// Runs the listeners now (the UI system calls this for a click; no checks are made here).
+    void click();
+
+    /// Interactable, and no CanvasGroup above switched off.
+    [[nodiscard]] bool interactableInHierarchy() const;
+    /// Held down by the pointer right now (the press began on it).
+    [[nodiscard]] bool pressed() const { return pressed_; }
+    void setPressed(bool on) { pressed_ = on; }
+    /// The colour its image is multiplied by this frame.
+    [[nodiscard]] Color tint() const;
+
+private:
+    std::vector<std::function<void()>> listeners_;
+    bool pressed_ = false;
+};
+
+}  // namespace engine::ui

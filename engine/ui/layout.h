@@ -1,0 +1,48 @@
+#pragma once
+// The walk over a canvas's tree that layout, hit testing and drawing share: each active object is
+// visited in draw order (parents before children, earlier siblings first, so later is on top) with
+// its screen rectangle and the opacity and interactivity it inherits. No allocation.
+#include <glm/glm.hpp>
+
+#include "engine/core/scene_object.h"
+#include "engine/ui/rect.h"
+
+namespace engine::ui {
+
+class Canvas;
+class RectTransform;
+
+struct UiNode {
+    SceneObject* object = nullptr;
+    /// Screen pixels, origin top left.
+    Rect rect;
+    /// Screen pixels per layout unit here (the canvas scale times local scales above and here).
+    glm::vec2 scale{1.f};
+    /// Product of the CanvasGroup alphas at and above this object.
+    float alpha = 1.f;
+    /// No CanvasGroup at or above switched interaction off.
+    bool interactable = true;
+    /// No CanvasGroup at or above lets presses through.
+    bool blocksRaycasts = true;
+};
+
+class UiVisitor {
+public:
+    virtual ~UiVisitor() = default;
+    /// Answer false to skip the object's children.
+    virtual bool visit(const UiNode& node) = 0;
+};
+
+/// Visits `canvas`'s object and the active objects below it, for a screen of `screen` pixels.
+void walk(const Canvas& canvas, glm::vec2 screen, UiVisitor& visitor);
+
+/// The layout rectangle of `rt` inside a parent rectangle, both in layout units with +y up.
+struct LayoutBox {
+    glm::vec2 min{0.f}, size{0.f};
+};
+[[nodiscard]] LayoutBox layoutIn(const RectTransform* rt, const LayoutBox& parent);
+
+/// The current screen size in pixels (the window's, or 1280x720 headless).
+[[nodiscard]] glm::vec2 screenSize();
+
+}  // namespace engine::ui

@@ -112,7 +112,7 @@ struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
         out = static_cast<F>(d);
         return true;
     }
-    static void write(F in, content::Writer& w) { w.number(static_cast<double>(in)); }
+    static void write(F in, content::Writer& w) { w.number(in); }
 };
 
 template <>

@@ -56,6 +56,8 @@ public:
     void boolean(bool b);
     void integer(std::int64_t i);
     void number(double d);
+    /// A float as the shortest decimal that reads back as the same float (0.1f writes 0.1).
+    void number(float f);
     void string(std::string_view s);
     void beginArray();
     void endArray();

@@ -1,0 +1,77 @@
+#include "engine/content/content.h"
+
+#include "engine/content/json_file.h"
+#include "engine/content/library.h"
+#include "engine/content/tree_builder.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace engine::content {
+
+bool install(Engine& engine, const std::filesystem::path& contentFolder, std::string* error) {
+    const std::filesystem::path file = contentFolder / "build.json";
+    std::string text, why;
+    std::vector<std::string> names;
+    if (!detail::readTextFile(file, text, why) || !parseBuildList(text, names, why)) {
+        if (error) *error = "content: " + file.string() + ": " + why;
+        return false;
+    }
+    Library::get().reset(contentFolder, names);
+    engine.scenes().setBuildList(std::move(names));
+    engine.scenes().setBuilder(
+        [](const std::string& name, std::vector<std::unique_ptr<SceneObject>>& roots, std::string& err) {
+            return Library::get().buildScene(name, roots, err);
+        });
+    return true;
+}
+
+bool loadTemplate(std::string_view name, TemplateRef& out, std::string* error) {
+    std::string why;
+    if (Library::get().checked(name, out, why)) return true;
+    if (error) *error = why;
+    return false;
+}
+
+SceneObject* instantiate(const TemplateRef& t, const glm::vec3& position, const glm::quat& rotation,
+                         SceneObject* parent) {
+    auto refuse = [](const std::string& why) -> SceneObject* {
+        logError("content: " + why);
+        return nullptr;
+    };
+    Engine* engine = Engine::tryCurrent();
+    if (!engine) return refuse("instantiate: no engine is running");
+    TemplateRef ref = t;
+    std::string why;
+    if (!ref.valid()) {
+        if (ref.name.empty()) return refuse("instantiate: the template reference is empty");
+        if (!loadTemplate(ref.name, ref, &why)) return refuse(why);
+    }
+    if (parent && (parent->world() != &engine->world() || parent->destroyPending()))
+        return refuse("instantiate '" + ref.name + "': the parent is not a live object of the running scene");
+    TreeBuilder builder(Library::get());
+    std::unique_ptr<SceneObject> tree = builder.buildTemplate(*ref.asset, why);
+    if (!tree) return refuse(why);
+    // The pose is a world pose; under a parent it is stored relative to it.
+    Transform& tr = tree->transform();
+    if (parent) {
+        tr.setLocalPosition(parent->transform().inverseTransformPoint(position));
+        tr.setLocalRotation(glm::inverse(parent->transform().rotation()) * rotation);
+    } else {
+        tr.setLocalPosition(position);
+        tr.setLocalRotation(rotation);
+    }
+    return engine->world().place(std::move(tree), parent);
+}
+
+SceneObject* instantiate(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
+                         SceneObject* parent) {
+    TemplateRef ref;
+    std::string why;
+    if (!loadTemplate(templateName, ref, &why)) {
+        logError("content: " + why);
+        return nullptr;
+    }
+    return instantiate(ref, position, rotation, parent);
+}
+
+}  // namespace engine::content

@@ -1,0 +1,52 @@
+#include "engine/content/json_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/content/value.h"
+
+namespace engine::content::detail {
+
+bool parseJson(std::string_view text, nlohmann::json& out, std::string& error) {
+    try {
+        out = nlohmann::json::parse(text.begin(), text.end());
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        // Drop the library's "[json.exception.parse_error.101] " tag; the rest names line and column.
+        std::string what = e.what();
+        if (const auto tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
+            what.erase(0, tag + 2);
+        error = what;
+        return false;
+    }
+}
+
+bool readTextFile(const std::filesystem::path& file, std::string& out, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "the file does not exist";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot open the file for reading";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read the file";
+        return false;
+    }
+    out = std::move(text).str();
+    return true;
+}
+
+bool readJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
+    std::string text;
+    return readTextFile(file, text, error) && parseJson(text, out, error);
+}
+
+const char* describe(const nlohmann::json& v) { return Value(&v).describe(); }
+
+}  // namespace engine::content::detail

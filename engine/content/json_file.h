@@ -1,0 +1,21 @@
+#pragma once
+// Reading content files as JSON, with errors that say where (line and column). Internal to
+// engine/content: it includes the JSON library, which the public headers keep out.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine::content::detail {
+
+/// Parses `text`; false with `error` set to "parse error at line L, column C: why".
+bool parseJson(std::string_view text, nlohmann::json& out, std::string& error);
+/// Reads a whole file; false with `error` set ("the file does not exist", ...).
+bool readTextFile(const std::filesystem::path& file, std::string& out, std::string& error);
+/// Reads and parses a whole file; false with `error` set ("cannot read the file", or a parse error).
+bool readJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
+/// "null", "a boolean", "an integer", ... as Value::describe says it.
+[[nodiscard]] const char* describe(const nlohmann::json& v);
+
+}  // namespace engine::content::detail

@@ -1,0 +1,110 @@
+#include "engine/content/library.h"
+
+#include <algorithm>
+
+#include "engine/content/content.h"
+#include "engine/content/json_file.h"
+#include "engine/content/tree_builder.h"
+#include "engine/core/scene_object.h"
+
+namespace engine::content {
+
+Library& Library::get() {
+    static Library l;
+    return l;
+}
+
+void Library::reset(std::filesystem::path folder, std::vector<std::string> buildList) {
+    folder_ = std::move(folder);
+    buildList_ = std::move(buildList);
+    templates_.clear();
+    installed_ = true;
+}
+
+bool Library::buildScene(const std::string& name, std::vector<std::unique_ptr<SceneObject>>& roots, std::string& error) {
+    // Checked here too, not only by the scene manager: this is the one place a name becomes a path.
+    if (!isSceneName(name) || std::find(buildList_.begin(), buildList_.end(), name) == buildList_.end()) {
+        error = "scene: '" + name + "' is not a scene of the build list (" + (folder_ / "build.json").string() + ")";
+        return false;
+    }
+    const std::filesystem::path file = folder_ / "scenes" / (name + ".json");
+    const std::string origin = "scene '" + name + "' (" + file.string() + ")";
+    nlohmann::json doc;
+    std::string why;
+    if (!detail::readJsonFile(file, doc, why)) {
+        error = origin + ": " + why;
+        return false;
+    }
+    TreeBuilder builder(*this);
+    return builder.buildScene(doc, origin, roots, error);
+}
+
+std::shared_ptr<const TemplateAsset> Library::asset(std::string_view name, std::string& error) {
+    if (!isTemplateName(name)) {
+        error = "'" + std::string(name) +
+                "' is not a template name (parts of letters, digits, '_', '-' and inner spaces joined by '/', "
+                "no extension)";
+        return nullptr;
+    }
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second.asset;
+    if (!installed_) {
+        error = "template '" + std::string(name) + "': no content folder is installed";
+        return nullptr;
+    }
+    auto a = std::make_shared<TemplateAsset>();
+    a->name = std::string(name);
+    a->file = folder_ / "templates" / (a->name + ".json");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(a->file, ec)) {
+        error = "unknown template '" + a->name + "' (there is no " + a->file.string() + ")";
+        return nullptr;
+    }
+    nlohmann::json doc;
+    std::string why;
+    if (!detail::readJsonFile(a->file, doc, why)) {
+        error = a->origin() + ": " + why;
+        return nullptr;
+    }
+    if (!doc.is_object() || doc.size() != 1 || !doc.contains("object") || !doc["object"].is_object()) {
+        error = a->origin() + ": expected {\"object\": {...}} with one root object";
+        return nullptr;
+    }
+    a->object = std::move(doc["object"]);
+    const auto n = a->object.find("name");
+    if (n == a->object.end() || !n->is_string() || n->get_ref<const std::string&>().empty() ||
+        n->get_ref<const std::string&>().find('/') != std::string::npos) {
+        error = a->origin() + ": field 'object.name': the root object needs a name (a non-empty string without '/')";
+        return nullptr;
+    }
+    if (a->object.contains("template")) {
+        error = a->origin() + ": field 'object.template': a template's root is a plain object, not a placed template";
+        return nullptr;
+    }
+    a->rootName = n->get<std::string>();
+    auto& entry = templates_[a->name];
+    entry.asset = std::move(a);
+    return entry.asset;
+}
+
+bool Library::checked(std::string_view name, TemplateRef& out, std::string& error) {
+    auto a = asset(name, error);
+    if (!a) return false;
+    Entry& e = templates_.find(name)->second;
+    if (e.check == Check::Unchecked) {
+        // A reference may lead back to a template being checked (a spawner naming its own template):
+        // that one is taken as good here, its own check decides.
+        e.check = Check::Checking;
+        TreeBuilder builder(*this);
+        if (!builder.buildTemplate(*a, error)) {
+            templates_.erase(templates_.find(name));  // not kept: a fixed file is read again next time
+            return false;
+        }
+        e.check = Check::Good;  // map nodes stay put while nested checks add entries
+    }
+    out.name = a->name;
+    out.rootName = a->rootName;
+    out.asset = std::move(a);
+    return true;
+}
+
+}  // namespace engine::content

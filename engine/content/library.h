@@ -1,0 +1,50 @@
+#pragma once
+// Library: the installed content folder, its build list and the templates parsed from it (each
+// file is read once per install). Process-wide, like the component registry. Internal to
+// engine/content.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/content/template_asset.h"
+#include "engine/content/template_ref.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace engine::content {
+
+class Library {
+public:
+    static Library& get();
+
+    /// Starts over with a new folder and build list; forgets every parsed template.
+    void reset(std::filesystem::path folder, std::vector<std::string> buildList);
+    [[nodiscard]] bool installed() const { return installed_; }
+    [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+
+    /// Builds scene `name` detached. Refuses names outside the build list before touching a file.
+    bool buildScene(const std::string& name, std::vector<std::unique_ptr<SceneObject>>& roots, std::string& error);
+
+    /// The parsed template, read on first use. Null with `error` set.
+    std::shared_ptr<const TemplateAsset> asset(std::string_view name, std::string& error);
+    /// The template, parsed and checked once by building it detached (for references to it).
+    bool checked(std::string_view name, TemplateRef& out, std::string& error);
+
+private:
+    enum class Check { Unchecked, Checking, Good };
+    struct Entry {
+        std::shared_ptr<const TemplateAsset> asset;
+        Check check = Check::Unchecked;
+    };
+    std::filesystem::path folder_;
+    std::vector<std::string> buildList_;
+    std::map<std::string, Entry, std::less<>> templates_;
+    bool installed_ = false;
+};
+
+}  // namespace engine::content

@@ -1,0 +1,382 @@
+#include "engine/content/tree_builder.h"
+
+#include <algorithm>
+
+#include "engine/content/json_file.h"
+#include "engine/content/library.h"
+#include "engine/content/registry.h"
+#include "engine/content/template_asset.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+
+namespace engine::content {
+
+using nlohmann::json;
+
+namespace {
+
+std::string fieldNames(const ComponentType& t) {
+    std::string s;
+    for (const auto& f : t.fields) s += (s.empty() ? "" : ", ") + f.name;
+    return s.empty() ? "no fields" : s;
+}
+
+bool validObjectName(const json& v, std::string& why) {
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
+        why = std::string("expected a non-empty string, found ") + detail::describe(v);
+        return false;
+    }
+    if (v.get_ref<const std::string&>().find('/') != std::string::npos) {
+        why = "object names cannot contain '/' (paths could not reach them)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- messages ------------------------------------------------------------------------------
+
+std::string TreeBuilder::pathOf(const SceneObject* o) const {
+    const Frame& f = frames_.back();
+    std::string p;
+    for (; o; o = o->parent()) {
+        if (o == f.scope.root) return "/" + f.scope.rootName + p;
+        std::size_t same = 0;
+        if (const SceneObject* parent = o->parent()) {
+            for (std::size_t i = 0; i < parent->childCount() && parent->child(i) != o; ++i)
+                same += parent->child(i)->name() == o->name();
+        } else if (f.scope.roots) {
+            for (const auto& r : *f.scope.roots) {
+                if (r.get() == o) break;
+                same += r->name() == o->name();
+            }
+        }
+        p.insert(0, "/" + o->name() + (same ? "[" + std::to_string(same) + "]" : std::string()));
+    }
+    return p;
+}
+
+std::string TreeBuilder::nextPath(const SceneObject* parent, const Roots* roots, const std::string& name) const {
+    std::size_t same = 0;
+    if (parent) {
+        for (std::size_t i = 0; i < parent->childCount(); ++i) same += parent->child(i)->name() == name;
+    } else if (roots) {
+        for (const auto& r : *roots) same += r->name() == name;
+    }
+    return (parent ? pathOf(parent) : std::string()) + "/" + name + (same ? "[" + std::to_string(same) + "]" : "");
+}
+
+std::string TreeBuilder::where() const {
+    std::string loc;
+    if (current_) loc = pathOf(current_);
+    if (!component_.empty()) loc += (loc.empty() ? "" : " ") + std::string("component ") + component_;
+    if (!parts_.empty()) {
+        std::string field;
+        for (const auto& p : parts_) field += p;
+        loc += (loc.empty() ? "" : " ") + std::string("field '") + field + "'";
+    }
+    return frames_.back().origin + (loc.empty() ? "" : ": " + loc);
+}
+
+bool TreeBuilder::fail(std::string message) {
+    if (!failed_) {
+        failed_ = true;
+        error_ = where() + ": " + message + frames_.back().suffix;
+    }
+    return false;
+}
+
+// ---- references ----------------------------------------------------------------------------
+
+void TreeBuilder::deferObject(std::string path, std::function<void(SceneObject*)> assign) {
+    refs_.push_back({frames_.back().scope, std::move(path), {}, std::move(assign), {}, where(), frames_.back().suffix});
+}
+
+void TreeBuilder::deferComponent(std::string path, std::string typeName, std::function<bool(Component*)> assign) {
+    refs_.push_back({frames_.back().scope, std::move(path), std::move(typeName), {}, std::move(assign), where(),
+                     frames_.back().suffix});
+}
+
+bool TreeBuilder::resolveTemplate(const std::string& name, TemplateRef& out) {
+    std::string why;
+    if (!library_.checked(name, out, why)) return fail(why);
+    return true;
+}
+
+// ---- building ------------------------------------------------------------------------------
+
+bool TreeBuilder::buildScene(const json& doc, std::string origin, Roots& roots, std::string& error) {
+    frames_.push_back({std::move(origin), {}, {&roots, nullptr, {}}, {}});
+    roots.clear();
+    bool ok = true;
+    if (!doc.is_object() || !doc.contains("objects")) {
+        ok = fail(std::string("expected {\"objects\": [...]}, found ") +
+                  (doc.is_object() ? "an object without \"objects\"" : detail::describe(doc)));
+    } else if (!checkKeys(doc, {"objects"}, "a scene file")) {
+        ok = false;
+    } else if (const json& objects = doc["objects"]; !objects.is_array()) {
+        parts_ = {"objects"};
+        ok = fail(std::string("expected an array of objects, found ") + detail::describe(objects));
+    } else {
+        for (std::size_t i = 0; i < objects.size() && ok; ++i)
+            ok = buildEntry(objects[i], nullptr, &roots, "objects[" + std::to_string(i) + "]") != nullptr;
+    }
+    if (ok && !detail::resolveAll(refs_, error_)) {
+        failed_ = true;
+        ok = false;
+    }
+    if (!ok) {
+        roots.clear();  // detached: no hooks ever ran, nothing to undo
+        error = error_;
+    }
+    return ok;
+}
+
+std::unique_ptr<SceneObject> TreeBuilder::buildTemplate(const TemplateAsset& asset, std::string& error) {
+    std::unique_ptr<SceneObject> root = buildTemplateRoot(asset, {});
+    if (root && !detail::resolveAll(refs_, error_)) {
+        failed_ = true;
+        root.reset();
+    }
+    if (!root) error = error_;
+    return root;
+}
+
+std::unique_ptr<SceneObject> TreeBuilder::buildTemplateRoot(const TemplateAsset& asset, std::string suffix) {
+    frames_.push_back({asset.origin(), std::move(suffix), {nullptr, nullptr, asset.rootName}, asset.name});
+    SceneObject* outer = current_;
+    std::unique_ptr<SceneObject> root;
+    root = std::make_unique<SceneObject>(asset.rootName);
+    frames_.back().scope.root = root.get();
+    current_ = root.get();
+    parts_.clear();
+    if (!checkKeys(asset.object, {"name", "tag", "active", "transform", "rect", "components", "children"},
+                   "a template's root object") ||
+        !fillObject(*root, asset.object))
+        root.reset();
+    frames_.pop_back();
+    current_ = outer;
+    component_.clear();
+    parts_.clear();
+    return root;
+}
+
+bool TreeBuilder::checkKeys(const json& entry, std::initializer_list<const char*> allowed, const char* what) {
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        const std::string& k = it.key();
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; })) {
+            std::string list;
+            for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+            parts_.push_back((parts_.empty() ? "" : ".") + k);
+            return fail(std::string("unknown key in ") + what + " (it may have " + list + ")");
+        }
+    }
+    return true;
+}
+
+SceneObject* TreeBuilder::adopt(std::unique_ptr<SceneObject> o, SceneObject* parent, Roots* roots) {
+    SceneObject* raw = o.get();
+    if (parent)
+        parent->adoptChild(std::move(o));  // detached parent: no world to attach to yet
+    else
+        roots->push_back(std::move(o));
+    return raw;
+}
+
+SceneObject* TreeBuilder::buildEntry(const json& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
+    current_ = parent;
+    component_.clear();
+    parts_ = {slot};
+    if (!entry.is_object()) {
+        fail(std::string("expected an object entry, found ") + detail::describe(entry));
+        return nullptr;
+    }
+    if (entry.contains("template")) return placeTemplate(entry, parent, roots, slot);
+    const auto name = entry.find("name");
+    std::string why;
+    if (name == entry.end()) {
+        fail("the object has no \"name\"");
+        return nullptr;
+    }
+    if (!validObjectName(*name, why)) {
+        parts_.back() += ".name";
+        fail(why);
+        return nullptr;
+    }
+    // Placed before its fields are read, so messages can name it by its path.
+    SceneObject* o = adopt(std::make_unique<SceneObject>(name->get<std::string>()), parent, roots);
+    current_ = o;
+    parts_.clear();
+    if (!checkKeys(entry, {"name", "tag", "active", "transform", "rect", "components", "children"}, "an object"))
+        return nullptr;
+    return fillObject(*o, entry) ? o : nullptr;
+}
+
+SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
+    if (!checkKeys(entry, {"template", "name", "tag", "active", "transform"}, "a placed template")) return nullptr;
+    const json& t = entry["template"];
+    parts_ = {slot + ".template"};
+    if (!t.is_string()) {
+        fail(std::string("expected a template name, found ") + detail::describe(t));
+        return nullptr;
+    }
+    const std::string& name = t.get_ref<const std::string&>();
+    std::string why;
+    auto asset = library_.asset(name, why);
+    if (!asset) {
+        fail(why);
+        return nullptr;
+    }
+    for (const Frame& f : frames_) {
+        if (f.templateName != name) continue;
+        std::string chain;
+        for (const Frame& g : frames_)
+            if (!g.templateName.empty()) chain += g.templateName + " -> ";
+        fail("template '" + name + "' places itself (" + chain + name + ")");
+        return nullptr;
+    }
+    std::string placedName = asset->rootName;
+    if (const auto n = entry.find("name"); n != entry.end()) {
+        parts_ = {slot + ".name"};
+        if (!validObjectName(*n, why)) {
+            fail(why);
+            return nullptr;
+        }
+        placedName = n->get<std::string>();
+    }
+    const Frame& outer = frames_.back();
+    std::string suffix = "; placed at " + nextPath(parent, roots, placedName) + " by " + outer.origin + outer.suffix;
+    std::unique_ptr<SceneObject> instance = buildTemplateRoot(*asset, std::move(suffix));
+    if (!instance) return nullptr;
+
+    // The placing entry's overrides, reported at the placed path.
+    instance->setName(placedName);
+    SceneObject* o = adopt(std::move(instance), parent, roots);
+    current_ = o;
+    if (const auto tag = entry.find("tag"); tag != entry.end()) {
+        parts_ = {"tag"};
+        if (!tag->is_string()) {
+            fail(std::string("expected a string, found ") + detail::describe(*tag));
+            return nullptr;
+        }
+        o->setTag(tag->get<std::string>());
+    }
+    if (const auto active = entry.find("active"); active != entry.end()) {
+        parts_ = {"active"};
+        if (!active->is_boolean()) {
+            fail(std::string("expected a boolean, found ") + detail::describe(*active));
+            return nullptr;
+        }
+        o->setActive(active->get<bool>());
+    }
+    parts_.clear();
+    if (const auto tr = entry.find("transform"); tr != entry.end() && !readTransform(*o, *tr)) return nullptr;
+    return o;
+}
+
+bool TreeBuilder::fillObject(SceneObject& o, const json& entry) {
+    current_ = &o;
+    component_.clear();
+    parts_.clear();
+    if (const auto tag = entry.find("tag"); tag != entry.end()) {
+        parts_ = {"tag"};
+        if (!tag->is_string()) return fail(std::string("expected a string, found ") + detail::describe(*tag));
+        o.setTag(tag->get<std::string>());
+    }
+    if (const auto active = entry.find("active"); active != entry.end()) {
+        parts_ = {"active"};
+        if (!active->is_boolean()) return fail(std::string("expected a boolean, found ") + detail::describe(*active));
+        o.setActive(active->get<bool>());
+    }
+    parts_.clear();
+    if (const auto tr = entry.find("transform"); tr != entry.end() && !readTransform(o, *tr)) return false;
+    if (const auto rect = entry.find("rect"); rect != entry.end()) {
+        if (!rect->is_object()) {
+            parts_ = {"rect"};
+            return fail(std::string("expected an object of RectTransform fields, found ") + detail::describe(*rect));
+        }
+        if (!addComponent(o, "RectTransform", *rect, false)) return false;
+    }
+    if (const auto comps = entry.find("components"); comps != entry.end()) {
+        if (!comps->is_array()) {
+            parts_ = {"components"};
+            return fail(std::string("expected an array of components, found ") + detail::describe(*comps));
+        }
+        for (std::size_t i = 0; i < comps->size(); ++i) {
+            const json& c = (*comps)[i];
+            current_ = &o;
+            component_.clear();
+            parts_ = {"components[" + std::to_string(i) + "]"};
+            if (!c.is_object()) return fail(std::string("expected a component entry, found ") + detail::describe(c));
+            const auto type = c.find("type");
+            if (type == c.end() || !type->is_string())
+                return fail("a component entry needs \"type\": the registered type name");
+            parts_.clear();
+            if (!addComponent(o, type->get<std::string>(), c, true)) return false;
+        }
+    }
+    if (const auto children = entry.find("children"); children != entry.end()) {
+        if (!children->is_array()) {
+            parts_ = {"children"};
+            return fail(std::string("expected an array of objects, found ") + detail::describe(*children));
+        }
+        for (std::size_t i = 0; i < children->size(); ++i)
+            if (!buildEntry((*children)[i], &o, nullptr, "children[" + std::to_string(i) + "]")) return false;
+    }
+    return true;
+}
+
+bool TreeBuilder::readTransform(SceneObject& o, const json& t) {
+    current_ = &o;
+    component_.clear();
+    parts_ = {"transform"};
+    if (!t.is_object()) return fail(std::string("expected {\"position\", \"rotation\", \"scale\"}, found ") + detail::describe(t));
+    if (!checkKeys(t, {"position", "rotation", "scale"}, "a transform")) return false;
+    glm::vec3 v{0.f};
+    if (const auto p = t.find("position"); p != t.end()) {
+        parts_ = {"transform.position"};
+        if (!readFloats(Value(&*p), &v[0], 3, 3, *this)) return false;
+        o.transform().setLocalPosition(v);
+    }
+    if (const auto r = t.find("rotation"); r != t.end()) {
+        parts_ = {"transform.rotation"};
+        if (!readFloats(Value(&*r), &v[0], 3, 3, *this)) return false;
+        o.transform().setLocalRotation(eulerDegrees(v));
+    }
+    if (const auto s = t.find("scale"); s != t.end()) {
+        parts_ = {"transform.scale"};
+        if (!readFloats(Value(&*s), &v[0], 3, 3, *this)) return false;
+        o.transform().setLocalScale(v);
+    }
+    parts_.clear();
+    return true;
+}
+
+bool TreeBuilder::addComponent(SceneObject& o, const std::string& type, const json& fields, bool typeKey) {
+    current_ = &o;
+    component_ = type;
+    parts_.clear();
+    const ComponentType* ct = registry().find(type);
+    if (!ct) return fail("unknown component type (no type '" + type + "' is registered)");
+    Component* c = o.addComponent(ct->make());
+    void* self = dynamic_cast<void*>(c);  // the registered type is the most derived one
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const std::string& key = it.key();
+        if (typeKey && key == "type") continue;
+        parts_ = {key};
+        const FieldBinding* f = ct->field(key);
+        if (!f && key == "enabled") {
+            if (!it->is_boolean()) return fail(std::string("expected a boolean, found ") + detail::describe(*it));
+            c->setEnabled(it->get<bool>());
+            continue;
+        }
+        if (!f) return fail("unknown field (" + type + " has " + fieldNames(*ct) + ")");
+        if (!f->read(self, Value(&*it), *this)) return fail("invalid value");  // a codec that forgot to say why
+    }
+    parts_.clear();
+    component_.clear();
+    return true;
+}
+
+}  // namespace engine::content

@@ -1,0 +1,142 @@
+// Bad content: every fault stops the load with one message naming the file, the object path and the
+// field, and the scene already running stays as it was.
+#include <cctype>
+#include <fstream>
+
+#include "engine/content/content.h"
+#include "tests/engine/content/fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace contenttest {
+namespace {
+
+struct BadScene {
+    const char* scene;
+    std::vector<std::string> says;  // each must appear in the message
+};
+
+class BadSceneTest : public ContentTest, public ::testing::WithParamInterface<BadScene> {};
+
+TEST_P(BadSceneTest, RefusedWithOneMessageAndThePreviousSceneStays) {
+    load("Good");
+    engine::Ref<engine::SceneObject> root = engine.world().findPath("/Root");
+    engine::Ref<engine::SceneObject> crate = engine.world().findPath("/Crate1/Lid");
+    engine::Ref<Fields> fields = componentAt<Fields>("/Root");
+    const std::size_t objects = engine.world().objectCount();
+    const int loads = engine.scenes().loadCount();
+    journal().clear();
+
+    const BadScene& c = GetParam();
+    std::string error;
+    EXPECT_FALSE(engine.scenes().loadNow(c.scene, &error));
+    for (const auto& s : c.says) EXPECT_NE(error.find(s), std::string::npos) << "missing '" << s << "' in: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+
+    EXPECT_EQ(engine.scenes().activeName(), "Good");
+    EXPECT_EQ(engine.scenes().loadCount(), loads);
+    EXPECT_TRUE(root && crate && fields);
+    EXPECT_EQ(fields->target.get(), engine.world().findPath("/Root/Child")) << "references of the old scene hold";
+    EXPECT_EQ(engine.world().objectCount(), objects);
+    EXPECT_TRUE(journal().empty()) << "no hook of the old or the half-read scene ran";
+}
+
+const std::string kScenes = "scenes/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSceneTest,
+    ::testing::Values(
+        BadScene{"bad_json", {"scene 'bad_json'", kScenes + "bad_json.json", "parse error at line 3, column"}},
+        BadScene{"bad_unknown_type",
+                 {kScenes + "bad_unknown_type.json", "/Root/Child component Nope", "unknown component type"}},
+        BadScene{"bad_unknown_field",
+                 {kScenes + "bad_unknown_field.json", "/Root component Fields field 'itemz'", "unknown field",
+                  "items"}},
+        BadScene{"bad_wrong_type",
+                 {kScenes + "bad_wrong_type.json",
+                  "/Root/Child component Fields field 'items[2].n': expected an integer, found a string"}},
+        BadScene{"bad_dangling_object",
+                 {kScenes + "bad_dangling_object.json", "/Root component Fields field 'target'",
+                  "no object at /Root/Missing"}},
+        BadScene{"bad_dangling_component",
+                 {kScenes + "bad_dangling_component.json", "/Root component Fields field 'marker'",
+                  "/Root/Child has no Marker component"}},
+        BadScene{"bad_wrong_component_type",
+                 {kScenes + "bad_wrong_component_type.json", "/Root component Fields field 'marker'",
+                  "not of the type this field holds"}},
+        BadScene{"bad_unknown_template",
+                 {kScenes + "bad_unknown_template.json", "/Root field 'children[0].template'",
+                  "unknown template 'props/nope'"}},
+        BadScene{"bad_unknown_template_ref",
+                 {kScenes + "bad_unknown_template_ref.json", "/Root component Fields field 'prefab'",
+                  "unknown template 'props/nope'"}},
+        BadScene{"bad_unknown_key",
+                 {kScenes + "bad_unknown_key.json", "/Root/Child field 'colour'", "unknown key"}},
+        BadScene{"bad_template_inside",
+                 {"templates/props/broken.json", "/Broken/Part component Fields field 'f'",
+                  "expected a number, found a string", "placed at /Holder/B by scene 'bad_template_inside'"}},
+        BadScene{"bad_template_cycle", {"places itself (loop/a -> loop/b -> loop/a)"}},
+        BadScene{"bad_transform",
+                 {"/Root field 'transform.rotation'", "expected an array of 3 numbers, found 2"}},
+        BadScene{"bad_override", {"field 'objects[0].components'", "unknown key in a placed template"}},
+        BadScene{"bad_enum", {"/Root component Fields field 'mode'", "unknown value 'Fly'", "Idle, Drive"}},
+        BadScene{"bad_range", {"/Root component Fields field 'small'", "from 0 to 255, found 300"}},
+        BadScene{"bad_top_level", {kScenes + "bad_top_level.json", "field 'lights'", "unknown key"}},
+        BadScene{"bad_missing", {kScenes + "bad_missing.json", "does not exist"}},
+        // Names outside the build list never reach the file system, however they look.
+        BadScene{"Nope", {"'Nope' is not in the build list"}},
+        BadScene{"../Good", {"not in the build list"}},
+        BadScene{"scenes/Good", {"not in the build list"}},
+        BadScene{"/etc/passwd", {"not in the build list"}},
+        BadScene{"Good.json", {"not in the build list"}},
+        BadScene{"", {"not in the build list"}}),
+    [](const auto& info) {
+        std::string n;
+        for (char ch : std::string(info.param.scene)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return std::to_string(info.index) + "_" + n;
+    });
+
+TEST(BuildList, OnlyPlainDistinctNamesPass) {
+    struct Case {
+        const char* json;
+        bool ok;
+        const char* says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"(["Menu", "level_builder_1", "Level 2"])", true, ""},
+             {R"([])", false, "non-empty array"},
+             {R"({"Menu": 1})", false, "found an object"},
+             {R"(["Menu", 3])", false, "entry 1: expected a scene name, found an integer"},
+             {R"(["Menu", "../x"])", false, "'../x' is not a scene name"},
+             {R"(["a/b"])", false, "'a/b' is not a scene name"},
+             {R"(["/etc/passwd"])", false, "not a scene name"},
+             {R"(["x.json"])", false, "not a scene name"},
+             {R"([""])", false, "not a scene name"},
+             {R"([" Menu"])", false, "not a scene name"},
+             {R"(["Menu", "Menu"])", false, "listed twice"},
+             {R"(["Menu",)", false, "parse error at line 1"},
+         }) {
+        std::vector<std::string> names;
+        std::string error;
+        EXPECT_EQ(engine::content::parseBuildList(c.json, names, error), c.ok) << c.json;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.says), std::string::npos) << c.json << " -> " << error;
+        }
+    }
+    EXPECT_TRUE(engine::content::isTemplateName("trucks/hauler"));
+    for (const char* bad : {"../hauler", "trucks//hauler", "/trucks", "trucks/", "trucks/hauler.json", "a\\b"})
+        EXPECT_FALSE(engine::content::isTemplateName(bad)) << bad;
+}
+
+TEST(BuildList, ABadListIsRefusedAtInstall) {
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() / "build.json") << R"(["Menu", "../../etc/passwd"])";
+    engine::Engine e;
+    std::string error;
+    EXPECT_FALSE(engine::content::install(e, dir.path(), &error));
+    EXPECT_NE(error.find((dir.path() / "build.json").string()), std::string::npos) << error;
+    EXPECT_NE(error.find("entry 1"), std::string::npos) << error;
+    EXPECT_TRUE(e.scenes().buildList().empty());
+}
+
+}  // namespace
+}  // namespace contenttest

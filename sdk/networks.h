@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/random.h"
 #include "sdk/config.h"
 
 namespace sdk {
@@ -39,7 +40,9 @@ struct AdRecord {
     std::string kind;     ///< "banner", "interstitial", "rewarded", or the video placement id
     int id = 0;           ///< the primary ad object's number; 0 for video placements
     bool filled = false;  ///< loaded: an advert came; false for a failed load
-    std::string ended;    ///< shown: how it left the screen ("watched", "closed", "skipped", "failed"), "" while on screen
+    std::string ended;    ///< shown: how it left ("watched", "closed", "skipped", "failed"; a banner
+                          ///< "hidden" or "destroyed"), "" while on screen
+    std::uint64_t seq = 0;  ///< running number of the record
 };
 
 /// An SDK call the game made, in order: "initialize", "create", "load", "show", "hide", "destroy",
@@ -70,7 +73,8 @@ struct OnScreen {
     std::string kind;
     int id = 0;
     double shownAt = 0;   ///< real time it came on screen
-    double endsAt = 0;    ///< real time a watching viewer reaches its end
+    double endsAt = 0;    ///< real time the advert reaches its end (the countdown)
+    double leavesAt = 0;  ///< real time the viewer ends it (infinite while waiting for automation)
     Viewer viewer = Viewer::Watch;
     [[nodiscard]] double remaining(double now) const { return endsAt > now ? endsAt - now : 0; }
 };
@@ -80,6 +84,7 @@ enum class EndAction {
     Finish,  ///< watched to the end: rewarded adverts pay, a video reports Finished
     Skip,    ///< a video reports Skipped; no reward
     Close,   ///< closed early; no reward (a video reports Skipped)
+    Fail,    ///< it failed to play: a video reports Failed, a primary advert just closes
 };
 
 class AdNetworks : public engine::Module {
@@ -113,13 +118,16 @@ public:
     [[nodiscard]] const OnScreen* onScreen() const { return screen_ ? &*screen_ : nullptr; }
     /// Ends the advert on screen as `action` says; false when none is on screen.
     bool endAdvert(EndAction action);
-    /// The banner on screen (loaded and not hidden), or null.
-    [[nodiscard]] const primary::detail::AdState* bannerOnScreen() const;
+    /// The number of the banner on screen (loaded, shown, not destroyed), or 0 when none is.
+    [[nodiscard]] int bannerOnScreen() const;
     /// Gives the consent answer now, as the player would in the dialog (delivered at the next
     /// platform messages). False when no question is waiting for an answer.
     bool answerConsent(const std::string& answer);
     /// The consent question is waiting for the player (asked, not yet answered).
     [[nodiscard]] bool consentWaiting() const { return consentAsked_ && !consentAnswered_; }
+    [[nodiscard]] bool consentAsked() const { return consentAsked_; }
+    /// The last answer delivered ("" when none was).
+    [[nodiscard]] const std::string& consentAnswer() const { return consentLast_; }
 
     // What happened, oldest first.
     [[nodiscard]] const std::vector<AdRecord>& requested() const { return requested_; }
@@ -137,26 +145,42 @@ public:
     void platformMessages() override;
     void draw() override;
 
-    // Internal: the SDK stand-ins call these.
-    struct Internal;
-
 private:
-    friend struct Internal;
+    friend struct NetworksAccess;
     struct Pending {
         double due = 0;
         std::uint64_t seq = 0;
         std::function<void()> deliver;
     };
+    struct Placement {
+        std::string id;
+        bool ready = false;
+        bool loading = false;
+    };
+
+    // Shared machinery for the three SDKs (networks.cpp).
     void schedule(double delay, std::function<void()> deliver);
     [[nodiscard]] double now() const;
     [[nodiscard]] std::int64_t frame() const;
     [[nodiscard]] bool drawFill(std::string_view kind);
+    void seedIfNeeded();
     [[nodiscard]] Viewer nextViewer();
+    /// Puts a full-screen advert on screen; `end` runs (once) when it leaves, with how it left.
+    void putOnScreen(OnScreen s, std::function<void(EndAction)> end);
     void updateScreen();
-    void finishScreen(EndAction action, const char* ended);
+    /// Appends a record and answers its running number.
+    std::uint64_t record(std::vector<AdRecord>& list, std::string_view network, std::string_view kind, int id,
+                         bool filled = false);
+    /// Sets how a shown advert (record number `seq`) left the screen.
+    void markEnded(std::uint64_t seq, std::string_view ended);
+    void recordCall(std::string_view network, std::string_view kind, int id, std::string_view op);
+    void recordDelivery(std::string_view network, std::string_view kind, int id, std::string_view event,
+                        std::string_view detail = {});
+    void drawConsentDialog();
+    void drawAdverts();
 
     NetworkConfig config_;
-    std::uint64_t rng_[4]{};
+    engine::Random rng_;
     bool seeded_ = false;
     bool windowed_ = false;
     std::vector<std::pair<std::string, std::deque<bool>>> scriptedLoads_;
@@ -165,30 +189,28 @@ private:
     std::uint64_t nextSeq_ = 0;
     std::optional<OnScreen> screen_;
     std::function<void(EndAction)> screenEnd_;
-    std::size_t screenRecord_ = 0;
+    std::uint64_t screenRecord_ = 0;
+    std::uint64_t nextRecord_ = 1;
     int nextId_ = 1;
 
     std::vector<AdRecord> requested_, loaded_, shown_;
     std::vector<AdCall> calls_;
     std::vector<AdDelivery> delivered_;
 
-    // Primary SDK.
-    bool primaryInitialized_ = false;
+    // Primary SDK (primary_ads.cpp).
     std::vector<std::weak_ptr<primary::detail::AdState>> banners_;
-    // Video SDK.
+    std::uint64_t seededWith_ = 0;
+    // Video SDK (video_ads.cpp).
     bool videoInitialized_ = false;
-    std::string gameId_;
+    bool videoGameIdValid_ = false;
     std::vector<video::Listener*> listeners_;
-    struct Placement {
-        std::string id;
-        bool ready = false;
-        bool loading = false;
-    };
+    int notifying_ = 0;  // listener notifications running; removals only null the slot meanwhile
     std::vector<Placement> placements_;
-    // Tracking consent.
+    // Tracking consent (tracking_consent.cpp).
     bool consentAsked_ = false;
     bool consentAnswered_ = false;
-    std::string consentStored_;
+    std::uint64_t consentTicket_ = 0;  // bumped when a scheduled answer is superseded
+    std::string consentLast_;
 
     static AdNetworks* current_;
 };
@@ -196,6 +218,5 @@ private:
 /// Applies a JSON configuration text (the --ads option, say) to the current networks. False with
 /// `error` when it is invalid or no networks exist.
 bool configure(std::string_view jsonText, std::string& error);
-
 
 }  // namespace sdk

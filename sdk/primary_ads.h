@@ -3,6 +3,10 @@
 // request and reporting its events through Signals. Behind it runs the simulated network of
 // sdk/networks.h; every event reaches the game at the platform-messages point of a later frame.
 // Calls are cheap (no I/O); loads and shows take simulated time.
+//
+// Hold ad objects in a std::shared_ptr (std::make_shared): the network then keeps an object alive
+// while its events are pending, so one dropped while it loads or shows still reports (as the
+// platform's SDK does). An object owned otherwise stops reporting when it is deleted.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,7 +59,7 @@ struct AdState;
 
 /// A banner view at the top or bottom of the screen. Once loaded it is on screen unless hidden;
 /// hide() and show() before the load decide whether it appears when it loads.
-class BannerView {
+class BannerView : public std::enable_shared_from_this<BannerView> {
 public:
     BannerView(std::string adUnitId, AdSize size, AdPosition position);
     ~BannerView();
@@ -81,8 +85,10 @@ private:
     std::shared_ptr<detail::AdState> state_;
 };
 
-/// A full-screen interstitial: load, then show once; a new one is made for the next show.
-class InterstitialAd {
+/// A full-screen interstitial: load, then show once (isLoaded() is false again once shown); a new
+/// one is made for the next show. show() of one that is not loaded, or while another full-screen
+/// advert is on screen, does nothing.
+class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
 public:
     explicit InterstitialAd(std::string adUnitId);
     ~InterstitialAd();
@@ -107,9 +113,8 @@ private:
 };
 
 /// A rewarded ad: like an interstitial, and it grants its reward (onUserEarnedReward, before
-/// onAdClosed) only when the viewer watched it to the end. Dropping the object while it loads or
-/// shows does not stop its events: the network keeps it until they are delivered.
-class RewardedAd {
+/// onAdClosed) only when the viewer watched it to the end.
+class RewardedAd : public std::enable_shared_from_this<RewardedAd> {
 public:
     explicit RewardedAd(std::string adUnitId);
     ~RewardedAd();

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -42,10 +41,11 @@ public:
     CallbackFunc onCloseFunc;   // primary rewarded ad closed
     CallbackFunc mOnInterstitialAdClosedFunc;  // close action of the scheduled interstitial
 
-    // The primary SDK's ad objects; null when there is none.
-    std::unique_ptr<sdk::primary::BannerView> bannerView;
-    std::unique_ptr<sdk::primary::InterstitialAd> interstitial;
-    std::unique_ptr<sdk::primary::RewardedAd> rewardBasedVideo;
+    // The primary SDK's ad objects; null when there is none. Shared with the SDK, which keeps an
+    // object alive while its events are pending (so one replaced inside its own event is safe).
+    std::shared_ptr<sdk::primary::BannerView> bannerView;
+    std::shared_ptr<sdk::primary::InterstitialAd> interstitial;
+    std::shared_ptr<sdk::primary::RewardedAd> rewardBasedVideo;
 
     /// Paid-edition build setting (editor-set); false in this edition.
     bool isPaidVersion = false;
@@ -176,13 +176,6 @@ private:
     static float now();
     engine::Routine RequireConfig();
     engine::Routine DelayRequestBar();
-    /// Frees ad objects replaced while one of their own events may still be running.
-    void releaseRetired();
-
-    // An ad object replaced from inside its own event handler must outlive that handler; replaced
-    // objects wait here until the next frame hook. Capacity is kept, so steady state allocates nothing.
-    std::vector<std::unique_ptr<sdk::primary::InterstitialAd>> retiredInterstitials_;
-    std::vector<std::unique_ptr<sdk::primary::RewardedAd>> retiredRewarded_;
 };
 
 }  // namespace game

@@ -36,7 +36,7 @@ void CorvaneAds::RequestBanner() {
     // Drawn on every request, retries included: most requests end here with no banner at all.
     if (drawPercent() > s_showAdBar) return;
 
-    bannerView = std::make_unique<primary::BannerView>(adBarUnitId, primary::AdSize::Banner(), m_barPostion);
+    bannerView = std::make_shared<primary::BannerView>(adBarUnitId, primary::AdSize::Banner(), m_barPostion);
     // Handlers hold a weak reference: the SDK may deliver after this service's object is gone.
     engine::Ref<CorvaneAds> self(this);
     bannerView->onAdLoaded += [self](primary::BannerView& s, const primary::EventArgs& a) {
@@ -52,7 +52,6 @@ void CorvaneAds::RequestBanner() {
         if (CorvaneAds* ads = self.get()) ads->HandleOnAdClosed(s, a);
     };
     bannerView->loadAd(primary::AdRequest::Builder().build());
-    engine::events().emit("ad_requested", {{"network", std::string("primary")}, {"kind", std::string("banner")}});
 }
 
 void CorvaneAds::HandleOnAdLoaded(primary::BannerView&, const primary::EventArgs&) {

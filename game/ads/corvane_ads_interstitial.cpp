@@ -8,12 +8,6 @@ namespace game {
 
 namespace primary = sdk::primary;
 
-namespace {
-void recordShown(const char* network, const char* kind) {
-    engine::events().emit("ad_shown", {{"network", std::string(network)}, {"kind", std::string(kind)}});
-}
-}  // namespace
-
 void CorvaneAds::s_ShowInterstitial(float time, CallbackFunc action, bool bForce) {
     if (CorvaneAds* ads = live()) ads->ShowInterstitial(time, std::move(action), bForce);
 }
@@ -59,7 +53,6 @@ bool CorvaneAds::ShowInterstitial_Primary() {
         if (drawPercent() > s_showInterstitial) return false;
         LastInterstitialAdClosedTime = now();
         interstitial->show();
-        recordShown("primary", "interstitial");
         return true;
     }
     isSpotoLoadError = false;
@@ -83,17 +76,16 @@ bool CorvaneAds::ShowInterstitial_Video() {
             }
         };
     }
-    if (video->ShowVideoAd(std::move(forward))) recordShown("video", CVVideoAds::kVideoPlacement);
+    (void)video->ShowVideoAd(std::move(forward));
     return true;
 }
 
 void CorvaneAds::RequestInterstitial() {
     if (interstitial) {
         interstitial->destroy();
-        // This may run inside the old interstitial's own closed event: it is freed next frame.
-        retiredInterstitials_.push_back(std::move(interstitial));
+        interstitial.reset();
     }
-    interstitial = std::make_unique<primary::InterstitialAd>(adInterstitialUnitId);
+    interstitial = std::make_shared<primary::InterstitialAd>(adInterstitialUnitId);
     engine::Ref<CorvaneAds> self(this);
     interstitial->onAdLoaded += [self](primary::InterstitialAd& s, const primary::EventArgs& a) {
         if (CorvaneAds* ads = self.get()) ads->HandleOnInterstitialAdLoaded(s, a);
@@ -108,7 +100,6 @@ void CorvaneAds::RequestInterstitial() {
         if (CorvaneAds* ads = self.get()) ads->HandleOnInterstitialAdClosed(s, a);
     };
     interstitial->loadAd(primary::AdRequest::Builder().build());
-    engine::events().emit("ad_requested", {{"network", std::string("primary")}, {"kind", std::string("interstitial")}});
 }
 
 void CorvaneAds::HandleOnInterstitialAdLoaded(primary::InterstitialAd&, const primary::EventArgs&) {

@@ -15,10 +15,6 @@ struct ShowRecord {
     CorvaneAds::OnCloseAdCallback closeCallback;
     bool rewarded = false;
 };
-
-void recordShown(const char* network, const char* kind) {
-    engine::events().emit("ad_shown", {{"network", std::string(network)}, {"kind", std::string(kind)}});
-}
 }  // namespace
 
 void CorvaneAds::s_ShowRewardVideo(OnCloseAdCallback closeCallback) {
@@ -74,7 +70,6 @@ bool CorvaneAds::ShowRewardVideo() {
 bool CorvaneAds::ShowRewardVideo_Primary() {
     if (IsRewardVideoReady_Primary()) {
         rewardBasedVideo->show();
-        recordShown("primary", "rewarded");
         return true;
     }
     RequestRewardedVideo();
@@ -85,15 +80,13 @@ bool CorvaneAds::ShowRewardVideo_Video() {
     CVVideoAds* video = m_OpVideoAds.get();
     if (!video) return false;
     engine::Ref<CorvaneAds> self(this);
-    const bool shown = video->ShowRewardVideo([self](bool bSuccess, const std::string&) {
+    return video->ShowRewardVideo([self](bool bSuccess, const std::string&) {
         CorvaneAds* ads = self.get();
         if (ads && ads->m_OnCloseAdCallback) {
             OnCloseAdCallback callback = ads->m_OnCloseAdCallback;
             callback(bSuccess);
         }
     });
-    if (shown) recordShown("video", CVVideoAds::kRewardedVideoPlacement);
-    return shown;
 }
 
 bool CorvaneAds::IsRewardVideoReady_Primary() const { return rewardBasedVideo && rewardBasedVideo->isLoaded(); }
@@ -139,10 +132,9 @@ void CorvaneAds::RequestRewardedVideo() {
     isVideoClosed = false;
     lastVideoCloseTime = now();
 
-    // The old ad is dropped without a destroy; it may be the one whose event is running now, so it
-    // is freed next frame. Its subscriptions stay: events it still delivers reach the handlers.
-    if (rewardBasedVideo) retiredRewarded_.push_back(std::move(rewardBasedVideo));
-    rewardBasedVideo = std::make_unique<primary::RewardedAd>(adRewardVideoUnitId);
+    // The old ad is dropped without a destroy. The SDK keeps it while its events are pending, and
+    // its subscriptions stay: events it still delivers reach the handlers below.
+    rewardBasedVideo = std::make_shared<primary::RewardedAd>(adRewardVideoUnitId);
     engine::Ref<CorvaneAds> self(this);
     rewardBasedVideo->onAdLoaded += [self](primary::RewardedAd& s, const primary::EventArgs& a) {
         if (CorvaneAds* ads = self.get()) ads->HandleRewardBasedVideoLoaded(s, a);
@@ -160,7 +152,6 @@ void CorvaneAds::RequestRewardedVideo() {
         if (CorvaneAds* ads = self.get()) ads->HandleRewardBasedVideoClosed(s, a);
     };
     rewardBasedVideo->loadAd(primary::AdRequest::Builder().build());
-    engine::events().emit("ad_requested", {{"network", std::string("primary")}, {"kind", std::string("rewarded")}});
 }
 
 void CorvaneAds::HandleRewardBasedVideoLoaded(primary::RewardedAd&, const primary::EventArgs&) {

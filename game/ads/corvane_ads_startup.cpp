@@ -69,8 +69,6 @@ engine::Routine CorvaneAds::DelayRequestBar() {
 }
 
 void CorvaneAds::onFrame() {
-    if (!retiredInterstitials_.empty() || !retiredRewarded_.empty()) releaseRetired();
-
     // 1. Load events only set flags; their time is taken here, so retry delays count from this frame.
     if (updateLastLoadBarTime) {
         lastLoadBarTime = now();

@@ -30,9 +30,4 @@ int CorvaneAds::drawPercent() { return engine::random().range(0, 100); }
 
 float CorvaneAds::now() { return static_cast<float>(engine::time().realtimeSinceStartup); }
 
-void CorvaneAds::releaseRetired() {
-    retiredInterstitials_.clear();
-    retiredRewarded_.clear();
-}
-
 }  // namespace game

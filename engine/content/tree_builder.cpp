@@ -107,7 +107,9 @@ bool TreeBuilder::resolveTemplate(const std::string& name, TemplateRef& out) {
 // ---- building ------------------------------------------------------------------------------
 
 bool TreeBuilder::buildScene(const json& doc, std::string origin, Roots& roots, std::string& error) {
-    frames_.push_back({std::move(origin), {}, {&roots, nullptr, {}}, {}});
+    Frame& f = frames_.emplace_back();
+    f.origin = std::move(origin);
+    f.scope.roots = &roots;
     roots.clear();
     bool ok = true;
     if (!doc.is_object() || !doc.contains("objects")) {
@@ -144,7 +146,11 @@ std::unique_ptr<SceneObject> TreeBuilder::buildTemplate(const TemplateAsset& ass
 }
 
 std::unique_ptr<SceneObject> TreeBuilder::buildTemplateRoot(const TemplateAsset& asset, std::string suffix) {
-    frames_.push_back({asset.origin(), std::move(suffix), {nullptr, nullptr, asset.rootName}, asset.name});
+    Frame& f = frames_.emplace_back();
+    f.origin = asset.origin();
+    f.suffix = std::move(suffix);
+    f.scope.rootName = asset.rootName;
+    f.templateName = asset.name;
     SceneObject* outer = current_;
     std::unique_ptr<SceneObject> root;
     root = std::make_unique<SceneObject>(asset.rootName);

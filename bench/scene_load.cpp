@@ -1,0 +1,119 @@
+// Cost of loading a 500-object scene file through the scene manager (read, parse, build, set
+// fields, resolve references, replace the previous scene, creation hooks) against parsing the same
+// text alone. The loader's own work is what the ratio shows above 1.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/bench_util.h"
+#include "engine/content/content.h"
+#include "engine/content/registry.h"
+#include "engine/core/color.h"
+#include "engine/core/core.h"
+
+namespace {
+
+struct Cargo : engine::Component {
+    float mass = 0;
+    std::string label;
+    glm::vec3 size{1.f};
+    engine::Color color;
+    std::vector<int> slots;
+    engine::Ref<engine::SceneObject> target;
+    int created = 0;
+    void onCreate() override { ++created; }
+};
+struct Tagger : engine::Component {
+    int group = 0;
+};
+
+constexpr int kGroups = 50, kPerGroup = 9;  // 50 groups of 1 + 9 children: 500 objects
+
+std::string makeScene() {
+    nlohmann::json objects = nlohmann::json::array();
+    for (int g = 0; g < kGroups; ++g) {
+        nlohmann::json children = nlohmann::json::array();
+        for (int c = 0; c < kPerGroup; ++c) {
+            nlohmann::json cargo = {{"type", "Cargo"},
+                                    {"mass", 12.5 + c},
+                                    {"label", "crate " + std::to_string(c)},
+                                    {"size", {1, 0.5, 2}},
+                                    {"color", {0.5, 0.25, 0.125, 1}},
+                                    {"slots", {1, 2, 3, 4}}};
+            if (c % 3 == 0)  // a third of them point at a neighbour group
+                cargo["target"] = {{"object", "/Group" + std::to_string((g + 1) % kGroups) + "/Item" + std::to_string(c)}};
+            children.push_back({{"name", "Item" + std::to_string(c)},
+                                {"tag", "Cargo"},
+                                {"transform",
+                                 {{"position", {c * 1.5, 0.5, g * 2.0}}, {"rotation", {0, c * 10, 0}}, {"scale", {1, 1, 1}}}},
+                                {"components", {cargo}}});
+        }
+        objects.push_back({{"name", "Group" + std::to_string(g)},
+                           {"active", true},
+                           {"transform", {{"position", {0, 0, g * 10.0}}, {"rotation", {0, 0, 0}}}},
+                           {"components", {{{"type", "Tagger"}, {"group", g}}}},
+                           {"children", children}});
+    }
+    return nlohmann::json{{"objects", objects}}.dump(1);
+}
+
+}  // namespace
+
+int main() {
+    engine::log().setEcho(false);
+    engine::registry().add<Cargo>("Cargo", [](engine::FieldList<Cargo>& f) {
+        f.field("mass", &Cargo::mass);
+        f.field("label", &Cargo::label);
+        f.field("size", &Cargo::size);
+        f.field("color", &Cargo::color);
+        f.field("slots", &Cargo::slots);
+        f.field("target", &Cargo::target);
+    });
+    engine::registry().add<Tagger>("Tagger", [](engine::FieldList<Tagger>& f) { f.field("group", &Tagger::group); });
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tovren-scene-load-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "scenes");
+    const std::string text = makeScene();
+    std::ofstream(dir / "build.json") << R"(["Bench"])";
+    std::ofstream(dir / "scenes" / "Bench.json") << text;
+
+    int status = 0;
+    {
+        engine::Engine e;
+        std::string error;
+        if (!engine::content::install(e, dir, &error) || !e.scenes().loadNow("Bench", &error)) {
+            std::fprintf(stderr, "scene_load: %s\n", error.c_str());
+            status = 1;
+        } else {
+            constexpr int kRounds = 21;
+            std::vector<double> loads, parses;
+            for (int r = 0; r < kRounds; ++r) {
+                double t0 = bench::nowSeconds();
+                if (!e.scenes().loadNow("Bench", &error)) {
+                    std::fprintf(stderr, "scene_load: %s\n", error.c_str());
+                    status = 1;
+                    break;
+                }
+                loads.push_back(bench::nowSeconds() - t0);
+                t0 = bench::nowSeconds();
+                nlohmann::json doc = nlohmann::json::parse(text);
+                bench::keep(doc.size());
+                parses.push_back(bench::nowSeconds() - t0);
+            }
+            const std::size_t objects = e.world().objectCount();
+            const double load = bench::median(loads), parse = bench::median(parses);
+            std::printf("scene file %zu bytes, %zu objects placed\n", text.size(), objects);
+            std::printf("scene_load: %zu objects %.2f ms, parse alone %.2f ms, ratio %.1fx (goal <= 3x)\n", objects,
+                        load * 1e3, parse * 1e3, load / parse);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return status;
+}

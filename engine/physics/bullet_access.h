@@ -1,0 +1,68 @@
+#pragma once
+// Internal: the simulation library's objects behind PhysicsWorld and Rigidbody, for the vehicle
+// package, benchmarks and physics tests. Game code never includes this.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/object.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace engine::physics {
+class PhysicsWorld;
+class Rigidbody;
+}  // namespace engine::physics
+
+namespace engine::physics::bullet {
+
+/// Collision filter groups: which kinds of object meet in the broadphase.
+enum FilterGroup : int {
+    kDynamic = btBroadphaseProxy::DefaultFilter,
+    kStatic = btBroadphaseProxy::StaticFilter,
+    kKinematic = btBroadphaseProxy::KinematicFilter,
+    kTrigger = btBroadphaseProxy::SensorTrigger,
+    /// What a wheel or a solid ray can stand on: every solid object, no trigger.
+    kSolid = kDynamic | kStatic | kKinematic,
+};
+
+[[nodiscard]] btDiscreteDynamicsWorld& dynamicsWorld(PhysicsWorld& world);
+
+/// The body behind a Rigidbody, built (with its shapes) if it was waiting for the next step; null
+/// when the Rigidbody is not in a physics world. The pointer stays valid while bodyGeneration is
+/// unchanged.
+[[nodiscard]] btRigidBody* body(Rigidbody& rb);
+/// Changes whenever the body behind `rb` is made or destroyed.
+[[nodiscard]] std::uint32_t bodyGeneration(const Rigidbody& rb);
+/// From the object's origin to the body's centre of mass, in the object's local space: the body's
+/// own frame is the object's frame moved by this.
+[[nodiscard]] glm::vec3 centerOfMassOffset(const Rigidbody& rb);
+
+/// Adds an action (a vehicle) to the world, tied to `rb`'s body: it is taken out of the world
+/// before that body is destroyed, so it never steps with a dangling body. The caller keeps
+/// ownership; attached() tells whether it is still in.
+void attachAction(Rigidbody& rb, btActionInterface* action);
+void detachAction(Rigidbody& rb, btActionInterface* action);
+[[nodiscard]] bool attached(const Rigidbody& rb, const btActionInterface* action);
+
+/// The handle a simulation object or shape carries back to its engine component.
+void setHandle(btCollisionObject& o, Handle h);
+void setHandle(btCollisionShape& s, Handle h);
+[[nodiscard]] Handle handleOf(const btCollisionObject& o);
+[[nodiscard]] Handle handleOf(const btCollisionShape& s);
+/// The collider behind an object (and child shape index of a compound, or -1), or null if gone.
+[[nodiscard]] Collider* colliderOf(const btCollisionObject& o, int childIndex);
+
+[[nodiscard]] inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+[[nodiscard]] inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+[[nodiscard]] inline btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+[[nodiscard]] inline glm::quat toGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+
+}  // namespace engine::physics::bullet

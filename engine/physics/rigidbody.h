@@ -1,0 +1,65 @@
+#pragma once
+// Rigidbody: makes its object (and the colliders at or below it that have no nearer body) one
+// simulated body. A dynamic body owns its world pose: each physics step writes it to the Transform;
+// moving the Transform yourself teleports the body (velocity kept). A kinematic body follows its
+// Transform and pushes dynamic bodies out of the way. Units: metres, kilograms, seconds, newtons.
+// Field values are read when the body is enabled; use the setters to change them while it runs.
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+
+namespace engine::physics {
+
+class PhysicsWorld;
+namespace detail {
+struct BodyState;
+struct Access;
+}  // namespace detail
+
+class Rigidbody : public Component {
+public:
+    /// Kilograms (at least 0.001).
+    float mass = 1.f;
+    /// Moved by its Transform only, never by forces or contacts.
+    bool isKinematic = false;
+    bool useGravity = true;
+    /// Fraction of linear and angular velocity lost per second (0..1).
+    float drag = 0.f;
+    float angularDrag = 0.05f;
+    /// Centre of mass in the object's local space (unscaled metres). Lower it to keep a vehicle upright.
+    glm::vec3 centerOfMass{0.f};
+
+    ~Rigidbody() override;
+
+    /// World-space velocity in m/s; zero when not in a physics world. O(1).
+    [[nodiscard]] glm::vec3 velocity() const;
+    void setVelocity(const glm::vec3& v);
+    /// World-space angular velocity in rad/s.
+    [[nodiscard]] glm::vec3 angularVelocity() const;
+    void setAngularVelocity(const glm::vec3& w);
+    /// A force in newtons (world space) for the next physics step only; wakes the body.
+    void addForce(const glm::vec3& force);
+    /// A force applied at a world-space point, adding the torque it causes.
+    void addForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint);
+
+    /// At rest and no longer simulated until something touches or wakes it.
+    [[nodiscard]] bool isSleeping() const;
+    void sleep();
+    void wakeUp();
+
+    void setMass(float kg);
+    void setKinematic(bool on);
+    [[nodiscard]] bool inWorld() const { return state_ != nullptr; }
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    friend struct detail::Access;
+    detail::BodyState* state_ = nullptr;  // owned by the physics world
+};
+
+}  // namespace engine::physics

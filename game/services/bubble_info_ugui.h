@@ -3,18 +3,15 @@
 // one second of real time, and hides 1.05 s after it was shown (also while the time scale is 0). A
 // new toast replaces the one showing. Game code calls the static s_ShowText; the first toast
 // component created registers itself and is kept across scene loads, later ones stay inert.
+// The rise runs on real time, the fade on the tween facility's default clock (game time).
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 
-namespace engine {
-class SceneObject;
-}
-namespace engine::ui {
-class Text;
-}
+#include "engine/core/scene_object.h"
+#include "engine/ui/text.h"
 
 namespace game {
 

@@ -1,10 +1,31 @@
 #include "game/services/ios_tracking.h"
 
+#include "engine/core/engine.h"
+#include "game/ads/corvane_ads.h"
+
 namespace game {
 
 engine::Ref<iOSTracking> iOSTracking::instance;
 
-void iOSTracking::onCreate() {}
+void iOSTracking::onCreate() {
+    if (instance) return;  // a later copy stays inert: the question is asked once
+    instance = this;
+    engine::world().keepAcrossLoads(&object());
+    m_result.clear();
+    try {
+        sdk::tracking::requestAuthorization();
+    } catch (...) {
+        // Whatever went wrong, ads start anyway.
+        m_result = "-1";
+    }
+    startRoutine(LaunchAd());
+}
+
 void iOSTracking::SetResult(const std::string& result) { m_result = result; }
+
+engine::Routine iOSTracking::LaunchAd() {
+    while (m_result.empty()) co_await engine::nextFrame();
+    engine::world().createObject("CorvaneAds")->addComponent<CorvaneAds>();
+}
 
 }  // namespace game

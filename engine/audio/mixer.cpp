@@ -1,0 +1,149 @@
+#include "engine/audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::audio {
+
+namespace {
+constexpr float kPi2 = 6.2831853f;
+constexpr float kDt = 1.f / static_cast<float>(Mixer::kSampleRate);
+
+float seconds(std::uint32_t samples) { return static_cast<float>(samples) * kDt; }
+}  // namespace
+
+Mixer& mixer() {
+    static Mixer m;
+    return m;
+}
+
+void Mixer::play(Sound sound, float gain) {
+    std::lock_guard lock(mutex_);
+    Voice* slot = &voices_[0];
+    for (auto& v : voices_) {
+        if (!v.on) {
+            slot = &v;
+            break;
+        }
+        if (v.age > slot->age) slot = &v;  // all busy: replace the oldest
+    }
+    *slot = Voice{sound, std::clamp(gain, 0.f, 1.f), 0, true};
+}
+
+void Mixer::setEngineHum(bool running, float throttle) {
+    std::lock_guard lock(mutex_);
+    humOn_ = running;
+    humTarget_ = std::clamp(throttle, 0.f, 1.f);
+}
+
+void Mixer::setListenerVolume(float v) {
+    std::lock_guard lock(mutex_);
+    volume_ = v;
+}
+float Mixer::listenerVolume() const {
+    std::lock_guard lock(mutex_);
+    return volume_;
+}
+void Mixer::setPaused(bool p) {
+    std::lock_guard lock(mutex_);
+    paused_ = p;
+}
+bool Mixer::paused() const {
+    std::lock_guard lock(mutex_);
+    return paused_;
+}
+void Mixer::setFocusPaused(bool p) {
+    std::lock_guard lock(mutex_);
+    focusPaused_ = p;
+}
+bool Mixer::focusPaused() const {
+    std::lock_guard lock(mutex_);
+    return focusPaused_;
+}
+std::uint64_t Mixer::rendered() const {
+    std::lock_guard lock(mutex_);
+    return rendered_;
+}
+int Mixer::activeVoices() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.on; }));
+}
+
+void Mixer::reset() {
+    std::lock_guard lock(mutex_);
+    voices_ = {};
+    volume_ = 1.f;
+    paused_ = focusPaused_ = humOn_ = false;
+    humTarget_ = humThrottle_ = humLevel_ = humPhase_ = 0.f;
+    rendered_ = 0;
+}
+
+float Mixer::voiceSample(Voice& v) {
+    const float t = seconds(v.age++);
+    float s = 0.f, length = 0.f;
+    switch (v.sound) {
+        case Sound::Click:
+            length = 0.03f;
+            s = std::sin(kPi2 * 1800.f * t) * std::exp(-t * 220.f) * 0.6f;
+            break;
+        case Sound::Thud: {
+            length = 0.25f;
+            noise_ = noise_ * 1664525u + 1013904223u;
+            const float n = static_cast<float>(noise_ >> 8) / 8388608.f - 1.f;
+            const float f = 55.f + 60.f * std::exp(-t * 30.f);  // the pitch drops as it lands
+            s = (std::sin(kPi2 * f * t) * 0.8f + n * 0.25f * std::exp(-t * 60.f)) * std::exp(-t * 18.f);
+            break;
+        }
+        case Sound::Coin: {
+            length = 0.5f;
+            const float f = t < 0.08f ? 987.77f : 1318.5f;  // two rising notes
+            const float tt = t < 0.08f ? t : t - 0.08f;
+            const float w = std::sin(kPi2 * f * t) + 0.3f * std::sin(kPi2 * 2.f * f * t);
+            s = w * std::exp(-tt * 9.f) * 0.35f;
+            break;
+        }
+    }
+    if (t >= length) v.on = false;
+    return s * v.gain;
+}
+
+float Mixer::humSample() {
+    // One-pole smoothing keeps pitch and loudness changes from clicking.
+    humThrottle_ += (humTarget_ - humThrottle_) * 0.0015f;
+    const float targetLevel = humOn_ ? 0.12f + 0.18f * humThrottle_ : 0.f;
+    humLevel_ += (targetLevel - humLevel_) * 0.002f;
+    if (humLevel_ < 1e-5f && !humOn_) return 0.f;
+    const float f = 38.f + 92.f * humThrottle_;
+    humPhase_ += f * kDt;
+    humPhase_ -= std::floor(humPhase_);
+    const float p = kPi2 * humPhase_;
+    const float w = std::sin(p) + 0.5f * std::sin(2.f * p) + 0.25f * std::sin(3.f * p) + 0.12f * std::sin(4.f * p);
+    return w * humLevel_ * 0.6f;
+}
+
+void Mixer::render(float* out, int frames) {
+    std::lock_guard lock(mutex_);
+    rendered_ += static_cast<std::uint64_t>(std::max(frames, 0));
+    if (paused_ || focusPaused_) {
+        std::fill(out, out + frames, 0.f);
+        return;
+    }
+    const float gain = std::clamp(volume_, 0.f, 1.f);
+    for (int i = 0; i < frames; ++i) {
+        float s = humSample();
+        for (auto& v : voices_)
+            if (v.on) s += voiceSample(v);
+        out[i] = std::clamp(s * gain, -1.f, 1.f);
+    }
+}
+
+void play(Sound sound, float gain) { mixer().play(sound, gain); }
+void setEngineHum(bool running, float throttle) { mixer().setEngineHum(running, throttle); }
+void setListenerVolume(float volume) { mixer().setListenerVolume(volume); }
+float listenerVolume() { return mixer().listenerVolume(); }
+void setPaused(bool p) { mixer().setPaused(p); }
+bool paused() { return mixer().paused(); }
+void setFocusPaused(bool p) { mixer().setFocusPaused(p); }
+bool focusPaused() { return mixer().focusPaused(); }
+
+}  // namespace engine::audio

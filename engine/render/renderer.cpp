@@ -1,0 +1,162 @@
+#include "engine/render/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/os/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/offscreen.h"
+#include "engine/render/scene_pass.h"
+#include "engine/render/textures.h"
+#include "engine/render/ui_pass.h"
+#include "engine/render/window.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine::render {
+
+namespace {
+Renderer* g_renderer = nullptr;
+}
+
+Renderer::Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(const RendererConfig& config, std::string* error) {
+    if (g_renderer) {
+        if (error) *error = "render: a renderer is already running";
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->init(config, error)) return nullptr;
+    g_renderer = r.get();
+    return r;
+}
+
+Renderer* Renderer::current() { return g_renderer; }
+
+bool Renderer::init(const RendererConfig& config, std::string* error) {
+    if (config.backend == Backend::Window) {
+        auto w = Window::open(config.title, config.width, config.height, error);
+        if (!w) return false;
+        window_ = w.get();
+        surface_ = std::move(w);
+    } else {
+        auto o = Offscreen::open(config.width, config.height, error);
+        if (!o) return false;
+        surface_ = std::move(o);
+    }
+    if (epoxy_gl_version() < 33) {
+        if (error) *error = "render: OpenGL 3.3 is needed, this driver offers " + std::to_string(epoxy_gl_version() / 10) +
+                            "." + std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
+    textures_ = std::make_unique<TextureCache>();
+    textures_->create(config.contentFolder / "textures");
+    scene_ = std::make_unique<ScenePass>();
+    if (!scene_->create(error)) return false;
+    ui_ = std::make_unique<UiPass>();
+    if (!ui_->create(error)) return false;
+    resize(surface_->size());
+    ready_ = true;
+    return true;
+}
+
+Renderer::~Renderer() {
+    if (g_renderer == this) g_renderer = nullptr;
+    if (ui_) ui_->destroy();
+    if (scene_) scene_->destroy();
+    if (textures_) textures_->destroy();
+    if (fbo_) {
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(1, &color_);
+        glDeleteRenderbuffers(1, &depth_);
+    }
+    surface_.reset();
+}
+
+void Renderer::resize(glm::ivec2 s) {
+    s = glm::max(s, glm::ivec2(1));
+    if (s == size_ && fbo_) return;
+    if (!fbo_) {
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(1, &color_);
+        glGenRenderbuffers(1, &depth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, s.x, s.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, s.x, s.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        logError("render: the frame buffer is incomplete at " + std::to_string(s.x) + "x" + std::to_string(s.y));
+    size_ = s;
+    os::setScreenSize(s.x, s.y);
+}
+
+void Renderer::draw() {
+    if (!ready_) return;
+    resize(surface_->size());
+    ui::UiSystem* uiSystem = ui::UiSystem::current();
+    if (uiSystem) uiSystem->runGui();  // so this frame's onGui record is complete before it is drawn
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size_.x, size_.y);
+    const Camera* cam = Camera::main();
+    const Color sky = cam ? cam->backgroundColor : Color{0.08f, 0.08f, 0.1f, 1.f};
+    glClearColor(sky.r, sky.g, sky.b, 1.f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const glm::vec2 screen(size_);
+    draws_ = cam ? scene_->draw(*cam, screen, *textures_) : 0;
+    glDisable(GL_DEPTH_TEST);
+    Engine* e = Engine::tryCurrent();
+    const float dt = e ? e->clock().unscaledDeltaTime : 1.f / 60.f;
+    ui_->draw(screen, dt, uiSystem ? &uiSystem->gui() : nullptr, *textures_);
+    surface_->present(fbo_, size_);
+    ++frames_;
+}
+
+bool Renderer::capture(Image8& out) {
+    if (!ready_ || frames_ == 0) return false;
+    out.width = size_.x;
+    out.height = size_.y;
+    out.channels = 3;
+    const std::size_t row = static_cast<std::size_t>(size_.x) * 3;
+    out.pixels.resize(row * static_cast<std::size_t>(size_.y));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size_.x, size_.y, GL_RGB, GL_UNSIGNED_BYTE, out.pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's rows start at the bottom; images start at the top.
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < size_.y / 2; ++y) {
+        std::uint8_t* a = out.pixels.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = out.pixels.data() + static_cast<std::size_t>(size_.y - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return true;
+}
+
+bool screenshot(const std::filesystem::path& file, int* width, int* height, std::string* error) {
+    Renderer* r = Renderer::current();
+    if (!r) {
+        if (error) *error = "screenshot: nothing is drawn headless; run with --headless --render or in a window";
+        return false;
+    }
+    Image8 img;
+    if (!r->capture(img)) {
+        if (error) *error = "screenshot: no frame has been drawn yet; step a frame first";
+        return false;
+    }
+    if (!writePng(file, img, error)) return false;
+    if (width) *width = img.width;
+    if (height) *height = img.height;
+    return true;
+}
+
+}  // namespace engine::render

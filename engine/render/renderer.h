@@ -1,0 +1,84 @@
+#pragma once
+// Renderer: the drawing step of the frame (step 9). It draws the 3D scene from the main camera,
+// then the UI canvases and the onGui record over it, into its own framebuffer, and shows that in
+// the window (if there is one). The finished frame stays readable for screen captures.
+// One per process, chosen once at start-up: a window, or offscreen (EGL, no display server).
+// Cost at 1280x720 on a CPU rasteriser: a few milliseconds for a level with its UI (see
+// bench/render_frame).
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/render/png.h"
+
+namespace engine::render {
+
+class Surface;
+class Window;
+class ScenePass;
+class UiPass;
+class TextureCache;
+
+enum class Backend {
+    Window,     // a resizable window on the display (SDL)
+    Offscreen,  // no window: `--headless --render`
+};
+
+struct RendererConfig {
+    Backend backend = Backend::Offscreen;
+    /// Window size at start, or the fixed offscreen frame size, in pixels.
+    int width = 1280;
+    int height = 720;
+    std::string title = "Tovren";
+    /// The content folder; textures are read from its textures/ folder.
+    std::filesystem::path contentFolder = "data";
+};
+
+class Renderer : public Module {
+public:
+    /// Opens the backend and the GL resources; null with one message when that is impossible.
+    static std::unique_ptr<Renderer> create(const RendererConfig& config, std::string* error);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// The renderer of this process, or null.
+    [[nodiscard]] static Renderer* current();
+
+    void draw() override;
+
+    /// The window, or null offscreen. The app's loop: while (window->pollEvents()) frame(frameDelta()).
+    [[nodiscard]] Window* window() const { return window_; }
+    /// Size of the frame in pixels.
+    [[nodiscard]] glm::ivec2 size() const { return size_; }
+    /// The last finished frame as RGB, rows top first. Costs a read-back (several ms at 1280x720).
+    bool capture(Image8& out);
+    /// Frames drawn, and mesh draws in the last one.
+    [[nodiscard]] std::int64_t framesDrawn() const { return frames_; }
+    [[nodiscard]] int lastDrawCount() const { return draws_; }
+
+private:
+    Renderer();
+    bool init(const RendererConfig& config, std::string* error);
+    void resize(glm::ivec2 s);
+
+    std::unique_ptr<Surface> surface_;
+    Window* window_ = nullptr;
+    std::unique_ptr<ScenePass> scene_;
+    std::unique_ptr<UiPass> ui_;
+    std::unique_ptr<TextureCache> textures_;
+    unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+    glm::ivec2 size_{0};
+    std::int64_t frames_ = 0;
+    int draws_ = 0;
+    bool ready_ = false;
+};
+
+/// Writes the last finished frame as a PNG. False, with a message naming the file, when there is
+/// no renderer (headless without --render) or the file cannot be written.
+bool screenshot(const std::filesystem::path& file, int* width, int* height, std::string* error = nullptr);
+
+}  // namespace engine::render

@@ -112,7 +112,9 @@ struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
         out = static_cast<F>(d);
         return true;
     }
-    static void write(F in, content::Writer& w) { w.number(in); }
+    static void write(F in, content::Writer& w) {
+        w.number(static_cast<std::conditional_t<std::is_same_v<F, float>, float, double>>(in));
+    }
 };
 
 template <>

@@ -548,31 +548,6 @@ std::optional<RaycastHit> PhysicsWorld::pick(const glm::mat4& viewProjection, gl
     return raycast(screenRay(viewProjection, screenPoint, screenSize), maxDistance);
 }
 
-void PhysicsWorld::setPointerCamera(const glm::mat4& viewProjection, glm::vec2 screenSize) {
-    cameraViewProjection_ = viewProjection;
-    cameraScreen_ = screenSize;
-    hasCamera_ = true;
-}
-
-void PhysicsWorld::pointerEvents() {
-    if (!hasCamera_) return;
-    const Input& in = Engine::current().input();
-    if (in.pointerPressed()) {
-        auto hit = pick(cameraViewProjection_, in.pressPosition(), cameraScreen_);
-        pressed_ = hit ? hit->collider : Ref<Collider>();
-    }
-    if (!in.pointerReleased()) return;
-    Collider* c = pressed_.get();
-    pressed_.reset();
-    if (!c || !c->inWorld()) return;
-    SceneObject& o = c->object();
-    const std::size_t n = o.components().size();
-    for (std::size_t i = 0; i < n && i < o.components().size(); ++i) {
-        Component* comp = o.components()[i].get();
-        if (comp->hasHook(Hook::MouseUp) && !comp->dying() && comp->isActiveAndEnabled()) comp->onMouseUp();
-    }
-}
-
 Ray screenRay(const glm::mat4& viewProjection, glm::vec2 screenPoint, glm::vec2 screenSize) {
     const glm::vec2 ndc{2.f * screenPoint.x / std::max(screenSize.x, 1.f) - 1.f,
                         1.f - 2.f * screenPoint.y / std::max(screenSize.y, 1.f)};

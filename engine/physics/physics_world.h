@@ -42,13 +42,6 @@ public:
     [[nodiscard]] static PhysicsWorld* find();
 
     void physicsStep(float dt) override;
-    /// Mouse-up: a release of the pointer calls onMouseUp on the collider the press began over,
-    /// seen through the camera given to setPointerCamera (nothing without one).
-    void pointerEvents() override;
-
-    /// The camera through which pointer presses pick colliders, updated by whoever owns the camera.
-    void setPointerCamera(const glm::mat4& viewProjection, glm::vec2 screenSize);
-    void clearPointerCamera() { hasCamera_ = false; }
 
     /// First collider (trigger or solid) hit within `maxDistance` metres. O(log n) broadphase.
     [[nodiscard]] std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction,
@@ -56,7 +49,8 @@ public:
     [[nodiscard]] std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance) {
         return raycast(ray.origin, ray.direction, maxDistance);
     }
-    /// The collider under a screen point, given the camera's world-to-clip matrix.
+    /// The collider under a screen point, given the camera's world-to-clip matrix (what the UI's
+    /// collider picker asks for mouse-up hooks).
     [[nodiscard]] std::optional<RaycastHit> pick(const glm::mat4& viewProjection, glm::vec2 screenPoint,
                                                  glm::vec2 screenSize, float maxDistance = 1000.f);
 
@@ -113,11 +107,7 @@ private:
     std::vector<Handle> scratch_;
     std::vector<Ref<Component>> deferred_;  // changes asked for while locked
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
-    glm::mat4 cameraViewProjection_{1.f};
-    glm::vec2 cameraScreen_{0.f};
-    Ref<Collider> pressed_;
     std::uint64_t steps_ = 0;
-    bool hasCamera_ = false;
     bool locked_ = false;
 };
 

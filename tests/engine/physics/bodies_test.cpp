@@ -134,12 +134,7 @@ TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfACompoundBody) {
     EXPECT_FALSE(physics.raycast({1, 5, 0}, {0, -1, 0}, 3)) << "beyond the maximum distance";
 }
 
-struct MouseUpCounter : engine::Component {
-    int ups = 0;
-    void onMouseUp() override { ++ups; }
-};
-
-TEST_F(PhysicsTest, PointerPicksThroughTheCameraAndMouseUpGoesToThePressedCollider) {
+TEST_F(PhysicsTest, PickFindsTheColliderUnderAScreenPoint) {
     // Left-handed camera at the origin looking along +Z: screen right is world +X.
     const glm::vec2 screen{800, 600};
     const glm::mat4 vp = glm::perspectiveLH_NO(glm::radians(60.f), 800.f / 600.f, 0.1f, 100.f) *
@@ -148,7 +143,6 @@ TEST_F(PhysicsTest, PointerPicksThroughTheCameraAndMouseUpGoesToThePressedCollid
     box(centre, {1, 1, 1});
     auto* rightObj = object("Right", {4, 0, 10});
     box(rightObj, {1, 1, 1});
-    auto* counter = centre->addComponent<MouseUpCounter>();
 
     auto hit = physics.pick(vp, screen * 0.5f, screen);
     ASSERT_TRUE(hit);
@@ -159,18 +153,7 @@ TEST_F(PhysicsTest, PointerPicksThroughTheCameraAndMouseUpGoesToThePressedCollid
     hit = physics.pick(vp, px, screen);
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->collider->object(), rightObj);
-
-    physics.setPointerCamera(vp, screen);
-    engine.input().queuePointer(screen * 0.5f, true);
-    frames(1);
-    EXPECT_EQ(counter->ups, 0) << "a press alone is no mouse-up";
-    engine.input().queuePointer({10, 10}, false);  // released elsewhere: still the pressed collider's
-    frames(1);
-    EXPECT_EQ(counter->ups, 1);
-    engine.input().queuePointer({10, 10}, true);  // a press on empty sky
-    engine.input().queuePointer(screen * 0.5f, false);
-    frames(1);
-    EXPECT_EQ(counter->ups, 1);
+    EXPECT_FALSE(physics.pick(vp, {px.x, 10}, screen)) << "above the boxes there is nothing";
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// The mixer: listener volume kept as set but applied clamped, pause, the engine hum following the
+// throttle, one-shot sounds that end; and the device falling back to the dummy driver.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/device.h"
+#include "engine/audio/mixer.h"
+#include "engine/core/log.h"
+
+namespace audio = engine::audio;
+
+namespace {
+
+class MixerTest : public ::testing::Test {
+protected:
+    void SetUp() override { audio::mixer().reset(); }
+    void TearDown() override { audio::mixer().reset(); }
+
+    std::vector<float> render(int frames) {
+        std::vector<float> out(static_cast<std::size_t>(frames));
+        audio::mixer().render(out.data(), frames);
+        return out;
+    }
+    static float rms(const std::vector<float>& v) {
+        double s = 0;
+        for (float x : v) s += static_cast<double>(x) * x;
+        return static_cast<float>(std::sqrt(s / static_cast<double>(v.size())));
+    }
+    static int crossings(const std::vector<float>& v) {
+        int n = 0;
+        for (std::size_t i = 1; i < v.size(); ++i) n += (v[i - 1] < 0.f) != (v[i] < 0.f) ? 1 : 0;
+        return n;
+    }
+    // Loudness of a fresh hum at full throttle, once it has settled, at `volume`.
+    float humAt(float volume) {
+        audio::mixer().reset();
+        audio::setListenerVolume(volume);
+        audio::setEngineHum(true, 1.f);
+        (void)render(audio::Mixer::kSampleRate / 2);
+        return rms(render(audio::Mixer::kSampleRate / 4));
+    }
+};
+
+TEST_F(MixerTest, VolumeIsKeptAsSetAndAppliedClampedToZeroOne) {
+    const float full = humAt(1.f);
+    ASSERT_GT(full, 0.02f);
+    struct Case {
+        float set;
+        float heardAs;
+    };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{2.f, 1.f}, Case{0.f, 0.f}, Case{-1.f, 0.f}, Case{0.25f, 0.25f}}) {
+        SCOPED_TRACE(c.set);
+        EXPECT_NEAR(humAt(c.set), full * c.heardAs, full * 0.01f);
+        EXPECT_EQ(audio::listenerVolume(), c.set);
+    }
+}
+
+TEST_F(MixerTest, PauseAndFocusLossSilenceWithoutLosingTheSound) {
+    audio::setEngineHum(true, 0.5f);
+    (void)render(22050);
+    audio::setPaused(true);
+    EXPECT_EQ(rms(render(4410)), 0.f);
+    audio::setPaused(false);
+    audio::setFocusPaused(true);
+    EXPECT_EQ(rms(render(4410)), 0.f);
+    EXPECT_TRUE(audio::focusPaused());
+    EXPECT_FALSE(audio::paused());
+    audio::setFocusPaused(false);
+    EXPECT_GT(rms(render(4410)), 0.02f);
+}
+
+TEST_F(MixerTest, EngineHumRisesInPitchAndLoudnessWithTheThrottleAndStops) {
+    audio::setEngineHum(true, 0.f);
+    (void)render(44100);
+    const auto idle = render(44100);
+    audio::setEngineHum(true, 1.f);
+    (void)render(44100);
+    const auto full = render(44100);
+    EXPECT_GT(rms(full), rms(idle) * 1.5f);
+    // The fundamental shows in the sign changes of the wave (harmonics add a few per cycle).
+    EXPECT_GT(crossings(full), crossings(idle) * 2);
+    audio::setEngineHum(false, 1.f);
+    (void)render(44100);
+    EXPECT_LT(rms(render(4410)), 1e-4f);
+}
+
+TEST_F(MixerTest, OneShotSoundsAreHeardAndEnd) {
+    for (auto s : {audio::Sound::Click, audio::Sound::Thud, audio::Sound::Coin}) {
+        SCOPED_TRACE(static_cast<int>(s));
+        audio::mixer().reset();
+        audio::play(s);
+        EXPECT_EQ(audio::mixer().activeVoices(), 1);
+        EXPECT_GT(rms(render(441)), 0.01f);
+        (void)render(44100);
+        EXPECT_EQ(audio::mixer().activeVoices(), 0);
+        EXPECT_EQ(rms(render(441)), 0.f);
+    }
+    audio::play(audio::Sound::Thud, 0.2f);
+    const float soft = rms(render(4410));
+    audio::mixer().reset();
+    audio::play(audio::Sound::Thud, 1.f);
+    EXPECT_NEAR(rms(render(4410)), soft * 5.f, soft * 0.05f);
+}
+
+TEST(AudioDevice, OpensAndPullsTheMixerInRealTimeFallingBackToTheDummyDriver) {
+    engine::log().clear();
+    std::string error;
+    auto device = audio::AudioDevice::open(&error);
+    ASSERT_TRUE(device) << error;
+    EXPECT_FALSE(device->driver().empty());
+    if (device->driver() == "dummy" && !std::getenv("SDL_AUDIODRIVER")) {
+        int infoLines = 0;
+        for (const auto& l : engine::log().lines()) infoLines += l.text.find("dummy driver") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(infoLines, 1);
+    }
+    const auto before = audio::mixer().rendered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(audio::mixer().rendered(), before);
+}
+
+}  // namespace

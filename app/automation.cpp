@@ -17,7 +17,8 @@ std::string toLine(const Json& j) { return j.dump(-1, ' ', false, Json::error_ha
 
 struct Automation::Impl {
     explicit Impl(engine::Engine& e) : ctx(e) {
-        for (auto group : {automation::clockCommands(), automation::worldCommands(), automation::settingsCommands()})
+        for (auto group : {automation::clockCommands(), automation::worldCommands(), automation::fieldCommands(),
+                           automation::uiCommands(), automation::settingsCommands(), automation::adsCommands()})
             for (const auto& c : group) {
                 commands.push_back(c);
                 available += (available.empty() ? "" : ", ") + std::string(c.name);

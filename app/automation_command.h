@@ -72,8 +72,11 @@ struct Command {
 
 // Command groups, each in the file named for it.
 std::span<const Command> clockCommands();     // step, run, until, time, load, scene, random, log, events, quit
-std::span<const Command> worldCommands();     // tree, find, get, set, key, pointer
+std::span<const Command> worldCommands();     // tree, find, key, pointer
 std::span<const Command> settingsCommands();  // settings
+std::span<const Command> fieldCommands();     // get, set
+std::span<const Command> uiCommands();        // tap, text
+std::span<const Command> adsCommands();       // ads
 /// Commands whose subsystem has not landed: they answer that they are not available.
 std::span<const Command> pendingCommands();
 
@@ -82,6 +85,8 @@ std::span<const Command> pendingCommands();
 /// Checks a condition once, before stepping, so a malformed one fails without running frames.
 void checkCondition(const Request& r, const Json& condition);
 
+/// The text of the Text component at `path`, for `text` and the text conditions of `until`.
+[[nodiscard]] std::string textAt(Context& ctx, const Request& r, const std::string& path);
 /// Reads a component field for `get` and the field conditions of `until`.
 [[nodiscard]] Json readField(Context& ctx, const Request& r, const std::string& path, const std::string& component,
                              const std::string& field);

@@ -83,8 +83,7 @@ bool conditionHolds(Context& ctx, const Request& r, const Json& c) {
     if (kind == "text") {
         const std::string path = c["text"].get<std::string>();
         if (!world.findPath(path)) return false;  // the text may not exist yet
-        const Json text = readField(ctx, r, path, "Text", "text");
-        return text.is_string() && text.get<std::string>() == c["equals"].get<std::string>();
+        return textAt(ctx, r, path) == c["equals"].get<std::string>();
     }
     const Json& f = c["field"];
     const std::string path = f["path"].get<std::string>();

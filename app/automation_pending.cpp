@@ -11,16 +11,12 @@ void notYet(Context&, const Request& r, Json&) {
 }
 
 constexpr Command kCommands[] = {
-    {"get", notYet}, {"set", notYet},  {"tap", notYet},        {"drive", notYet},
-    {"text", notYet}, {"ads", notYet}, {"screenshot", notYet},
+    {"drive", notYet},
+    {"screenshot", notYet},
 };
 
 }  // namespace
 
 std::span<const Command> pendingCommands() { return kCommands; }
-
-Json readField(Context&, const Request& r, const std::string&, const std::string&, const std::string&) {
-    r.fail("field and text conditions are not available yet");
-}
 
 }  // namespace app::automation

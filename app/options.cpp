@@ -80,6 +80,11 @@ struct Parser {
             o.scene = std::string(v);
             return true;
         }
+        if (arg == "--ads") {
+            if (!value(arg, inlineValue, v)) return false;
+            o.ads = std::string(v);
+            return true;
+        }
         if (arg == "--script") {
             if (!value(arg, inlineValue, v)) return false;
             o.script = std::string(v);
@@ -128,6 +133,8 @@ std::string usage() {
            "                    ($XDG_DATA_HOME/tovren, by default ~/.local/share/tovren)\n"
            "  --seed N          seed of the random generator (default 1); runs repeat for a seed\n"
            "  --scene NAME      start in scene NAME of data/build.json instead of the menu\n"
+           "  --ads JSON        change the simulated ad networks' settings, keys as in data/ads.json,\n"
+           "                    e.g. --ads '{\"fillRate\": 0, \"viewer\": \"skip\"}'\n"
            "  --automation      read commands as JSON lines on stdin, one reply line each on stdout\n"
            "  --script FILE     read the same commands from FILE (blank lines and # lines skipped);\n"
            "                    exits 1 if any command failed\n"

@@ -22,6 +22,8 @@ struct Options {
     std::uint64_t seed = 1;
     /// Scene of the build list to start in instead of build index 0; checked against the list at start-up.
     std::string scene;
+    /// Changes to the simulated ad networks' configuration, a JSON object (keys as in data/ads.json).
+    std::string ads;
     /// Automation commands as JSON lines on stdin, replies on stdout.
     bool automation = false;
     /// The same commands, read from this file.

@@ -46,6 +46,8 @@ TEST(Options, GoodCommandLines) {
              EXPECT_TRUE(o.automation);
              EXPECT_EQ(o.seed, 7u);
          }},
+        {"ads settings", {"--ads", "{\"fillRate\": 0}"},
+         [](const app::Options& o) { EXPECT_EQ(o.ads, "{\"fillRate\": 0}"); }},
         {"script", {"--script", "run.jsonl"}, [](const app::Options& o) { EXPECT_EQ(o.script, "run.jsonl"); }},
         {"the last of a repeated flag wins", {"--frames", "3", "--frames", "9"},
          [](const app::Options& o) { EXPECT_EQ(o.frames, 9); }},
@@ -81,6 +83,7 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
         {{"--data-dir"}, "--data-dir needs a value"},
         {{"--scene"}, "--scene needs a value"},
         {{"--script"}, "--script needs a value"},
+        {{"--ads"}, "--ads needs a value"},
         {{"--headless=yes"}, "takes no value"},
         {{"--render"}, "needs --headless"},
         {{"--automation", "--script", "f"}, "cannot be used together"},
@@ -100,7 +103,7 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
 TEST(Options, UsageNamesEveryFlag) {
     const std::string u = app::usage();
     for (const char* flag : {"--headless", "--render", "--frames", "--data-dir", "--seed", "--scene", "--automation",
-                             "--script", "--help"})
+                             "--script", "--ads", "--help"})
         EXPECT_NE(u.find(flag), std::string::npos) << flag;
 }
 

@@ -1,0 +1,136 @@
+#include "app/program.h"
+
+#include <vector>
+
+#include "engine/content/content.h"
+#include "engine/content/registry.h"
+#include "engine/core/engine.h"
+#include "engine/os/data_folders.h"
+#include "engine/store/settings.h"
+#include "engine/ui/ui.h"
+#include "game/register.h"
+#include "sdk/networks.h"
+
+namespace app {
+
+namespace {
+
+/// Component types go into the process-wide registry once, however many programs a test starts.
+void registerAllComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::ui::registerComponents(engine::registry());
+    game::registerComponents(engine::registry());
+}
+
+}  // namespace
+
+/// The engine's subsystems. They are added to the engine in this order, which is the order their
+/// parts of each frame step run in: the ad networks deliver their events with the platform messages,
+/// the UI turns presses into clicks, advances tweens and runs the GUI pass.
+struct Program::Modules {
+    explicit Modules(engine::Engine& e) : engine(e) {
+        for (engine::Module* m : all()) engine.addModule(m);
+    }
+    ~Modules() {
+        for (engine::Module* m : all()) engine.removeModule(m);
+    }
+    Modules(const Modules&) = delete;
+    Modules& operator=(const Modules&) = delete;
+    [[nodiscard]] std::vector<engine::Module*> all() { return {&ads, &ui}; }
+
+    engine::Engine& engine;
+    sdk::AdNetworks ads;
+    engine::ui::UiSystem ui;
+};
+
+namespace {
+
+/// The networks read <content>/ads.json when there is one, then the command line's changes.
+bool configureAds(sdk::AdNetworks& ads, const std::filesystem::path& content, const std::string& fromCommandLine,
+                  StartError& error) {
+    std::string why;
+    const auto file = content / "ads.json";
+    if (std::filesystem::exists(file) && !ads.configureFile(file, why)) {
+        error.message = why;
+        return false;
+    }
+    if (!fromCommandLine.empty() && !ads.configure(fromCommandLine, why)) {
+        error.message = "--ads: " + why;
+        error.badCommandLine = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError& error) {
+    std::unique_ptr<Program> p(new Program());
+
+    if (!config.dataFolder.empty()) {
+        engine::os::setDataFolderOverride(config.dataFolder);
+        p->ownsDataOverride_ = true;
+    }
+    std::string why;
+    p->settings_ = engine::Settings::open(engine::os::userDataFolder(), &why);
+    if (!p->settings_) {
+        error.message = "cannot open the settings store in " + engine::os::userDataFolder().string() + ": " + why;
+        return nullptr;
+    }
+    engine::setCurrentSettings(p->settings_.get());
+
+    if (config.contentFolder.empty()) {
+        engine::os::setContentFolder(TOVREN_CONTENT_DIR);
+        p->contentFolder_ = engine::os::contentFolder();
+    } else {
+        p->contentFolder_ = config.contentFolder;
+    }
+
+    registerAllComponents();
+    engine::EngineConfig ec;
+    ec.seed = config.seed;
+    p->engine_ = std::make_unique<engine::Engine>(ec);
+    p->modules_ = std::make_unique<Modules>(*p->engine_);
+    if (!configureAds(p->modules_->ads, p->contentFolder_, config.ads, error)) return nullptr;
+    if (config.render) engine::logInfo("app: offscreen rendering is not available yet; frames are not drawn");
+
+    if (!engine::content::install(*p->engine_, p->contentFolder_, &why)) {
+        error.message = why;
+        return nullptr;
+    }
+    engine::SceneManager& scenes = p->engine_->scenes();
+    if (scenes.buildList().empty()) {
+        error.message = "content: no scenes in " + (p->contentFolder_ / "build.json").string();
+        return nullptr;
+    }
+    const std::string first = config.scene.empty() ? scenes.buildList().front() : config.scene;
+    if (scenes.buildIndexOf(first) < 0) {
+        std::string list;
+        for (const auto& n : scenes.buildList()) list += (list.empty() ? "" : ", ") + n;
+        error.message = "--scene '" + first + "' is not a scene of the build list (" + list + ")";
+        error.badCommandLine = true;
+        return nullptr;
+    }
+    if (!scenes.loadNow(first, &why)) {
+        error.message = why;
+        return nullptr;
+    }
+    return p;
+}
+
+Program::~Program() {
+    // The scene goes first, while the modules and the store are still there: its destroy hooks may
+    // still remove physics bodies or write settings.
+    if (engine_) engine_->world().destroyAll();
+    modules_.reset();
+    engine_.reset();
+    if (engine::trySettings() == settings_.get()) engine::setCurrentSettings(nullptr);
+    settings_.reset();
+    if (ownsDataOverride_) engine::os::setDataFolderOverride({});
+}
+
+void Program::frame(double realDelta) { engine_->frame(realDelta); }
+
+}  // namespace app

@@ -1,0 +1,65 @@
+#pragma once
+// Program: the running game as the executable (or an in-process test) starts it — the settings
+// store, the content, every component type registered, the engine with its modules in frame order,
+// and the first scene loaded. One at a time per process (the engine is a singleton).
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Engine;
+class Settings;
+}  // namespace engine
+
+namespace app {
+
+struct ProgramConfig {
+    /// Content (build.json, scenes/, templates/); empty: $TOVREN_CONTENT, else the built-in folder.
+    std::filesystem::path contentFolder;
+    /// Folder of the settings store; empty: the user data folder.
+    std::filesystem::path dataFolder;
+    std::uint64_t seed = 1;
+    /// First scene (a name of the build list); empty: build index 0.
+    std::string scene;
+    /// Draw every frame offscreen (headless with --render).
+    bool render = false;
+    /// Changes to the simulated ad networks' configuration, as JSON text (--ads).
+    std::string ads;
+};
+
+struct StartError {
+    /// One line: what failed and where.
+    std::string message;
+    /// The command line asked for something that does not exist (an unknown scene): exit code 2.
+    bool badCommandLine = false;
+};
+
+class Program {
+public:
+    /// Starts the game; null with `error` set when it cannot start.
+    [[nodiscard]] static std::unique_ptr<Program> start(const ProgramConfig& config, StartError& error);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    [[nodiscard]] engine::Engine& engine() { return *engine_; }
+    [[nodiscard]] engine::Settings& settings() { return *settings_; }
+    /// The content folder in use.
+    [[nodiscard]] const std::filesystem::path& contentFolder() const { return contentFolder_; }
+
+    /// One frame. `realDelta` < 0: the fixed headless step.
+    void frame(double realDelta = -1.0);
+
+private:
+    Program() = default;
+    struct Modules;
+
+    std::filesystem::path contentFolder_;
+    bool ownsDataOverride_ = false;
+    std::unique_ptr<engine::Settings> settings_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<Modules> modules_;
+};
+
+}  // namespace app

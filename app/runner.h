@@ -1,0 +1,26 @@
+#pragma once
+// The ways the executable drives a started Program. Each returns the process exit code.
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace app {
+
+class Program;
+
+/// Runs frames until `frames` have run, the game quits or Ctrl-C arrives. Without a frame limit
+/// the loop keeps to real time (one fixed step per 1/60 s) so an idle game does not spin a core;
+/// with one it runs flat out. Exit code 0.
+int runFrames(Program& program, std::optional<std::int64_t> frames);
+
+/// Automation over a stream pair: one reply line per request line, flushed at once. Blank lines
+/// are skipped. Ends at end of input, on `quit`, or on Ctrl-C. Exit code 0.
+int runAutomation(Program& program, std::istream& in, std::ostream& out);
+
+/// The same commands from a file; blank lines and lines starting with # are skipped. Each failed
+/// command is also reported on stderr with its line number. Exit code 0, or 1 if any command failed.
+int runScript(Program& program, std::istream& script, const std::string& scriptName, std::ostream& out);
+
+}  // namespace app

@@ -1,0 +1,256 @@
+// The automation protocol, in-process, against a small content folder of its own
+// (tests/app/data: a menu with a FrameTrigger that fires on frame 3, a second scene, a broken one).
+#include "app/automation.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "app/program.h"
+#include "engine/core/engine.h"
+#include "engine/store/settings.h"
+#include "tests/app/test_components.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// TOVREN_CONTENT_DIR is <source>/data.
+const std::filesystem::path kContent = std::filesystem::path(TOVREN_CONTENT_DIR).parent_path() / "tests/app/data";
+
+/// Every member of `expected` is in `actual` with the same value (numbers within 1e-6); arrays
+/// match element by element. `where` collects the path of the first difference.
+bool containsAll(const Json& actual, const Json& expected, std::string& where) {
+    if (expected.is_object()) {
+        if (!actual.is_object()) return false;
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (!actual.contains(it.key())) {
+                where = "." + it.key() + " (missing)";
+                return false;
+            }
+            if (!containsAll(actual[it.key()], it.value(), where)) {
+                where = "." + it.key() + where;
+                return false;
+            }
+        }
+        return true;
+    }
+    if (expected.is_array()) {
+        if (!actual.is_array() || actual.size() != expected.size()) return false;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (!containsAll(actual[i], expected[i], where)) {
+                where = "[" + std::to_string(i) + "]" + where;
+                return false;
+            }
+        return true;
+    }
+    if (expected.is_number() && actual.is_number())
+        return std::fabs(expected.get<double>() - actual.get<double>()) <= 1e-6;
+    return actual == expected;
+}
+
+class AutomationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        apptest::registerTestComponents();
+        app::ProgramConfig config;
+        config.contentFolder = kContent;
+        config.dataFolder = data_.path();
+        config.seed = 5;
+        app::StartError error;
+        program_ = app::Program::start(config, error);
+        ASSERT_TRUE(program_) << error.message;
+        automation_ = std::make_unique<app::Automation>(program_->engine());
+    }
+    void TearDown() override {
+        automation_.reset();
+        program_.reset();
+    }
+
+    Json send(const std::string& line) {
+        const std::string reply = automation_->handle(line);
+        EXPECT_EQ(reply.find('\n'), std::string::npos) << "one line per reply: " << reply;
+        return Json::parse(reply);
+    }
+
+    testsupport::TempDir data_{"tovren-app"};
+    std::unique_ptr<app::Program> program_;
+    std::unique_ptr<app::Automation> automation_;
+};
+
+struct Exchange {
+    const char* request;
+    const char* expect;             // members the reply must have
+    const char* errorHas = nullptr;  // for failures: a piece of the error text
+};
+
+// One session, in order: each line sees what the lines before it did.
+TEST_F(AutomationTest, ASessionOfCommands) {
+    const std::vector<Exchange> session = {
+        {R"({"cmd":"scene","id":1})", R"({"ok":true,"id":1,"name":"Menu","index":0})"},
+        {R"({"cmd":"find","path":"/Canvas/Panel","id":"p"})",
+         R"({"ok":true,"id":"p","exists":true,"active":false,"activeInHierarchy":false,"tag":"Popup","components":[]})"},
+        {R"({"cmd":"find","path":"/Canvas/Row[1]"})", R"({"exists":true,"tag":"Second"})"},
+        {R"({"cmd":"find","path":"/Timer"})", R"({"exists":true,"components":["FrameTrigger"]})"},
+        {R"({"cmd":"find","path":"/Nowhere"})", R"({"ok":true,"exists":false})"},
+        {R"({"cmd":"step","frames":2})", R"({"ok":true,"frames":2,"frame":2,"timeScale":1})"},
+        {R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"counted"})", R"({"ok":true,"value":2})"},
+        // The trigger draws its number on frame 3: the queued value decides it.
+        {R"({"cmd":"random","values":[42]})", R"({"ok":true,"queued":1})"},
+        {R"({"cmd":"until","active":"/Canvas/Panel","frames":10})", R"({"ok":true,"frames":1,"frame":3})"},
+        {R"({"cmd":"find","path":"/Doomed"})", R"({"exists":false})"},
+        {R"({"cmd":"until","gone":"/Doomed"})", R"({"ok":true,"frames":0})"},
+        {R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"drawn"})", R"({"value":42})"},
+        {R"({"cmd":"events"})",
+         R"({"events":[{"frame":0,"kind":"scene","name":"Menu","index":0},{"frame":3,"kind":"trigger","at":3,"drawn":42}]})"},
+        {R"({"cmd":"events"})", R"({"events":[]})"},
+        {R"({"cmd":"until","field":{"path":"/Timer","component":"FrameTrigger","field":"counted"},"equals":6})",
+         R"({"ok":true,"frames":3,"frame":6})"},
+        {R"({"cmd":"until","condition":{"active":"/Canvas/Nope"},"frames":4})", R"({"ok":false,"frames":4,"frame":10})",
+         "within 4 frames"},
+        {R"({"cmd":"set","path":"/Timer","component":"FrameTrigger","field":"speed","value":2.5})", R"({"ok":true})"},
+        {R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"speed"})", R"({"value":2.5})"},
+        {R"({"cmd":"set","path":"/Timer","component":"FrameTrigger","field":"speed","value":"fast"})", R"({"ok":false})",
+         "speed"},
+        {R"({"cmd":"get","path":"/Timer","component":"Nothing","field":"x"})", R"({"ok":false})", "Nothing"},
+        {R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"nope"})", R"({"ok":false})", "nope"},
+        {R"({"cmd":"settings","key":"coins"})", R"({"ok":true,"key":"coins","present":false,"value":null})"},
+        {R"({"cmd":"settings","key":"coins","value":25})", R"({"present":true,"value":25,"kind":"int"})"},
+        {R"({"cmd":"settings","key":"volume","value":1,"kind":"float"})", R"({"value":1.0,"kind":"float"})"},
+        {R"({"cmd":"settings","key":"name'; DROP TABLE x;--","value":"O'Hare"})", R"({"value":"O'Hare","kind":"string"})"},
+        {R"({"cmd":"settings","key":"coins","value":3000000000})", R"({"ok":false})", "\"value\" must be from"},
+        {R"({"cmd":"time"})", R"({"ok":true,"frame":10,"time":0.16666667,"realtime":0.16666667,"timeScale":1})"},
+        {R"({"cmd":"run","seconds":0.5})", R"({"ok":true,"frames":30,"frame":40})"},
+        {R"({"cmd":"load","name":"Second"})", R"({"ok":true,"name":"Second","index":1,"frame":41})"},
+        {R"({"cmd":"find","path":"/Marker"})", R"({"exists":true})"},
+        {R"({"cmd":"until","scene":"Second"})", R"({"ok":true,"frames":0})"},
+        {R"({"cmd":"load","name":"Broken"})", R"({"ok":false,"name":"Second"})", "noSuchField"},
+        {R"({"cmd":"load","name":"../scenes/Menu"})", R"({"ok":false})", "not a scene of the build list"},
+        {R"({"cmd":"load","index":0})", R"({"ok":true,"name":"Menu","index":0})"},
+        {R"({"cmd":"load","index":3})", R"({"ok":false})", "\"index\""},
+        {R"({"cmd":"tree"})",
+         R"({"objects":[{"name":"Canvas","active":true,"tag":"Untagged","components":["Canvas"],"children":[
+              {"name":"Panel","active":false,"tag":"Popup","children":[{"name":"Close","children":[]}]},
+              {"name":"Row","tag":"Untagged"},
+              {"name":"Row","tag":"Second"},
+              {"name":"Button","components":["RectTransform","Image","Button","ClickCounter"]},
+              {"name":"Locked"},
+              {"name":"Label","components":["Text"]}]},
+            {"name":"Doomed","active":true,"tag":"Untagged","components":[],"children":[]},
+            {"name":"Timer","components":["FrameTrigger"],"children":[]}]})"},
+        {R"({"cmd":"tree","path":"/Canvas/Panel"})", R"({"objects":[{"name":"Panel","children":[{"name":"Close"}]}]})"},
+        // A tap is delivered at the next frame's pointer events; the reply comes after that frame.
+        {R"({"cmd":"text","path":"/Canvas/Label"})", R"({"ok":true,"text":"ready"})"},
+        {R"({"cmd":"tap","path":"/Canvas/Button"})", R"({"ok":true,"frames":1,"frame":44})"},
+        {R"({"cmd":"text","path":"/Canvas/Label"})", R"({"text":"clicked 1"})"},
+        {R"({"cmd":"get","path":"/Canvas/Button","component":"ClickCounter","field":"clicks"})", R"({"value":1})"},
+        {R"({"cmd":"until","text":"/Canvas/Label","equals":"clicked 1"})", R"({"ok":true,"frames":0})"},
+        {R"({"cmd":"tap","path":"/Canvas/Panel/Close"})", R"({"ok":false})", "hidden"},
+        {R"({"cmd":"tap","path":"/Canvas/Locked"})", R"({"ok":false})", "not interactable"},
+        {R"({"cmd":"tap","path":"/Canvas/Row"})", R"({"ok":false})", "no Button"},
+        {R"({"cmd":"text","path":"/Canvas/Row"})", R"({"ok":false})", "has no Text"},
+        {R"({"cmd":"until","text":"/Canvas/Label","equals":"clicked 9","frames":2})", R"({"ok":false,"frames":2})",
+         "within 2 frames"},
+        {R"({"cmd":"key","name":"space","action":"press"})", R"({"ok":true,"key":"space"})"},
+        {R"({"cmd":"key","name":"hyperspace"})", R"({"ok":false})", "hyperspace"},
+        {R"({"cmd":"pointer","x":10,"y":20,"action":"down"})", R"({"ok":true})"},
+        {R"({"cmd":"pointer","x":10,"action":"down"})", R"({"ok":false})", "\"y\""},
+        // Malformed and unknown requests answer an error and the game goes on.
+        {R"(not json)", R"({"ok":false})", "not JSON"},
+        {R"({"cmd":"step",)", R"({"ok":false})", "not JSON"},
+        {R"([1,2])", R"({"ok":false})", "JSON object"},
+        {R"({"id":9})", R"({"ok":false,"id":9})", "\"cmd\""},
+        {R"({"cmd":"fly","id":[1]})", R"({"ok":false,"id":[1]})", "unknown command 'fly'"},
+        {R"({"cmd":"step","frames":"two"})", R"({"ok":false})", "\"frames\" must be a whole number"},
+        {R"({"cmd":"step","frames":-1})", R"({"ok":false})", "\"frames\" must be from 0"},
+        {R"({"cmd":"step","frames":2.5})", R"({"ok":false})", "whole number"},
+        {R"({"cmd":"run"})", R"({"ok":false})", "missing argument \"seconds\""},
+        {R"({"cmd":"until"})", R"({"ok":false})", "needs a condition"},
+        {R"({"cmd":"until","active":"/A","gone":"/B"})", R"({"ok":false})", "one condition"},
+        {R"({"cmd":"until","active":7})", R"({"ok":false})", "string"},
+        {R"({"cmd":"random","values":[1,"x"]})", R"({"ok":false})", "\"values\"[1]"},
+        {R"({"cmd":"find"})", R"({"ok":false})", "find: missing argument \"path\""},
+        {R"({"cmd":"tree","path":"/Nowhere"})", R"({"ok":false})", "no object at '/Nowhere'"},
+        {R"({"cmd":"drive","throttle":1})", R"({"ok":false})", "'drive' is not available yet"},
+        {R"({"cmd":"step"})", R"({"ok":true,"frames":1,"frame":47})"},
+    };
+    for (const Exchange& e : session) {
+        SCOPED_TRACE(e.request);
+        const Json reply = send(e.request);
+        std::string where;
+        EXPECT_TRUE(containsAll(reply, Json::parse(e.expect), where)) << "differs at " << where << "\n  reply: " << reply;
+        if (e.errorHas) {
+            ASSERT_TRUE(reply.contains("error")) << reply;
+            EXPECT_NE(reply["error"].get<std::string>().find(e.errorHas), std::string::npos) << reply["error"];
+        } else {
+            EXPECT_FALSE(reply.contains("error")) << reply;
+        }
+    }
+}
+
+TEST_F(AutomationTest, SettingsWrittenThroughAutomationAreInTheStore) {
+    send(R"({"cmd":"settings","key":"level_pass","value":7})");
+    EXPECT_EQ(program_->settings().getInt("level_pass", 0), 7);
+    program_->settings().setString("greeting", "hi");
+    EXPECT_EQ(send(R"({"cmd":"settings","key":"greeting"})")["value"], "hi");
+}
+
+TEST_F(AutomationTest, LogLinesAreReadOnce) {
+    send(R"({"cmd":"log"})");
+    send(R"({"cmd":"step","frames":3})");
+    const Json first = send(R"({"cmd":"log"})");
+    ASSERT_EQ(first["lines"].size(), 1u) << first;
+    EXPECT_EQ(first["lines"][0], (Json{{"level", "info"}, {"text", "trigger: fired"}}));
+    EXPECT_TRUE(send(R"({"cmd":"log"})")["lines"].empty());
+}
+
+TEST_F(AutomationTest, QuitStopsTheGameAndFurtherStepsRunNoFrames) {
+    EXPECT_FALSE(automation_->quitRequested());
+    EXPECT_TRUE(send(R"({"cmd":"quit"})")["ok"]);
+    EXPECT_TRUE(automation_->quitRequested());
+    EXPECT_EQ(send(R"({"cmd":"step","frames":5})")["frames"], 0);
+}
+
+TEST_F(AutomationTest, TheSameSeedAndCommandsGiveTheSameDraw) {
+    send(R"({"cmd":"step","frames":3})");
+    const Json drawn = send(R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"drawn"})")["value"];
+    TearDown();
+    SetUp();
+    send(R"({"cmd":"step","frames":3})");
+    EXPECT_EQ(send(R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"drawn"})")["value"], drawn);
+}
+
+struct StartCase {
+    const char* what;
+    const char* scene;
+    bool emptyContent;
+    bool badCommandLine;
+    const char* messageHas;
+};
+
+TEST(ProgramStart, FailuresSayWhatAndWhere) {
+    apptest::registerTestComponents();
+    const std::vector<StartCase> cases = {
+        {"unknown first scene", "Nowhere", false, true, "'Nowhere' is not a scene of the build list (Menu, Second, Broken)"},
+        {"a broken first scene", "Broken", false, false, "noSuchField"},
+        {"a content folder without a build list", "", true, false, "build.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir data("tovren-app"), empty("tovren-content");
+        app::ProgramConfig config;
+        config.contentFolder = c.emptyContent ? empty.path() : kContent;
+        config.dataFolder = data.path();
+        config.scene = c.scene;
+        app::StartError error;
+        EXPECT_FALSE(app::Program::start(config, error));
+        EXPECT_EQ(error.badCommandLine, c.badCommandLine);
+        EXPECT_NE(error.message.find(c.messageHas), std::string::npos) << error.message;
+        EXPECT_EQ(error.message.find('\n'), std::string::npos) << error.message;
+        EXPECT_EQ(engine::Engine::tryCurrent(), nullptr) << "a failed start leaves no engine behind";
+    }
+}
+
+}  // namespace

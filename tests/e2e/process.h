@@ -1,0 +1,27 @@
+#pragma once
+// Runs the built `tovren` as a child process (no shell): feeds it stdin, collects stdout and stderr,
+// and kills it if it outlives a time limit.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct ProcessResult {
+    /// Exit status; 128 + signal number when it was killed by a signal.
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    bool timedOut = false;
+};
+
+/// Runs TOVREN_BINARY_DIR/bin/tovren with `args`. `env` entries (NAME, value) are set on top of this
+/// process's environment. `signalAfterMs` > 0 sends SIGINT that long after the start.
+ProcessResult runTovren(const std::vector<std::string>& args, const std::string& input = {},
+                        const std::vector<std::pair<std::string, std::string>>& env = {}, int timeoutMs = 30000,
+                        int signalAfterMs = 0);
+
+/// The lines of `text`, without their newlines.
+std::vector<std::string> lines(const std::string& text);
+
+}  // namespace e2e

@@ -1,0 +1,130 @@
+// The built executable, as a player, a script or a test client starts it.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "tests/e2e/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+/// Keeps every run away from the real user data folder.
+std::vector<std::pair<std::string, std::string>> isolated(const testsupport::TempDir& home) {
+    return {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}};
+}
+
+std::vector<Json> replies(const std::string& out) {
+    std::vector<Json> r;
+    for (const auto& l : e2e::lines(out)) r.push_back(Json::parse(l));
+    return r;
+}
+
+TEST(Tovren, AutomationAnswersTheMenuSceneAndGoesOnAfterABadLine) {
+    testsupport::TempDir home("tovren-e2e");
+    const auto r = e2e::runTovren({"--headless", "--automation"},
+                                  "{\"cmd\":\"scene\"}\n"
+                                  "this is not json\n"
+                                  "\n"
+                                  "{\"cmd\":\"step\",\"frames\":3,\"id\":7}\n",
+                                  isolated(home));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto out = replies(r.out);
+    ASSERT_EQ(out.size(), 3u) << r.out;
+    EXPECT_EQ(out[0]["ok"], true);
+    EXPECT_EQ(out[0]["name"], "Menu");
+    EXPECT_EQ(out[0]["index"], 0);
+    EXPECT_EQ(out[1]["ok"], false);
+    EXPECT_TRUE(out[1].contains("error"));
+    EXPECT_EQ(out[2]["id"], 7);
+    EXPECT_EQ(out[2]["frame"], 3);
+}
+
+TEST(Tovren, FramesRunsThatManyFramesAndExitsZero) {
+    testsupport::TempDir home("tovren-e2e");
+    const auto r = e2e::runTovren({"--headless", "--frames", "5"}, {}, isolated(home));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+TEST(Tovren, HelpPrintsUsageOnStdout) {
+    const auto r = e2e::runTovren({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("usage: tovren"), std::string::npos);
+    EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(Tovren, BadCommandLinesExitTwoWithOneLine) {
+    testsupport::TempDir home("tovren-e2e");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "'--bogus'"},
+        {{"--headless", "--frames", "many"}, "'many'"},
+        {{"--headless", "--frames"}, "--frames needs a value"},
+        {{"--headless", "--scene", "Nowhere", "--frames", "1"}, "'Nowhere' is not a scene of the build list"},
+        {{"--headless", "--script", (home.path() / "missing.jsonl").string()}, "cannot read the script"},
+    };
+    for (const auto& [args, mentions] : cases) {
+        SCOPED_TRACE(args.back());
+        const auto r = e2e::runTovren(args, {}, isolated(home));
+        EXPECT_EQ(r.exitCode, 2);
+        const auto errLines = e2e::lines(r.err);
+        ASSERT_EQ(errLines.size(), 1u) << r.err;
+        EXPECT_EQ(errLines[0].rfind("tovren: ", 0), 0u) << errLines[0];
+        EXPECT_NE(errLines[0].find(mentions), std::string::npos) << errLines[0];
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+TEST(Tovren, DataDirKeepsSettingsAcrossRuns) {
+    testsupport::TempDir home("tovren-e2e"), data("tovren-e2e-data");
+    const auto env = isolated(home);
+    const auto first = e2e::runTovren({"--headless", "--automation", "--data-dir", data.path().string()},
+                                      "{\"cmd\":\"settings\",\"key\":\"total_coin\",\"value\":345}\n{\"cmd\":\"quit\"}\n"
+                                      "{\"cmd\":\"step\"}\n",
+                                      env);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(replies(first.out).size(), 2u) << "nothing is read after quit: " << first.out;
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "settings.db"));
+
+    const auto second = e2e::runTovren({"--headless", "--automation", "--data-dir=" + data.path().string()},
+                                       "{\"cmd\":\"settings\",\"key\":\"total_coin\"}\n", env);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const auto out = replies(second.out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]["present"], true);
+    EXPECT_EQ(out[0]["value"], 345);
+
+    // Without --data-dir the store is in the user data folder, not in DIR.
+    const auto elsewhere = e2e::runTovren({"--headless", "--automation"}, "{\"cmd\":\"settings\",\"key\":\"total_coin\"}\n", env);
+    EXPECT_EQ(replies(elsewhere.out).at(0)["present"], false);
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "tovren" / "settings.db"));
+}
+
+TEST(Tovren, ScriptRunsItsCommandsAndFailsOnABadOne) {
+    testsupport::TempDir home("tovren-e2e");
+    const auto script = home.path() / "run.jsonl";
+    std::ofstream(script) << "# start in the menu\n"
+                             "{\"cmd\":\"step\",\"frames\":2}\n"
+                             "\n"
+                             "{\"cmd\":\"fly\"}\n"
+                             "{\"cmd\":\"time\"}\n";
+    const auto r = e2e::runTovren({"--headless", "--script", script.string()}, {}, isolated(home));
+    EXPECT_EQ(r.exitCode, 1);
+    const auto out = replies(r.out);
+    ASSERT_EQ(out.size(), 3u) << r.out;
+    EXPECT_EQ(out[2]["frame"], 2);
+    EXPECT_NE(r.err.find("run.jsonl:4:"), std::string::npos) << r.err;
+}
+
+TEST(Tovren, InterruptQuitsCleanly) {
+    testsupport::TempDir home("tovren-e2e");
+    // Without --headless there is no window yet: it says so and runs headless until told to stop.
+    const auto r = e2e::runTovren({}, {}, isolated(home), 20000, 500);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -99,11 +99,23 @@ public:
                 if ((u >> IM_COL32_A_SHIFT) == 0) continue;
                 const float round = std::min(im->cornerRadius * std::min(n.scale.x, n.scale.y),
                                              std::min(n.rect.width, n.rect.height) * 0.5f);
-                if (im->texture.empty())
+                if (n.rotated) {
+                    const ImVec2 q[4] = {{n.corners[0].x, n.corners[0].y}, {n.corners[1].x, n.corners[1].y},
+                                         {n.corners[2].x, n.corners[2].y}, {n.corners[3].x, n.corners[3].y}};
+                    const float side = std::min(n.rect.width, n.rect.height);
+                    if (!im->texture.empty())
+                        dl_->AddImageQuad(textureId(textures_.get(im->texture)), q[0], q[1], q[2], q[3], ImVec2(0, 0),
+                                          ImVec2(1, 0), ImVec2(1, 1), ImVec2(0, 1), u);
+                    else if (round >= side * 0.5f - 0.5f)  // a disc looks the same turned
+                        dl_->AddCircleFilled(ImVec2(n.rect.center().x, n.rect.center().y), side * 0.5f, u, 48);
+                    else
+                        dl_->AddQuadFilled(q[0], q[1], q[2], q[3], u);
+                } else if (im->texture.empty()) {
                     dl_->AddRectFilled(a, b, u, round);
-                else
+                } else {
                     dl_->AddImageRounded(textureId(textures_.get(im->texture)), a, b, ImVec2(0, 0), ImVec2(1, 1), u,
                                          round);
+                }
             } else if (const auto* tx = dynamic_cast<const ui::Text*>(c.get())) {
                 drawText(dl_, fonts_, tx->fontSize * n.scale.y, n.rect, tx->text, rgba(tx->color, n.alpha),
                          tx->alignment);

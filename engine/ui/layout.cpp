@@ -1,5 +1,7 @@
 #include "engine/ui/layout.h"
 
+#include <cmath>
+
 #include "engine/os/platform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -9,11 +11,12 @@ namespace engine::ui {
 
 namespace {
 
-// Layout units (+y up) to pixels (+y up): p -> offset + scale * p.
+// Layout units (+y up) to pixels (+y up): p -> offset + linear * p.
 struct Mapping {
     glm::vec2 offset{0.f};
-    glm::vec2 scale{1.f};
-    [[nodiscard]] glm::vec2 operator()(glm::vec2 p) const { return offset + scale * p; }
+    glm::mat2 linear{1.f};
+    bool rotated = false;
+    [[nodiscard]] glm::vec2 operator()(glm::vec2 p) const { return offset + linear * p; }
 };
 
 struct State {
@@ -30,11 +33,21 @@ void step(const SceneObject& o, bool isCanvas, State& s) {
     if (!isCanvas) {
         s.box = layoutIn(rt, s.box);
         const glm::vec2 ls{o.transform().localScale().x, o.transform().localScale().y};
-        if (ls != glm::vec2(1.f)) {
+        // Turning about local Z (a steering wheel) counts; other rotations have no meaning on a canvas.
+        const glm::vec3 xAxis = o.transform().localRotation() * glm::vec3(1.f, 0.f, 0.f);
+        const float angle = std::atan2(xAxis.y, xAxis.x);
+        const bool turned = std::abs(angle) > 1e-5f;
+        if (ls != glm::vec2(1.f) || turned) {
             const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
             const glm::vec2 at = s.box.min + pivot * s.box.size;
-            s.map.offset += s.map.scale * (at - at * ls);
-            s.map.scale *= ls;
+            glm::mat2 local{ls.x, 0.f, 0.f, ls.y};
+            if (turned) {
+                const float c = std::cos(angle), sn = std::sin(angle);
+                local = glm::mat2{c, sn, -sn, c} * local;
+                s.map.rotated = true;
+            }
+            s.map.offset += s.map.linear * (at - local * at);
+            s.map.linear = s.map.linear * local;
         }
     }
     if (const CanvasGroup* g = o.getComponent<CanvasGroup>(); g && g->enabled()) {
@@ -44,18 +57,24 @@ void step(const SceneObject& o, bool isCanvas, State& s) {
     }
 }
 
-Rect toScreen(const State& s, float screenHeight) {
-    glm::vec2 a = s.map(s.box.min);
-    glm::vec2 b = s.map(s.box.min + s.box.size);
-    const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
-    return {lo.x, screenHeight - hi.y, hi.x - lo.x, hi.y - lo.y};
+// The box's corners on screen (top-left origin) and their bounds.
+Rect toScreen(const State& s, float screenHeight, glm::vec2* corners = nullptr) {
+    const glm::vec2 lo = s.box.min, hi = s.box.min + s.box.size;
+    const glm::vec2 c[4] = {s.map({lo.x, hi.y}), s.map(hi), s.map({hi.x, lo.y}), s.map(lo)};
+    glm::vec2 mn = c[0], mx = c[0];
+    for (int i = 0; i < 4; ++i) {
+        mn = glm::min(mn, c[i]);
+        mx = glm::max(mx, c[i]);
+        if (corners) corners[i] = {c[i].x, screenHeight - c[i].y};
+    }
+    return {mn.x, screenHeight - mx.y, mx.x - mn.x, mx.y - mn.y};
 }
 
 State canvasState(const Canvas& c, glm::vec2 screen) {
     State s;
     const float k = c.scaleFactor(screen);
     s.box = {{0.f, 0.f}, screen / k};
-    s.map.scale = glm::vec2(k);
+    s.map.linear = glm::mat2(k);
     return s;
 }
 
@@ -63,8 +82,9 @@ void visitTree(const SceneObject& o, bool isCanvas, State s, float screenHeight,
     step(o, isCanvas, s);
     UiNode node;
     node.object = const_cast<SceneObject*>(&o);
-    node.rect = toScreen(s, screenHeight);
-    node.scale = s.map.scale;
+    node.rect = toScreen(s, screenHeight, node.corners);
+    node.scale = {glm::length(s.map.linear[0]), glm::length(s.map.linear[1])};
+    node.rotated = s.map.rotated;
     node.alpha = s.alpha;
     node.interactable = s.interactable;
     node.blocksRaycasts = s.blocks;
@@ -129,6 +149,20 @@ glm::vec2 RectTransform::size() const {
     State s;
     if (!resolveState(object(), screenSize(), s)) return sizeDelta;
     return s.box.size;
+}
+
+bool UiNode::contains(glm::vec2 p) const {
+    if (!rotated) return rect.contains(p);
+    // Inside a convex quad: on the same side of all four edges.
+    float sign = 0.f;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 a = corners[i], b = corners[(i + 1) % 4];
+        const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (cross == 0.f) continue;
+        if (sign == 0.f) sign = cross;
+        if ((cross > 0.f) != (sign > 0.f)) return false;
+    }
+    return true;
 }
 
 Canvas* canvasOf(const SceneObject& object) {

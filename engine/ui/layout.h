@@ -2,6 +2,8 @@
 // The walk over a canvas's tree that layout, hit testing and drawing share: each active object is
 // visited in draw order (parents before children, earlier siblings first, so later is on top) with
 // its screen rectangle and the opacity and interactivity it inherits. No allocation.
+// An object's Transform local scale scales its rectangle about the pivot, and its local rotation
+// about Z turns it (a steering wheel), children included.
 #include <glm/glm.hpp>
 
 #include "engine/core/scene_object.h"
@@ -18,6 +20,12 @@ struct UiNode {
     Rect rect;
     /// Screen pixels per layout unit here (the canvas scale times local scales above and here).
     glm::vec2 scale{1.f};
+    /// The rectangle's corners on screen, top left, top right, bottom right, bottom left as laid out
+    /// (they differ from `rect`, their bounds, when the object or a parent is turned about Z).
+    glm::vec2 corners[4];
+    bool rotated = false;
+    /// Inside the (possibly turned) rectangle.
+    [[nodiscard]] bool contains(glm::vec2 p) const;
     /// Product of the CanvasGroup alphas at and above this object.
     float alpha = 1.f;
     /// No CanvasGroup at or above switched interaction off.

@@ -20,7 +20,7 @@ public:
     explicit HitVisitor(glm::vec2 at) : at_(at) {}
     bool visit(const UiNode& n) override {
         if (!n.blocksRaycasts) return true;  // a group letting presses through covers its subtree
-        if (takesPresses(*n.object) && n.rect.contains(at_)) top_ = n;
+        if (takesPresses(*n.object) && n.contains(at_)) top_ = n;
         return true;
     }
     [[nodiscard]] const UiNode* top() const { return top_.object ? &top_ : nullptr; }

@@ -76,6 +76,25 @@ TEST_F(LayoutTest, WalkReportsTheSameRectanglesAndSkipsInactiveObjects) {
     EXPECT_EQ(v.seen[1].second, shown->getComponent<engine::ui::RectTransform>()->screenRect());
 }
 
+TEST_F(LayoutTest, TurningAboutZTurnsTheRectangleAndWhatItTakesPressesOn) {
+    auto* root = canvas();
+    auto* wheel = panel(root, "Wheel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 40}});
+    auto* spoke = panel(wheel, "Tip", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0}, {20, 20}});  // at its right end
+    wheel->addComponent<engine::ui::Button>();
+    wheel->transform().setLocalEulerAngles({0, 0, 90});  // a quarter turn anticlockwise
+    const Rect r = wheel->getComponent<engine::ui::RectTransform>()->screenRect();
+    EXPECT_NEAR(r.x, 620.f, 1e-3f);
+    EXPECT_NEAR(r.y, 260.f, 1e-3f);
+    EXPECT_NEAR(r.width, 40.f, 1e-3f);
+    EXPECT_NEAR(r.height, 200.f, 1e-3f);
+    const Rect tip = spoke->getComponent<engine::ui::RectTransform>()->screenRect();  // now at the top
+    EXPECT_NEAR(tip.x, 630.f, 1e-3f);
+    EXPECT_NEAR(tip.y, 260.f, 1e-3f);
+    wheel->transform().setLocalEulerAngles({0, 0, 45});
+    EXPECT_EQ(ui.hitTest({640 + 30, 360 - 30}).object, wheel);  // along the turned bar
+    EXPECT_EQ(ui.hitTest({640 + 60, 360 + 60}).object, nullptr);  // inside its bounds, off the bar
+}
+
 TEST(CanvasScale, BlendsWidthAndHeightRatiosLogarithmically) {
     engine::ui::Canvas c;
     c.matchWidthOrHeight = 0.f;

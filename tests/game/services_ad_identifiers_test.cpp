@@ -1,0 +1,104 @@
+// Scrambled identifiers: descrambling, caching, the lengths of the stored values, and that no plain
+// identifier is written anywhere in the built program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "game/ads/ad_conf.h"
+#include "game/ads/encrypt_bytes.h"
+#include "game/services/const_string_conf.h"
+
+using game::AdConf;
+using game::EncryptBytes;
+
+namespace {
+
+std::vector<std::uint8_t> scramble(const std::string& plain) {
+    std::vector<std::uint8_t> out;
+    for (unsigned char c : plain) out.push_back(static_cast<std::uint8_t>(c ^ EncryptBytes::kScrambleKey));
+    return out;
+}
+
+TEST(EncryptBytes, DecodesOnFirstReadAndReturnsTheCachedStringAfter) {
+    EncryptBytes e(scramble("unit-42"), std::nullopt);
+    EXPECT_FALSE(e.rawVal().has_value()) << "nothing is decoded before the first read";
+    const std::string& first = e.RawValue();
+    EXPECT_EQ(first, "unit-42");
+    EXPECT_EQ(&e.RawValue(), &first) << "the same string object";
+    EXPECT_EQ(*e.encryptVal(), scramble("unit-42")) << "the scrambled bytes never change";
+}
+
+TEST(EncryptBytes, NullEmptyAndEmptyCacheCases) {
+    EncryptBytes none;
+    EXPECT_EQ(none.RawValue(), "");
+    EncryptBytes empty(std::vector<std::uint8_t>{}, std::nullopt);
+    EXPECT_EQ(empty.RawValue(), "");
+    EXPECT_EQ(empty.RawValue(), "");
+    // An empty cache counts as not yet decoded; a non-empty one is returned as it is.
+    EncryptBytes emptyCache(scramble("abc"), std::string());
+    EXPECT_EQ(emptyCache.RawValue(), "abc");
+    EncryptBytes given(scramble("abc"), std::string("given"));
+    EXPECT_EQ(given.RawValue(), "given");
+}
+
+TEST(EncryptBytes, HighBytesAreTakenUnsigned) {
+    // 0xFF ^ key = 0xA5 and 0x80 ^ key = 0xDA: character codes 165 and 218, never negative.
+    const std::uint8_t k = EncryptBytes::kScrambleKey;
+    EncryptBytes e(std::vector<std::uint8_t>{0xFF, 0x80, static_cast<std::uint8_t>('A' ^ k), k}, std::nullopt);
+    EXPECT_EQ(e.RawValue(), std::string("\xC2\xA5\xC3\x9A" "A") + std::string(1, '\0'));
+}
+
+TEST(AdConf, OneInstanceWithIdentifiersOfTheStatedLengths) {
+    AdConf& conf = AdConf::Instance();
+    EXPECT_EQ(&AdConf::Instance(), &conf);
+    struct Case {
+        EncryptBytes* value;
+        std::size_t length;
+    };
+    for (auto [value, length] : {Case{&conf.appId, 38}, Case{&conf.adBarUnitId, 38}, Case{&conf.adInterstitialUnitId, 38},
+                                 Case{&conf.adRewardVideoUnitId, 38}, Case{&conf.gameId, 7}}) {
+        ASSERT_TRUE(value->encryptVal().has_value());
+        EXPECT_EQ(value->encryptVal()->size(), length);
+        EXPECT_EQ(value->RawValue().size(), length) << "plain text, one byte per character";
+    }
+    EXPECT_EQ(conf.appId.RawValue().rfind("tvr-app-", 0), 0u);
+    EXPECT_NE(conf.appId.RawValue(), conf.adBarUnitId.RawValue());
+    EXPECT_EQ(conf.gameId.RawValue().find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(game::ConstStringConf::Instance().sample.RawValue().size(), 6u);
+}
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+bool contains(const std::string& bytes, const std::string& needle) {
+    return std::search(bytes.begin(), bytes.end(), std::boyer_moore_horspool_searcher(needle.begin(), needle.end())) !=
+           bytes.end();
+}
+
+TEST(AdConf, NoPlainIdentifierIsStoredInTheBuiltProgram) {
+    AdConf& conf = AdConf::Instance();
+    std::vector<std::filesystem::path> files{"/proc/self/exe",
+                                             std::filesystem::path(TOVREN_BINARY_DIR) / "game" / "libtovren_game.a"};
+    if (std::filesystem::exists(std::filesystem::path(TOVREN_BINARY_DIR) / "bin" / "tovren"))
+        files.push_back(std::filesystem::path(TOVREN_BINARY_DIR) / "bin" / "tovren");
+    for (const auto& file : files) {
+        const std::string bytes = readAll(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        for (EncryptBytes* v : {&conf.appId, &conf.adBarUnitId, &conf.adInterstitialUnitId, &conf.adRewardVideoUnitId,
+                                &conf.gameId})
+            EXPECT_FALSE(contains(bytes, v->RawValue())) << file << " holds a plain identifier";
+        // The scan itself works: the scrambled table is there to be found.
+        const auto& table = *conf.adBarUnitId.encryptVal();
+        EXPECT_TRUE(contains(bytes, std::string(table.begin(), table.end()))) << file;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// CorvaneGlobals: seeding a settings key, Base64 text, the stored addresses, screen-shape tests
+// and the local data folder.
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/os/platform.h"
+#include "game/services/corvane_globals.h"
+#include "tests/game/services_fixture.h"
+
+using game::CorvaneGlobals;
+using servicestest::ServicesTest;
+
+namespace {
+
+class Globals : public ServicesTest {};
+
+TEST_F(Globals, InitLineSeedsAbsentKeysByType) {
+    struct Case {
+        const char* key;
+        const char* val;
+        int type;
+        engine::Settings::Kind kind;
+        std::string stored;
+    };
+    for (const Case& c : {Case{"i", "42", 0, engine::Settings::Kind::Int, "42"},
+                          Case{"f", "2.5", 1, engine::Settings::Kind::Float, "2.5"},
+                          Case{"s", "hello", 2, engine::Settings::Kind::String, "hello"},
+                          Case{"k", "abc", 7, engine::Settings::Kind::Int, "0"},
+                          Case{"n", "-3", 0, engine::Settings::Kind::Int, "-3"}}) {
+        CorvaneGlobals::InitLine(c.key, c.val, c.type);
+        ASSERT_EQ(store->kindOf(c.key), c.kind) << c.key;
+        switch (c.kind) {
+            case engine::Settings::Kind::Int: EXPECT_EQ(std::to_string(store->getInt(c.key, -99)), c.stored); break;
+            case engine::Settings::Kind::Float: EXPECT_FLOAT_EQ(store->getFloat(c.key, -99), 2.5f); break;
+            case engine::Settings::Kind::String: EXPECT_EQ(store->getString(c.key, ""), c.stored); break;
+        }
+    }
+}
+
+TEST_F(Globals, InitLineLeavesAPresentKeyOfAnyKindAlone) {
+    store->setString("k", "text");
+    CorvaneGlobals::InitLine("k", "5", 1);
+    EXPECT_EQ(store->getString("k", ""), "text");
+    store->setInt("isPaidVersion", 0);
+    CorvaneGlobals::InitLine("isPaidVersion", "1", 0);
+    EXPECT_EQ(store->getInt("isPaidVersion", -1), 0);
+}
+
+TEST_F(Globals, InitLineParseErrorsGoToTheCallerAndStoreNothing) {
+    for (auto [val, type] : {std::pair{"abc", 0}, {"1.5", 0}, {"", 0}, {"x1", 1}, {"99999999999", 0}}) {
+        EXPECT_THROW(CorvaneGlobals::InitLine("bad", val, type), std::invalid_argument) << val;
+        EXPECT_FALSE(store->hasKey("bad")) << val;
+    }
+}
+
+TEST(GlobalsBase64, RoundTripsAnyTextAndRefusesWhatIsNotBase64) {
+    for (const std::string& t : std::vector<std::string>{"", "a", "ab", "abc", "Tovren \xE2\x80\x94 cargo", std::string("\0\xFF", 2)})
+        EXPECT_EQ(CorvaneGlobals::Base64ToString(CorvaneGlobals::StringToBase64(t)), t);
+    EXPECT_EQ(CorvaneGlobals::StringToBase64("Tovren"), "VG92cmVu");
+    EXPECT_EQ(CorvaneGlobals::Base64ToString("aGk="), "hi");
+    for (const char* bad : {"abc", "ab=c", "a===", "ab!=", "YQ==YQ==", " YQ=="})
+        EXPECT_THROW((void)CorvaneGlobals::Base64ToString(bad), std::invalid_argument) << bad;
+}
+
+TEST(GlobalsConstants, AddressesHaveTheirForms) {
+    EXPECT_EQ(CorvaneGlobals::GameTitle(), "Tovren");
+    EXPECT_EQ(CorvaneGlobals::version, "1.0");
+    EXPECT_EQ(CorvaneGlobals::taptapId, "");
+    const std::string& server = CorvaneGlobals::AD_SERVER();
+    EXPECT_EQ(&CorvaneGlobals::AD_SERVER(), &server) << "decoded once and cached";
+    ASSERT_EQ(server.rfind("http://", 0), 0u) << server;
+    const auto colon = server.rfind(':');
+    EXPECT_EQ(server.size() - colon - 1, 4u) << "a four-digit port and no path: " << server;
+    EXPECT_EQ(server.find('/', 7), std::string::npos) << server;
+    const std::string prefix = "/store/apps/details?id=";
+    ASSERT_EQ(CorvaneGlobals::APP_URL.rfind("https://", 0), 0u);
+    EXPECT_EQ(CorvaneGlobals::APP_URL.substr(CorvaneGlobals::APP_URL.size() - CorvaneGlobals::BundleId.size() -
+                                             prefix.size()),
+              prefix + CorvaneGlobals::BundleId);
+    EXPECT_EQ(CorvaneGlobals::APPLE_ID.find_first_not_of("0123456789"), std::string::npos);
+}
+
+TEST(GlobalsScreen, ShapeTestsFollowTheRatio) {
+    struct Case {
+        int w, h;
+        bool iPad, iPhone8;
+    };
+    for (const Case& c : {Case{1366, 1024, true, false}, Case{1024, 768, true, false}, Case{1920, 1080, false, false},
+                          Case{2436, 1125, false, true}}) {
+        engine::os::setScreenSize(c.w, c.h);
+        EXPECT_EQ(CorvaneGlobals::isIPad(), c.iPad) << c.w << "x" << c.h;
+        EXPECT_EQ(CorvaneGlobals::isiPhone8(), c.iPhone8) << c.w << "x" << c.h;
+    }
+    engine::os::setScreenSize(1280, 720);
+}
+
+TEST_F(Globals, LocalDataPathIsTwoLevelsAboveTheAppFolderAndMadeOnce) {
+    const std::string path = CorvaneGlobals::GetLocalDataPath();
+    EXPECT_EQ(path.back(), '/');
+    const auto folder = std::filesystem::path(path).lexically_normal();
+    EXPECT_EQ(folder, (dir.path() / "velder.data" / "").lexically_normal());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    const auto made = std::filesystem::last_write_time(folder);
+    EXPECT_EQ(CorvaneGlobals::GetLocalDataPath(), path);
+    EXPECT_EQ(std::filesystem::last_write_time(folder), made);
+}
+
+}  // namespace

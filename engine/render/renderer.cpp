@@ -119,6 +119,10 @@ void Renderer::draw() {
     ++frames_;
 }
 
+void Renderer::finish() {
+    if (ready_) glFinish();
+}
+
 bool Renderer::capture(Image8& out) {
     if (!ready_ || frames_ == 0) return false;
     out.width = size_.x;

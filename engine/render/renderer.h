@@ -56,6 +56,8 @@ public:
     [[nodiscard]] glm::ivec2 size() const { return size_; }
     /// The last finished frame as RGB, rows top first. Costs a read-back (several ms at 1280x720).
     bool capture(Image8& out);
+    /// Waits until the last frame has been drawn through (for timing; frames are otherwise pipelined).
+    void finish();
     /// Frames drawn, and mesh draws in the last one.
     [[nodiscard]] std::int64_t framesDrawn() const { return frames_; }
     [[nodiscard]] int lastDrawCount() const { return draws_; }

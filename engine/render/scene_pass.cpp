@@ -1,5 +1,7 @@
 #include "engine/render/scene_pass.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -15,19 +17,27 @@ const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-uniform mat4 uModel;
-uniform mat3 uNormal;
-uniform vec4 uUv;
+layout(location = 3) in mat4 iModel;    // 3..6
+layout(location = 7) in vec4 iNormal0;  // 7..9, rows of the normal matrix; w of the first is "unlit"
+layout(location = 8) in vec4 iNormal1;
+layout(location = 9) in vec4 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iUv;
+uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
+out vec4 vColor;
+flat out float vUnlit;
 void main() {
-    gl_Position = uMvp * vec4(aPos, 1.0);
-    vNormal = uNormal * aNormal;
-    vec2 uv = aUv * uUv.xy + uUv.zw;
+    vec4 world = iModel * vec4(aPos, 1.0);
+    gl_Position = uViewProjection * world;
+    vNormal = vec3(dot(iNormal0.xyz, aNormal), dot(iNormal1.xyz, aNormal), dot(iNormal2.xyz, aNormal));
+    vec2 uv = aUv * iUv.xy + iUv.zw;
     vUv = vec2(uv.x, 1.0 - uv.y);  // images are stored top row first
-    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
+    vWorld = world.xyz;
+    vColor = iColor;
+    vUnlit = iNormal0.w;
 }
 )";
 
@@ -35,20 +45,20 @@ const char* kFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
-uniform vec4 uColor;
+in vec4 vColor;
+flat in float vUnlit;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform float uUnlit;
 uniform vec3 uEye;
 uniform vec3 uSky;
 uniform vec2 uFog;
 out vec4 frag;
 void main() {
-    vec4 base = uColor * texture(uTex, vUv);
+    vec4 base = vColor * texture(uTex, vUv);
     vec3 c = base.rgb;
-    if (uUnlit < 0.5) {
+    if (vUnlit < 0.5) {
         vec3 n = normalize(vNormal);
         float direct = max(dot(n, -uLightDir), 0.0);
         // Sky light is stronger from above, so sides and undersides read apart.
@@ -66,32 +76,75 @@ bool ScenePass::create(std::string* error) {
     program_ = gl::program(kVertex, kFragment, error);
     if (!program_) return false;
     auto u = [&](const char* n) { return glGetUniformLocation(program_, n); };
-    uMvp_ = u("uMvp");
-    uModel_ = u("uModel");
-    uNormal_ = u("uNormal");
-    uUv_ = u("uUv");
-    uColor_ = u("uColor");
+    uViewProjection_ = u("uViewProjection");
     uLightDir_ = u("uLightDir");
     uLightColor_ = u("uLightColor");
     uAmbient_ = u("uAmbient");
-    uUnlit_ = u("uUnlit");
     uEye_ = u("uEye");
     uSky_ = u("uSky");
     uFog_ = u("uFog");
     uTex_ = u("uTex");
     meshes_.create();
+    glGenBuffers(1, &instanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    // Every mesh's vertex array reads its per-instance attributes from the one instance buffer.
+    for (Mesh m : {Mesh::Box, Mesh::Cylinder, Mesh::Plane, Mesh::Sphere}) {
+        glBindVertexArray(meshes_.get(m).vao);
+        for (GLuint i = 0; i < 9; ++i) {
+            const GLuint loc = 3 + i;
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(i * sizeof(glm::vec4))));
+            glVertexAttribDivisor(loc, 1);
+        }
+    }
+    glBindVertexArray(0);
+    instances_.reserve(512);
+    sorted_.reserve(512);
+    items_.reserve(512);
     return true;
 }
 
 void ScenePass::destroy() {
     meshes_.destroy();
+    if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+    instanceBuffer_ = 0;
     if (program_) glDeleteProgram(program_);
     program_ = 0;
 }
 
+void ScenePass::collect(TextureCache& textures) {
+    instances_.clear();
+    items_.clear();
+    for (const MeshRenderer* r : MeshRenderer::active()) {
+        if (r->color.a <= 0.f) continue;
+        const glm::mat4 model = glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size);
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
+        Instance in;
+        in.model = model;
+        for (int row = 0; row < 3; ++row) in.normal[row] = {n[0][row], n[1][row], n[2][row], 0.f};
+        in.normal[0].w = r->unlit ? 1.f : 0.f;
+        in.color = {r->color.r, r->color.g, r->color.b, r->color.a};
+        in.uv = {r->mainTextureScale, r->mainTextureOffset};
+        const GLuint tex = textures.get(r->texture);
+        const std::uint64_t key = (static_cast<std::uint64_t>(r->color.a < 1.f) << 40) |
+                                  (static_cast<std::uint64_t>(tex) << 8) | static_cast<std::uint64_t>(r->mesh);
+        items_.push_back({key, static_cast<std::uint32_t>(instances_.size())});
+        instances_.push_back(in);
+    }
+    // Grouped by key; within a group, scene order is kept (the sort is on key, then index).
+    std::sort(items_.begin(), items_.end(),
+              [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+    sorted_.resize(instances_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) sorted_[i] = instances_[items_[i].index];
+}
+
 int ScenePass::draw(const Camera& camera, glm::vec2 screen, TextureCache& textures) {
-    viewProjection_ = camera.viewProjection(screen);
+    collect(textures);
+    calls_ = 0;
     glUseProgram(program_);
+    const glm::mat4 vp = camera.viewProjection(screen);
+    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform1i(uTex_, 0);
     glActiveTexture(GL_TEXTURE0);
     const Light* light = Light::main();
@@ -106,45 +159,45 @@ int ScenePass::draw(const Camera& camera, glm::vec2 screen, TextureCache& textur
     glUniform3f(uEye_, eye.x, eye.y, eye.z);
     const Color& sky = camera.backgroundColor;
     glUniform3f(uSky_, sky.r, sky.g, sky.b);
-    const float far = camera.farClip;
-    glUniform2f(uFog_, far * 0.15f, far * 0.6f);
+    glUniform2f(uFog_, camera.farClip * 0.15f, camera.farClip * 0.6f);
 
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    if (sorted_.size() > bufferCapacity_) {  // grows rarely; otherwise the buffer is rewritten in place
+        bufferCapacity_ = std::max<std::size_t>(sorted_.size() * 2, 256);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)), sorted_.data());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);  // planes and thin boards are seen from both sides
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    int n = drawList(false, textures);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    n += drawList(true, textures);
+    bool blending = false;
+    for (std::size_t i = 0; i < items_.size();) {
+        std::size_t j = i;
+        while (j < items_.size() && items_[j].key == items_[i].key) ++j;
+        const std::uint64_t key = items_[i].key;
+        if ((key >> 40) && !blending) {  // see-through groups sort last
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            blending = true;
+        }
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>((key >> 8) & 0xffffffffu));
+        const MeshSet::Gpu& g = meshes_.get(static_cast<Mesh>(key & 0xff));
+        glBindVertexArray(g.vao);
+        // Instance attributes start at this group's first instance.
+        for (GLuint a = 0; a < 9; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(i * sizeof(Instance) + a * sizeof(glm::vec4)));
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        ++calls_;
+        i = j;
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
-    return n;
-}
-
-int ScenePass::drawList(bool transparent, TextureCache& textures) {
-    int n = 0;
-    for (const MeshRenderer* r : MeshRenderer::active()) {
-        if ((r->color.a < 1.f) != transparent || r->color.a <= 0.f) continue;
-        const glm::mat4 model = glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size);
-        const glm::mat4 mvp = viewProjection_ * model;
-        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix4fv(uMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
-        glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4f(uUv_, r->mainTextureScale.x, r->mainTextureScale.y, r->mainTextureOffset.x, r->mainTextureOffset.y);
-        glUniform4f(uColor_, r->color.r, r->color.g, r->color.b, r->color.a);
-        glUniform1f(uUnlit_, r->unlit ? 1.f : 0.f);
-        glBindTexture(GL_TEXTURE_2D, textures.get(r->texture));
-        const MeshSet::Gpu& g = meshes_.get(r->mesh);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-        ++n;
-    }
-    return n;
+    return static_cast<int>(items_.size());
 }
 
 }  // namespace engine::render

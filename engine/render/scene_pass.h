@@ -1,9 +1,13 @@
 #pragma once
 // Draws the 3D scene: every active MeshRenderer, lit by the main light, seen by a camera. Opaque
-// meshes first, then see-through ones blended over them. Internal to engine/render.
+// meshes first, then see-through ones blended over them. Renderers sharing a mesh and texture are
+// drawn as one instanced call: on a software rasteriser each call has a large fixed cost.
+// Internal to engine/render.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -18,16 +22,31 @@ class ScenePass {
 public:
     bool create(std::string* error);
     void destroy();
-    /// Draws into the bound framebuffer, whose size is `screen` pixels. Returns the draw count.
+    /// Draws into the bound framebuffer, whose size is `screen` pixels. Returns the meshes drawn.
     int draw(const Camera& camera, glm::vec2 screen, TextureCache& textures);
+    /// Draw calls in the last frame.
+    [[nodiscard]] int calls() const { return calls_; }
 
 private:
-    int drawList(bool transparent, TextureCache& textures);
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 normal[3];  // rows of the normal matrix; normal[0].w holds the unlit flag
+        glm::vec4 color;
+        glm::vec4 uv;  // scale xy, offset zw
+    };
+    struct Item {
+        std::uint64_t key;  // transparent, texture, mesh: one group per key
+        std::uint32_t index;
+    };
+    void collect(TextureCache& textures);
     MeshSet meshes_;
-    GLuint program_ = 0;
-    GLint uMvp_ = -1, uModel_ = -1, uNormal_ = -1, uUv_ = -1, uColor_ = -1, uLightDir_ = -1, uLightColor_ = -1,
-          uAmbient_ = -1, uUnlit_ = -1, uEye_ = -1, uSky_ = -1, uFog_ = -1, uTex_ = -1;
-    glm::mat4 viewProjection_{1.f};
+    GLuint program_ = 0, instanceBuffer_ = 0;
+    GLint uViewProjection_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uEye_ = -1, uSky_ = -1,
+          uFog_ = -1, uTex_ = -1;
+    std::vector<Instance> instances_, sorted_;
+    std::vector<Item> items_;
+    std::size_t bufferCapacity_ = 0;
+    int calls_ = 0;
 };
 
 }  // namespace engine::render

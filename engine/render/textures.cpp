@@ -6,15 +6,21 @@
 namespace engine::render {
 
 namespace {
-GLuint upload(int w, int h, const std::uint8_t* rgba) {
+GLuint upload(int w, int h, const std::uint8_t* rgba, bool filtered = true) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (filtered) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        // Sampled nearest: on a software rasteriser filtering costs per pixel even on one texel.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return t;
@@ -24,7 +30,7 @@ GLuint upload(int w, int h, const std::uint8_t* rgba) {
 void TextureCache::create(std::filesystem::path folder) {
     folder_ = std::move(folder);
     const std::uint8_t white[4] = {255, 255, 255, 255};
-    white_ = upload(1, 1, white);
+    white_ = upload(1, 1, white, false);
 }
 
 void TextureCache::destroy() {

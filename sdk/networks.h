@@ -31,6 +31,11 @@ struct AdState;
 namespace video {
 class Listener;
 }
+}  // namespace sdk
+namespace engine {
+class Gui;
+}
+namespace sdk {
 
 /// One entry of the record: a load asked for, its outcome, an advert put on screen.
 struct AdRecord {
@@ -105,7 +110,9 @@ public:
     bool configure(std::string_view jsonText, std::string& error);
     /// Reads a configuration file; false with `error` naming the file when it cannot be read or is invalid.
     bool configureFile(const std::filesystem::path& file, std::string& error);
-    /// In a window adverts are drawn and the consent dialog can ask; headless they are only recorded.
+    /// In a window full-screen adverts wait for the player's close button and the consent question
+    /// is the dialog's. Headless the configured viewer and answer act; what would be drawn is still
+    /// drawn into the UI system's Gui record (when one runs), so tests can read it.
     void setWindowed(bool on) { windowed_ = on; }
     [[nodiscard]] bool windowed() const { return windowed_; }
 
@@ -141,9 +148,15 @@ public:
     /// Events waiting for a later platform-messages point.
     [[nodiscard]] std::size_t pendingEvents() const { return pending_.size(); }
 
-    // engine::Module
+    // engine::Module. Add it after the UI system and before the renderer: its drawing goes on top
+    // of the UI's Gui record.
     void platformMessages() override;
     void draw() override;
+
+    /// Texts of the drawn adverts and dialog (for tests and the renderer's record).
+    static constexpr const char* kCloseButton = "Close";
+    static constexpr const char* kAllowButton = "Allow";
+    static constexpr const char* kDenyButton = "Ask App Not to Track";
 
 private:
     friend struct NetworksAccess;
@@ -176,8 +189,8 @@ private:
     void recordCall(std::string_view network, std::string_view kind, int id, std::string_view op);
     void recordDelivery(std::string_view network, std::string_view kind, int id, std::string_view event,
                         std::string_view detail = {});
-    void drawConsentDialog();
-    void drawAdverts();
+    void drawConsentDialog(engine::Gui& gui, float scale);
+    void drawAdverts(engine::Gui& gui, float scale);
 
     NetworkConfig config_;
     engine::Random rng_;
@@ -210,6 +223,7 @@ private:
     bool consentAsked_ = false;
     bool consentAnswered_ = false;
     std::uint64_t consentTicket_ = 0;  // bumped when a scheduled answer is superseded
+    bool consentScheduled_ = false;    // an answer is on its way: no dialog meanwhile
     std::string consentLast_;
 
     static AdNetworks* current_;

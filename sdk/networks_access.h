@@ -27,6 +27,7 @@ struct AdState {
     bool loading = false;
     bool destroyed = false;
     bool visible = true;            // banners: shown unless hidden
+    bool bottom = false;            // banners: at the bottom of the screen instead of the top
     bool used = false;              // full-screen: shown once already
     std::uint64_t ticket = 0;       // bumped by load and destroy: events of earlier loads are dropped
     std::uint64_t bannerRecord = 0; // banners: the "shown" record while on screen, else 0
@@ -54,6 +55,8 @@ struct NetworksAccess {
     static AdNetworks* networksOf(const primary::detail::AdState& st);
     static void updateBanner(AdNetworks& n, primary::detail::AdState& st);
     static int bannerOnScreen(const AdNetworks& n);
+    /// The banner on screen, or null.
+    static const primary::detail::AdState* bannerState(const AdNetworks& n);
 
     // video_ads.cpp
     static void videoRemoveListener(AdNetworks& n, video::Listener* l);

@@ -83,8 +83,10 @@ void initialize(std::function<void(const InitializationStatus&)> onComplete) {
 
 // ---- The objects: thin shells over their shared state.
 
-BannerView::BannerView(std::string adUnitId, AdSize, AdPosition)
-    : state_(NetworksAccess::primaryCreate(AdKind::Banner, std::move(adUnitId), this)) {}
+BannerView::BannerView(std::string adUnitId, AdSize, AdPosition position)
+    : state_(NetworksAccess::primaryCreate(AdKind::Banner, std::move(adUnitId), this)) {
+    state_->bottom = position == AdPosition::Bottom;
+}
 BannerView::~BannerView() { NetworksAccess::primaryOwnerGone(*state_); }
 void BannerView::loadAd(const AdRequest&) { NetworksAccess::primaryLoad(state_); }
 void BannerView::show() { NetworksAccess::primarySetVisible(state_, true); }
@@ -258,10 +260,15 @@ void NetworksAccess::updateBanner(AdNetworks& n, AdState& st) {
         });
 }
 
-int NetworksAccess::bannerOnScreen(const AdNetworks& n) {
+const AdState* NetworksAccess::bannerState(const AdNetworks& n) {
     for (const auto& w : n.banners_)
-        if (auto s = w.lock(); s && s->bannerRecord != 0) return s->id;
-    return 0;
+        if (auto s = w.lock(); s && s->bannerRecord != 0) return s.get();  // kept alive by its BannerView
+    return nullptr;
+}
+
+int NetworksAccess::bannerOnScreen(const AdNetworks& n) {
+    const AdState* s = bannerState(n);
+    return s ? s->id : 0;
 }
 
 }  // namespace sdk

@@ -54,12 +54,14 @@ void NetworksAccess::consentRequest(AdNetworks& n) {
 
 void NetworksAccess::scheduleConsent(AdNetworks& n, double delay, std::string answer, bool keep) {
     const std::uint64_t ticket = ++n.consentTicket_;
+    n.consentScheduled_ = true;
     n.schedule(delay, [&n, ticket, answer = std::move(answer), keep] {
         if (ticket == n.consentTicket_) deliverConsent(n, answer, keep);
     });
 }
 
 void NetworksAccess::deliverConsent(AdNetworks& n, const std::string& answer, bool keep) {
+    n.consentScheduled_ = false;
     // An empty answer is no answer: the question stays open.
     if (!answer.empty()) {
         n.consentAnswered_ = true;

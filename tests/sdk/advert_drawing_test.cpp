@@ -1,0 +1,105 @@
+// What the simulated networks draw: the banner strip, the full-screen card with its countdown and
+// close button, and the consent dialog of a window, and what pressing their buttons does.
+#include <fstream>
+
+#include "engine/os/platform.h"
+#include "engine/ui/ui_system.h"
+#include "sdk/primary_ads.h"
+#include "sdk/tracking_consent.h"
+#include "tests/sdk/sdk_fixture.h"
+
+using namespace sdk::primary;
+using sdktest::SdkTest;
+
+namespace {
+
+class AdvertDrawing : public SdkTest {
+protected:
+    AdvertDrawing() {
+        // The UI system before the networks, as the program adds them.
+        engine.removeModule(&nets);
+        engine.addModule(&ui);
+        engine.addModule(&nets);
+        engine::os::setScreenSize(1280, 720);
+    }
+    ~AdvertDrawing() override { engine.removeModule(&ui); }
+
+    const engine::Gui::Call* drawn(std::string_view text) { return ui.gui().find(text); }
+    /// Presses and releases the pointer at the centre of `rect` over two frames.
+    void press(const engine::ui::Rect& rect) {
+        engine.input().queuePointer(rect.center(), true);
+        engine.frame();
+        engine.input().queuePointer(rect.center(), false);
+        engine.frame();
+    }
+
+    engine::ui::UiSystem ui;
+};
+
+TEST_F(AdvertDrawing, TheBannerIsAStripAtTheTopWhileOnScreen) {
+    configure(R"({"latency": 0})");
+    auto banner = std::make_shared<BannerView>("unit", AdSize::Banner(), AdPosition::Top);
+    banner->loadAd(AdRequest::Builder().build());
+    engine.frame();
+    engine.frame();
+    const engine::Gui::Call* strip = drawn("Advertisement");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->kind, engine::Gui::Kind::Box);
+    EXPECT_EQ(strip->rect.y, 0.f);
+    EXPECT_NEAR(strip->rect.center().x, 640.f, 0.5f);
+    EXPECT_LT(strip->rect.height, 720.f / 4);
+    banner->hide();
+    engine.frame();
+    EXPECT_EQ(drawn("Advertisement"), nullptr);
+}
+
+TEST_F(AdvertDrawing, TheCardCountsDownAndItsCloseButtonEndsTheAdvert) {
+    nets.setWindowed(true);  // the person at the screen decides
+    configure(R"({"latency": 0, "advertSeconds": 5})");
+    auto ad = std::make_shared<RewardedAd>("unit");
+    std::vector<std::string> seen;
+    ad->onUserEarnedReward += [&](RewardedAd&, const Reward&) { seen.push_back("reward"); };
+    ad->onAdClosed += [&](RewardedAd&, const EventArgs&) { seen.push_back("closed"); };
+    ad->loadAd(AdRequest::Builder().build());
+    engine.frame();
+    ad->show();
+    engine.frame();
+    EXPECT_NE(drawn("Reward in 5 s"), nullptr);
+    frames(120);
+    EXPECT_NE(drawn("Reward in 3 s"), nullptr);
+    const engine::Gui::Call* close = drawn(sdk::AdNetworks::kCloseButton);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->kind, engine::Gui::Kind::Button);
+    press(close->rect);
+    EXPECT_EQ(nets.onScreen(), nullptr);
+    engine.frame();
+    EXPECT_EQ(seen, std::vector<std::string>{"closed"}) << "closed before the end: no reward";
+    EXPECT_EQ(drawn(sdk::AdNetworks::kCloseButton), nullptr);
+    ASSERT_EQ(nets.shown().size(), 1u);
+    EXPECT_EQ(nets.shown()[0].ended, "closed");
+}
+
+TEST_F(AdvertDrawing, AWindowAsksTheConsentQuestionAndRemembersTheAnswer) {
+    nets.setWindowed(true);
+    struct Receiver : engine::Component, sdk::tracking::ConsentReceiver {
+        std::string answer;
+        void SetResult(const std::string& r) override { answer = r; }
+    };
+    auto* r = engine.world().createObject("Tracking")->addComponent<Receiver>();
+    sdk::tracking::requestAuthorization();
+    frames(60);
+    EXPECT_EQ(r->answer, "") << "nobody answers for the player";
+    const engine::Gui::Call* allow = drawn(sdk::AdNetworks::kAllowButton);
+    ASSERT_NE(allow, nullptr);
+    EXPECT_NE(drawn(sdk::AdNetworks::kDenyButton), nullptr);
+    press(allow->rect);
+    engine.frame();
+    EXPECT_EQ(r->answer, "3");
+    EXPECT_EQ(drawn(sdk::AdNetworks::kAllowButton), nullptr);
+    std::ifstream stored(dataDir.path() / "tracking-consent.txt");
+    std::string line;
+    std::getline(stored, line);
+    EXPECT_EQ(line, "3");
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The window backend on SDL's offscreen video driver (no display needed): events become engine
+// input, focus loss releases held input and silences the audio, Escape and closing quit.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/audio/audio.h"
+#include "engine/core/core.h"
+#include "engine/os/platform.h"
+#include "engine/render/render.h"
+
+namespace render = engine::render;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a real display would add its own pointer events
+        std::string error;
+        renderer = render::Renderer::create({render::Backend::Window, 800, 600, "test", TOVREN_CONTENT_DIR}, &error);
+        ASSERT_TRUE(renderer) << error;
+        ASSERT_NE(renderer->window(), nullptr);
+        engine.addModule(renderer.get());
+    }
+    void TearDown() override { engine::audio::setFocusPaused(false); }
+
+    static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static SDL_Event key(SDL_Scancode s, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = s;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        return e;
+    }
+    static SDL_Event windowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    }
+    bool pollAndFrame() {
+        const bool go = renderer->window()->pollEvents();
+        engine.frame(renderer->window()->frameDelta());
+        return go;
+    }
+
+    engine::Engine engine;
+    std::unique_ptr<render::Renderer> renderer;
+};
+
+TEST_F(WindowTest, KeysAndPointerBecomeInputAndFocusLossLetsGoOfEverything) {
+    EXPECT_EQ(engine::os::screenWidth(), 800);
+    push(key(SDL_SCANCODE_UP, true));
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 100;
+    press.button.y = 200;
+    push(press);
+    ASSERT_TRUE(pollAndFrame());
+    EXPECT_TRUE(engine.input().keyDown(engine::Key::Up));
+    EXPECT_TRUE(engine.input().pointerPressed());
+    EXPECT_EQ(engine.input().pointerPosition(), glm::vec2(100, 200));
+
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    ASSERT_TRUE(pollAndFrame());
+    EXPECT_FALSE(engine.input().key(engine::Key::Up));
+    EXPECT_TRUE(engine.input().keyUp(engine::Key::Up));
+    EXPECT_FALSE(engine.input().pointerHeld());
+    EXPECT_TRUE(engine::audio::focusPaused());
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    ASSERT_TRUE(pollAndFrame());
+    EXPECT_FALSE(engine::audio::focusPaused());
+
+    render::Image8 img;  // frames are drawn through the window as well
+    ASSERT_TRUE(renderer->capture(img));
+    EXPECT_EQ(img.width, 800);
+    EXPECT_EQ(img.height, 600);
+}
+
+TEST_F(WindowTest, EscapeQuits) {
+    push(key(SDL_SCANCODE_ESCAPE, true));
+    EXPECT_FALSE(pollAndFrame());
+}
+
+TEST_F(WindowTest, ClosingTheWindowQuits) {
+    ASSERT_TRUE(pollAndFrame());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(pollAndFrame());
+}
+
+}  // namespace

@@ -52,6 +52,22 @@ void attachAction(Rigidbody& rb, btActionInterface* action);
 void detachAction(Rigidbody& rb, btActionInterface* action);
 [[nodiscard]] bool attached(const Rigidbody& rb, const btActionInterface* action);
 
+/// A ray's closest hit: the object, the compound child index (-1 when not a compound), the hit as a
+/// fraction of from..to, and the world point and surface normal there.
+struct RayHit {
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+    float fraction = 1.f;
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 0, 0};
+};
+
+/// Casts a ray through the broadphase, exactly against box shapes (the simulation's generic convex
+/// cast loses centimetres against a large ground box). Objects must pass the group/mask filter;
+/// `exclude` is skipped, and so are trigger volumes when `solidOnly`. Cost: O(log n + candidates).
+bool castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, int group, int mask,
+             const btCollisionObject* exclude, bool solidOnly, RayHit& hit);
+
 /// The handle a simulation object or shape carries back to its engine component.
 void setHandle(btCollisionObject& o, Handle h);
 void setHandle(btCollisionShape& s, Handle h);

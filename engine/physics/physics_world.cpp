@@ -68,6 +68,9 @@ bool nearIdentity(const btTransform& t) {
 
 PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<detail::BulletWorld>()) {
     bullet_->world.setGravity(toBt(gravity_));
+    // Stacked cargo on an accelerating bed creeps with the default friction solving; cached friction
+    // directions in two axes hold it.
+    bullet_->world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     events_.reserve(64);
     scratch_.reserve(64);
     deferred_.reserve(8);
@@ -513,33 +516,23 @@ void PhysicsWorld::dispatchTriggerEvents() {
 
 // ---- queries -----------------------------------------------------------------------------------
 
-namespace {
-struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
-    using ClosestRayResultCallback::ClosestRayResultCallback;
-    int child = -1;
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-    }
-};
-}  // namespace
-
 std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance) {
     const float len = glm::length(direction);
     if (len <= 0.f || !(maxDistance > 0.f)) return std::nullopt;
     flush();
     const btVector3 from = toBt(origin), to = toBt(origin + direction * (maxDistance / len));
-    ClosestHit hit(from, to);
-    bullet_->world.rayTest(from, to, hit);
-    if (!hit.hasHit()) return std::nullopt;
-    Collider* c = bullet::colliderOf(*hit.m_collisionObject, hit.child);
+    bullet::RayHit hit;
+    if (!bullet::castRay(bullet_->world, from, to, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter, nullptr,
+                         false, hit))
+        return std::nullopt;
+    Collider* c = bullet::colliderOf(*hit.object, hit.child);
     if (!c) return std::nullopt;
     RaycastHit out;
     out.collider = c;
     out.rigidbody = c->attachedRigidbody();
-    out.point = toGlm(hit.m_hitPointWorld);
-    out.normal = toGlm(hit.m_hitNormalWorld);
-    out.distance = hit.m_closestHitFraction * maxDistance;
+    out.point = toGlm(hit.point);
+    out.normal = toGlm(hit.normal);
+    out.distance = hit.fraction * maxDistance;
     return out;
 }
 

@@ -1,0 +1,105 @@
+#include "vehicle/controls.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/button.h"
+#include "vehicle/player.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace vehicle {
+
+namespace {
+bool pressed(const engine::Component& c) {
+    const auto* b = c.object().getComponent<engine::ui::Button>();
+    return b && b->pressed();
+}
+
+template <class T, class F>
+void eachActive(engine::SceneObject& o, F&& f) {
+    if (!o.activeInHierarchy()) return;
+    for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) f(*t);
+    for (std::size_t i = 0; i < o.childCount(); ++i) eachActive<T>(*o.child(i), f);
+}
+}  // namespace
+
+bool ControlButton::held() const { return pressed(*this); }
+
+float SteeringWheel::steer() const {
+    if (!pressed(*this)) return 0.f;
+    const engine::Input& in = engine::input();
+    return std::clamp((in.pointerPosition().x - in.pressPosition().x) / std::max(fullLockPixels, 1.f), -1.f, 1.f);
+}
+
+glm::vec2 Joystick::stick() const {
+    if (!pressed(*this)) return glm::vec2(0.f);
+    const engine::Input& in = engine::input();
+    glm::vec2 d = (in.pointerPosition() - in.pressPosition()) / std::max(radiusPixels, 1.f);
+    d.y = -d.y;  // screen y grows downwards
+    const float len = glm::length(d);
+    return len > 1.f ? d / len : d;
+}
+
+void VehicleControls::onCreate() {
+    for (int i = 0; i < 4; ++i) groups_[i] = object().findChild(kGroupNames[i]);
+    refresh();
+}
+
+engine::SceneObject* VehicleControls::group(MobileControl scheme) const {
+    const int i = static_cast<int>(scheme);
+    return i >= 0 && i < 4 ? groups_[i].get() : nullptr;
+}
+
+void VehicleControls::refresh() {
+    shownMobile_ = controller() == ControllerType::Mobile;
+    shownScheme_ = static_cast<int>(settings().mobileController);
+    for (int i = 0; i < 4; ++i)
+        if (engine::SceneObject* g = groups_[i].get()) g->setActive(shownMobile_ && i == shownScheme_);
+    last_ = {};
+}
+
+VehicleControl VehicleControls::held() const {
+    VehicleControl c;
+    engine::SceneObject* g = shownMobile_ ? group(static_cast<MobileControl>(shownScheme_)) : nullptr;
+    if (!g || !g->activeInHierarchy()) return c;
+    float left = 0.f, right = 0.f;
+    eachActive<ControlButton>(*g, [&](const ControlButton& b) {
+        if (!b.held()) return;
+        switch (b.action) {
+            case DriveAction::Throttle: c.throttle = 1.f; break;
+            case DriveAction::Brake: c.brake = 1.f; break;
+            case DriveAction::SteerLeft: left = 1.f; break;
+            case DriveAction::SteerRight: right = 1.f; break;
+            case DriveAction::Handbrake: c.handbrake = true; break;
+        }
+    });
+    c.steer = right - left;
+    eachActive<SteeringWheel>(*g, [&](const SteeringWheel& w) { c.steer = w.steer(); });
+    eachActive<TiltSteering>(*g, [&](const TiltSteering& t) { c.steer = std::clamp(t.tilt, -1.f, 1.f); });
+    eachActive<Joystick>(*g, [&](const Joystick& j) {
+        const glm::vec2 s = j.stick();
+        c.steer = s.x;
+        c.throttle = std::max(s.y, 0.f);
+        c.brake = std::max(-s.y, 0.f);
+    });
+    return c;
+}
+
+void VehicleControls::onFrame() {
+    if (shownMobile_ != (controller() == ControllerType::Mobile) ||
+        shownScheme_ != static_cast<int>(settings().mobileController))
+        refresh();
+    if (!shownMobile_) return;
+    const VehicleControl c = held();
+    if (engine::SceneObject* g = group(MobileControl::SteeringWheel); g && g->activeInHierarchy())
+        eachActive<SteeringWheel>(*g, [&](SteeringWheel& w) {
+            w.transform().setLocalEulerAngles({0.f, 0.f, -c.steer * w.turnDegrees});
+        });
+    if (c == last_) return;
+    last_ = c;
+    if (VehicleController* v = playerVehicle()) v->control = c;
+}
+
+}  // namespace vehicle

@@ -1,0 +1,42 @@
+#include "vehicle/spawn.h"
+
+#include <string>
+
+#include "engine/content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "vehicle/player.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace vehicle {
+
+namespace {
+VehicleController* finish(engine::SceneObject* root, std::string_view name, bool registerAsPlayer, bool controllable,
+                          bool engineRunning) {
+    if (!root) return nullptr;  // instantiate has said why
+    auto* v = root->getComponentInChildren<VehicleController>(true);
+    if (!v) {
+        engine::logError("vehicle: template '" + std::string(name) + "' has no VehicleController");
+        engine::world().destroy(root);
+        return nullptr;
+    }
+    v->controllable = controllable;
+    v->engineRunning = engineRunning;
+    if (registerAsPlayer) setPlayerVehicle(v);
+    return v;
+}
+}  // namespace
+
+VehicleController* spawn(const engine::TemplateRef& truck, const glm::vec3& position, const glm::quat& rotation,
+                         bool registerAsPlayer, bool controllable, bool engineRunning) {
+    return finish(engine::content::instantiate(truck, position, rotation), truck.name, registerAsPlayer, controllable,
+                  engineRunning);
+}
+
+VehicleController* spawn(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
+                         bool registerAsPlayer, bool controllable, bool engineRunning) {
+    return finish(engine::content::instantiate(templateName, position, rotation), templateName, registerAsPlayer,
+                  controllable, engineRunning);
+}
+
+}  // namespace vehicle

@@ -1,0 +1,46 @@
+#include "vehicle/vehicle_camera.h"
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "vehicle/player.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace vehicle {
+
+void VehicleCamera::onLateFrame() {
+    if (const auto* mode = object().getComponent<CarSelectionCamera>(); mode && mode->isActiveAndEnabled()) return;
+    const VehicleController* v = playerVehicle();
+    if (!v) return;
+    const engine::Transform& t = v->transform();
+    const glm::vec3 p = t.position();
+    glm::vec3 f = t.forward();
+    f.y = 0.f;
+    f = glm::length(f) > 1e-3f ? glm::normalize(f) : glm::vec3(0.f, 0.f, 1.f);
+    const glm::vec3 place = p - f * distance + glm::vec3(0.f, height, 0.f);
+    const float k = 1.f - std::exp(-followSharpness * engine::time().deltaTime);
+    engine::Transform& cam = transform();
+    cam.setPosition(glm::mix(cam.position(), place, k));
+    cam.lookAt(p + glm::vec3(0.f, lookHeight, 0.f));
+}
+
+void CarSelectionCamera::onEnable() {
+    // Start the circle where the camera is now, so enabling it does not jump.
+    if (const VehicleController* v = playerVehicle()) {
+        const glm::vec3 d = transform().position() - v->transform().position();
+        if (d.x * d.x + d.z * d.z > 1e-4f) angle_ = glm::degrees(std::atan2(d.x, d.z));
+    }
+}
+
+void CarSelectionCamera::onLateFrame() {
+    const VehicleController* v = playerVehicle();
+    if (!v) return;
+    angle_ = std::fmod(angle_ + orbitSpeed * engine::time().deltaTime, 360.f);
+    const float a = glm::radians(angle_);
+    const glm::vec3 p = v->transform().position();
+    transform().setPosition(p + glm::vec3(std::sin(a) * distance, height, std::cos(a) * distance));
+    transform().lookAt(p + glm::vec3(0.f, lookHeight, 0.f));
+}
+
+}  // namespace vehicle

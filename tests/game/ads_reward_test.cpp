@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "game/services/bubble_info_ugui.h"
 #include "tests/game/ads_fixture.h"
 
 namespace adstest {
@@ -10,6 +13,26 @@ namespace {
 
 class Reward : public AdsTest {
 protected:
+    void SetUp() override {
+        AdsTest::SetUp();
+        engine.addModule(&ui);
+    }
+    void TearDown() override {
+        AdsTest::TearDown();
+        engine.removeModule(&ui);
+    }
+    /// The toast line a scene would hold, registered as the toast.
+    engine::ui::Text* makeToast() {
+        game::BubbleInfoUGUI::bInit = false;
+        engine::SceneObject* root = engine.world().createObject("Toast");
+        engine::SceneObject* line = engine.world().createObject("Line", root);
+        auto* text = line->addComponent<engine::ui::Text>();
+        line->setActive(false);
+        auto c = engine::makeComponent<game::BubbleInfoUGUI>();
+        c->m_Text = text;
+        root->addComponent(std::move(c));
+        return text;
+    }
     void startWithVideo(bool primaryLoaded, bool videoReady) {
         sdk::NetworkConfig c = quietNetworks();
         c.videoSupported = true;
@@ -19,6 +42,7 @@ protected:
         if (!primaryLoaded) nets->scriptLoads("rewarded", {false});
         startService();
     }
+    engine::ui::UiSystem ui;
 };
 
 TEST_F(Reward, CallbackContract) {
@@ -45,11 +69,15 @@ TEST_F(Reward, CallbackContract) {
         SCOPED_TRACE(c.what);
         freshCase();
         if (c.service) startWithVideo(c.primaryLoaded, c.videoReady);
+        engine::Ref<engine::ui::Text> toast = makeToast();
         nets->scriptViewers({c.viewer});
         const std::size_t loads = calls("primary", "rewarded", "load");
         std::vector<bool> results;
         CorvaneAds::s_ShowRewardVideo([&](bool earned) { results.push_back(earned); });
-        if (c.results.empty()) {
+        const bool notReady = c.results.empty();
+        EXPECT_EQ(toast->object().activeSelf(), notReady);
+        EXPECT_EQ(toast->text, notReady ? "VIDEO IS NOT READY!" : "");
+        if (notReady) {
             EXPECT_EQ(calls("primary", "rewarded", "load"), loads) << "asking when nothing is ready loads nothing";
             EXPECT_FALSE(CorvaneAds::s_IsVideoReady());
         }

@@ -7,7 +7,9 @@
 //   sdk::AdNetworks ads;  ads.configureFile(contentFolder / "ads.json");  engine.addModule(&ads);
 // Events reach the game at the platform-messages point of the frame: an event that falls due
 // while that point is running waits for the next frame, so no handler ever runs inside the call
-// that caused it. Every load, show and consent question is recorded for tests and automation.
+// that caused it. Every load, show and consent question is recorded for tests and automation, and
+// the engine's event record gets "adRequested" and "adShown" {network, kind, id} and
+// "consentAnswered" {answer}.
 // A frame with nothing due costs a few comparisons and allocates nothing.
 #include <cstdint>
 #include <deque>

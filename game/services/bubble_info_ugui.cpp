@@ -44,6 +44,7 @@ void BubbleInfoUGUI::ShowText(const std::string& str) {
     stopAllRoutines();
     text->text = str;
     text->color.a = 1.f;
+    engine::events().emit("toast", {{"text", str}});
     riseAndFade(o, kTextSeconds);
     startRoutine(hideAfter(engine::Ref<engine::SceneObject>(&o), kTextSeconds));
 }

@@ -3,7 +3,8 @@
 // one second of real time, and hides 1.05 s after it was shown (also while the time scale is 0). A
 // new toast replaces the one showing. Game code calls the static s_ShowText; the first toast
 // component created registers itself and is kept across scene loads, later ones stay inert.
-// The rise runs on real time, the fade on the tween facility's default clock (game time).
+// The rise runs on real time, the fade on the tween facility's default clock (game time). Every
+// toast shown is also an engine event "toast" {text}, for automation.
 #include <string>
 #include <vector>
 

@@ -67,6 +67,7 @@ TEST_F(Toasts, ASecondToastReplacesTheFirstAndHidesAfterItsOwnTime) {
     EXPECT_EQ(position(line), glm::vec2(0.f, 0.f)) << "back at the start";
     EXPECT_EQ(toast->m_Text->color, (engine::Color{0.2f, 0.4f, 0.6f, 1.f})) << "full opacity, colour kept";
     const double hidden = hiddenAt(line);
+    EXPECT_EQ(engine.events().count("toast"), 2u) << "automation's events list every toast";
     EXPECT_GE(hidden, second + 1.05 - 1e-9);
     EXPECT_LE(hidden, second + 1.05 + 1.0 / 60 + 1e-9);
 }

@@ -150,8 +150,8 @@ public:
     /// Events waiting for a later platform-messages point.
     [[nodiscard]] std::size_t pendingEvents() const { return pending_.size(); }
 
-    // engine::Module. Add it after the UI system and before the renderer: its drawing goes on top
-    // of the UI's Gui record.
+    // engine::Module. Add it before the renderer: its drawing runs the UI system's Gui pass first
+    // (once a frame) and goes on top of that record.
     void platformMessages() override;
     void draw() override;
 

@@ -16,10 +16,8 @@ namespace {
 class AdvertDrawing : public SdkTest {
 protected:
     AdvertDrawing() {
-        // The UI system before the networks, as the program adds them.
-        engine.removeModule(&nets);
+        // The networks before the UI system, as the program adds them.
         engine.addModule(&ui);
-        engine.addModule(&nets);
         engine::os::setScreenSize(1280, 720);
     }
     ~AdvertDrawing() override { engine.removeModule(&ui); }

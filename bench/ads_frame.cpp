@@ -17,25 +17,19 @@
 #include "game/ads/corvane_ads.h"
 #include "sdk/networks.h"
 
+// Every plain and array new goes through here (nothing in the service asks for over-aligned memory).
 namespace {
 std::size_t g_allocations = 0;
 }
 
-void* operator new(std::size_t n) {
+// None of these is inlined: at -O3 the compiler would pair malloc/free with new/delete and warn.
+[[gnu::noinline]] void* operator new(std::size_t n) {
     ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t n, std::align_val_t a) {
-    ++g_allocations;
-    const std::size_t align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

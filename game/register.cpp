@@ -1,9 +1,13 @@
 #include "game/register.h"
 
+#include "game/ads/register.h"
 #include "game/catalogue/register.h"
 
 namespace game {
 
-void registerComponents(engine::ComponentRegistry& r) { registerCatalogueComponents(r); }
+void registerComponents(engine::ComponentRegistry& r) {
+    registerCatalogueComponents(r);
+    registerAdComponents(r);
+}
 
 }  // namespace game

@@ -47,7 +47,8 @@ Offscreen::~Offscreen() {
     auto d = static_cast<EGLDisplay>(display_);
     eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(d, static_cast<EGLContext>(context_));
-    eglTerminate(d);
+    // The display is left initialised: terminating it unloads the driver, whose few never-freed
+    // bytes then cannot be told apart from ours by the leak checker. A later open reuses it.
 }
 
 }  // namespace engine::render

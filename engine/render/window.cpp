@@ -85,6 +85,10 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
         return fail(std::string(SDL_GetError()) + " (is there a display? try --headless)");
+    // Loaded once for the process and never unloaded: unloading the driver would leave its few
+    // never-freed bytes unattributable for the leak checker.
+    static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!glLoaded) return fail(std::string("no OpenGL library: ") + SDL_GetError());
     std::unique_ptr<Window> w(new Window());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -109,7 +113,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);  // video stays up with the GL library (see open)
 }
 
 glm::ivec2 Window::size() const {

@@ -2,12 +2,14 @@
 
 #include "game/ads/register.h"
 #include "game/catalogue/register.h"
+#include "game/services/register.h"
 
 namespace game {
 
 void registerComponents(engine::ComponentRegistry& r) {
     registerCatalogueComponents(r);
     registerAdComponents(r);
+    registerServiceComponents(r);
 }
 
 }  // namespace game

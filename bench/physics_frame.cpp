@@ -19,6 +19,7 @@
 #include "engine/core/core.h"
 #include "engine/physics/bullet_access.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/wheel_raycaster.h"
@@ -222,6 +223,7 @@ int main() {
     e.addModule(&physics);
     engine::physics::registerComponents(engine::registry());
     engine::ui::registerComponents(engine::registry());
+    engine::render::registerComponents(engine::registry());
     vehicle::registerComponents(engine::registry());
     std::string error;
     if (!engine::content::install(e, TOVREN_CONTENT_DIR, &error)) {

@@ -58,6 +58,12 @@ void registerComponents(engine::ComponentRegistry& r) {
     r.add<VehicleCamera>("VehicleCamera", describeCamera);
     r.add<CarSelectionCamera>("CarSelectionCamera", describeSelection);
     r.add<VehicleControls>("VehicleControls");
+    r.add<VehicleSpawner>("VehicleSpawner", +[](engine::FieldList<VehicleSpawner>& f) {
+        f.field("truck", &VehicleSpawner::truck)
+            .field("registerAsPlayer", &VehicleSpawner::registerAsPlayer)
+            .field("controllable", &VehicleSpawner::controllable)
+            .field("engineRunning", &VehicleSpawner::engineRunning);
+    });
     r.add<ControlButton>("ControlButton", +[](engine::FieldList<ControlButton>& f) {
         f.field("action", &ControlButton::action);
     });

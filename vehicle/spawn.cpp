@@ -39,4 +39,10 @@ VehicleController* spawn(std::string_view templateName, const glm::vec3& positio
                   controllable, engineRunning);
 }
 
+void VehicleSpawner::onCreate() {
+    spawned_ = spawn(truck, transform().position(), transform().rotation(), registerAsPlayer, controllable, engineRunning);
+}
+
+VehicleController* VehicleSpawner::spawned() const { return static_cast<VehicleController*>(spawned_.get()); }
+
 }  // namespace vehicle

@@ -6,6 +6,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/content/template_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace vehicle {
 
@@ -19,5 +21,21 @@ VehicleController* spawn(const engine::TemplateRef& truck, const glm::vec3& posi
                          bool registerAsPlayer, bool controllable, bool engineRunning);
 VehicleController* spawn(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
                          bool registerAsPlayer, bool controllable, bool engineRunning);
+
+/// Spawns `truck` at this object's pose when it is created, with the given flags: a scene that
+/// needs a truck without level code (a demo, a test scene) places one of these.
+class VehicleSpawner : public engine::Component {
+public:
+    engine::TemplateRef truck;
+    bool registerAsPlayer = true;
+    bool controllable = true;
+    bool engineRunning = true;
+
+    void onCreate() override;
+    [[nodiscard]] VehicleController* spawned() const;
+
+private:
+    engine::Ref<engine::Component> spawned_;
+};
 
 }  // namespace vehicle

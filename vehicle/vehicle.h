@@ -17,7 +17,7 @@ class ComponentRegistry;
 
 namespace vehicle {
 /// Registers the package's components (VehicleController, VehicleWheel, VehicleCamera,
-/// CarSelectionCamera, VehicleControls, ControlButton, SteeringWheel, Joystick, TiltSteering) and
+/// CarSelectionCamera, VehicleSpawner, VehicleControls, ControlButton, SteeringWheel, Joystick, TiltSteering) and
 /// the VehicleControl struct with their scene-file fields.
 void registerComponents(engine::ComponentRegistry& registry);
 }  // namespace vehicle

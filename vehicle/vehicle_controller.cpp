@@ -157,8 +157,11 @@ void VehicleController::onLateFrame() {
     for (int i = 0; i < v.getNumWheels() && i < static_cast<int>(wheels_.size()); ++i) {
         VehicleWheel* w = wheels_[static_cast<std::size_t>(i)].get();
         if (!w || w->object().childCount() == 0) continue;
+        btWheelInfo& info = v.getWheelInfo(i);
+        const btWheelInfo::RaycastInfo contact = info.m_raycastInfo;  // the update below clears it
         v.updateWheelTransform(i, false);
-        const btTransform& t = v.getWheelInfo(i).m_worldTransform;
+        info.m_raycastInfo = contact;
+        const btTransform& t = info.m_worldTransform;
         w->object().child(0)->transform().setPose(bullet::toGlm(t.getOrigin()), bullet::toGlm(t.getRotation()));
     }
 }

@@ -63,6 +63,8 @@ TEST(Spawn, TruckStandsAtTheStartPointTurnedNinetyDegreesAndDrivesThatWay) {
     EXPECT_GT(moved.x, 5.f);
     EXPECT_LT(std::abs(moved.z), 0.5f);
     EXPECT_GT(truck->forwardSpeed(), 2.f);
+    const engine::SceneObject* tyre = truck->object().findChild("WheelFL")->child(0);
+    EXPECT_NEAR(tyre->transform().position().y, 0.45f, 0.03f) << "the tyre is drawn on the road, one radius up";
 }
 
 TEST(Spawn, WithFlagsOffTheTruckIsNoPlayerAndStandsStill) {
@@ -113,6 +115,28 @@ TEST(Determinism, SameInputsAndSeedGiveIdenticalPosesAfterTwentySeconds) {
         EXPECT_EQ(a.positions[i], b.positions[i]) << "object " << i;
         EXPECT_EQ(a.rotations[i], b.rotations[i]) << "object " << i;
     }
+}
+
+}  // namespace
+}  // namespace vehicletest
+
+namespace vehicletest {
+namespace {
+
+TEST(Spawn, ASceneSpawnerPutsAPlayerTruckAtItsPoseThatDriveMovesForward) {
+    VehicleScene s;
+    auto spawner = engine::makeComponent<vehicle::VehicleSpawner>();
+    std::string error;
+    ASSERT_TRUE(engine::content::loadTemplate("trucks/titan", spawner->truck, &error)) << error;
+    auto* at = s.engine.world().createObject("Start");
+    at->transform().setPose({-4, 0.8f, 3}, engine::eulerDegrees({0, 180, 0}));
+    auto* sp = static_cast<vehicle::VehicleSpawner*>(at->addComponent(std::move(spawner)));
+    ASSERT_NE(sp->spawned(), nullptr);
+    EXPECT_EQ(vehicle::playerVehicle(), sp->spawned());
+    EXPECT_EQ(sp->spawned()->object().name(), "Titan");
+    ASSERT_TRUE(vehicle::drive(0.6f, 0, 0));
+    s.run(3.f);
+    EXPECT_LT(sp->spawned()->transform().position().z, -2.f) << "turned 180 degrees, forward is -Z";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/content/registry.h"
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "vehicle/vehicle.h"
 
@@ -31,6 +32,7 @@ struct VehicleScene {
         engine.addModule(&physics);
         engine::physics::registerComponents(engine::registry());
         engine::ui::registerComponents(engine::registry());
+        engine::render::registerComponents(engine::registry());
         vehicle::registerComponents(engine::registry());
         std::string error;
         EXPECT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;

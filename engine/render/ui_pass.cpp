@@ -97,12 +97,12 @@ public:
                     col = times(col, btn->tint());
                 const ImU32 u = rgba(col, n.alpha);
                 if ((u >> IM_COL32_A_SHIFT) == 0) continue;
-                const float round = std::min(im->cornerRadius * std::min(n.scale.x, n.scale.y),
-                                             std::min(n.rect.width, n.rect.height) * 0.5f);
+                // The laid-out sides (the bounds are larger when the rectangle is turned).
+                const float side = std::min(glm::length(n.corners[1] - n.corners[0]), glm::length(n.corners[3] - n.corners[0]));
+                const float round = std::min(im->cornerRadius * std::min(n.scale.x, n.scale.y), side * 0.5f);
                 if (n.rotated) {
                     const ImVec2 q[4] = {{n.corners[0].x, n.corners[0].y}, {n.corners[1].x, n.corners[1].y},
                                          {n.corners[2].x, n.corners[2].y}, {n.corners[3].x, n.corners[3].y}};
-                    const float side = std::min(n.rect.width, n.rect.height);
                     if (!im->texture.empty())
                         dl_->AddImageQuad(textureId(textures_.get(im->texture)), q[0], q[1], q[2], q[3], ImVec2(0, 0),
                                           ImVec2(1, 0), ImVec2(1, 1), ImVec2(0, 1), u);

@@ -1,0 +1,92 @@
+// Steady-state frames of a scene with meshes, UI, an onGui hook and a running tween, drawn
+// offscreen, make no heap allocations (C++ new) once warmed up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/core.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace render = engine::render;
+namespace ui = engine::ui;
+
+struct Hud : engine::Component {
+    void onGui(engine::Gui& gui) override {
+        gui.box({20, 20, 300, 80}, "Deliver the crates to the depot");
+        gui.label({30, 60, 280, 30}, "Crates on board: twelve of twelve");
+        gui.drawTexture({330, 20, 60, 60}, "ui/steering_wheel.png");
+    }
+};
+
+TEST(FrameAllocations, SteadyStateFramesWithUiAndMeshesAllocateNothing) {
+    engine::Engine e;
+    ui::UiSystem uiSystem;
+    std::string error;
+    auto r = render::Renderer::create({render::Backend::Offscreen, 640, 360, "test", TOVREN_CONTENT_DIR}, &error);
+    ASSERT_TRUE(r) << error;
+    e.addModule(&uiSystem);
+    e.addModule(r.get());
+    auto* cam = e.world().createObject("Camera");
+    cam->transform().setLocalPosition({0, 3, -8});
+    cam->addComponent<render::Camera>();
+    e.world().createObject("Sun")->addComponent<render::Light>();
+    for (int i = 0; i < 50; ++i) {
+        auto* o = e.world().createObject("Crate");
+        o->transform().setLocalPosition({static_cast<float>(i % 10) - 5.f, 0.5f, static_cast<float>(i / 10) * 2.f});
+        auto* m = o->addComponent<render::MeshRenderer>();
+        m->mesh = i % 2 ? render::Mesh::Box : render::Mesh::Cylinder;
+        m->texture = i % 3 ? "" : "ui/steering_wheel.png";
+        m->color.a = i % 7 ? 1.f : 0.5f;
+    }
+    auto* canvas = e.world().createObject("Canvas");
+    canvas->addComponent<ui::Canvas>();
+    for (int i = 0; i < 8; ++i) {
+        auto* b = e.world().createObject("Button", canvas);
+        auto* rt = b->addComponent<ui::RectTransform>();
+        rt->anchoredPosition = {static_cast<float>(i) * 120.f - 420.f, -250.f};
+        b->addComponent<ui::Image>()->cornerRadius = 12.f;
+        b->addComponent<ui::Button>();
+        auto* label = e.world().createObject("Label", b);
+        label->addComponent<ui::RectTransform>()->stretch();
+        label->addComponent<ui::Text>()->text = "A label long enough to wrap inside its button";
+    }
+    auto* wheel = e.world().findPath("/Canvas/Button");
+    wheel->transform().setLocalEulerAngles({0, 0, 30});
+    e.world().createObject("Hud")->addComponent<Hud>();
+    ui::Tween::moveLocal(*e.world().findPath("/Canvas/Button[3]"), {0, 300, 0}, 100.f, ui::Ease::InCubic, true);
+
+    for (int i = 0; i < 30; ++i) e.frame();
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 60; ++i) {
+        if (i == 30) {  // a press and release on a button in between
+            e.input().queuePointer({300, 300}, true);
+            e.input().queuePointer({300, 300}, false);
+        }
+        e.frame();
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(r->framesDrawn(), 80);
+    e.removeModule(r.get());
+}
+
+}  // namespace

@@ -16,14 +16,14 @@ std::string toLine(const Json& j) { return j.dump(-1, ' ', false, Json::error_ha
 }  // namespace
 
 struct Automation::Impl {
-    explicit Impl(engine::Engine& e) : ctx(e) {
+    Impl(engine::Engine& e, std::function<void()> frame) : ctx(e, std::move(frame)) {
         for (auto group : {automation::clockCommands(), automation::worldCommands(), automation::fieldCommands(),
-                           automation::uiCommands(), automation::settingsCommands(), automation::adsCommands()})
+                           automation::uiCommands(), automation::settingsCommands(), automation::adsCommands(),
+                           automation::renderCommands(), automation::vehicleCommands()})
             for (const auto& c : group) {
                 commands.push_back(c);
                 available += (available.empty() ? "" : ", ") + std::string(c.name);
             }
-        for (const auto& c : automation::pendingCommands()) commands.push_back(c);
     }
     [[nodiscard]] const automation::Command* find(const std::string& name) const {
         for (const auto& c : commands)
@@ -35,7 +35,8 @@ struct Automation::Impl {
     std::string available;
 };
 
-Automation::Automation(engine::Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+Automation::Automation(engine::Engine& engine, std::function<void()> frame)
+    : impl_(std::make_unique<Impl>(engine, std::move(frame))) {}
 Automation::~Automation() = default;
 
 bool Automation::quitRequested() const { return impl_->ctx.engine.quitRequested(); }

@@ -4,6 +4,7 @@
 // when a command steps it, so a client never races the clock. The stdin loop and --script feed
 // this class; tests drive it in-process. A bad line answers {"ok":false,"error":...} and the game
 // goes on. Cost: a step costs its frames; every other command is a lookup plus building the reply.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +17,9 @@ namespace app {
 
 class Automation {
 public:
-    /// Drives `engine` (and the current settings store, when one is set).
-    explicit Automation(engine::Engine& engine);
+    /// Drives `engine` (and the current settings store, when one is set). `frame` runs one frame
+    /// of the fixed step; by default engine.frame(), the program passes one that also serves its window.
+    explicit Automation(engine::Engine& engine, std::function<void()> frame = {});
     ~Automation();
     Automation(const Automation&) = delete;
     Automation& operator=(const Automation&) = delete;

@@ -39,7 +39,7 @@ void until(Context& ctx, const Request& r, Json& reply) {
     std::int64_t stepped = 0;
     bool holds = conditionHolds(ctx, r, condition);
     while (!holds && stepped < limit && !ctx.engine.quitRequested() && !quitSignalled()) {
-        ctx.engine.frame();
+        ctx.frame();
         ++stepped;
         holds = conditionHolds(ctx, r, condition);
     }

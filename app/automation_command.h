@@ -2,6 +2,7 @@
 // Inside the automation protocol: a request with checked argument access, and the command table.
 // Only app/automation*.cpp include this (it brings in the JSON library).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -50,15 +51,20 @@ private:
 /// What every command may use.
 class Context {
 public:
-    explicit Context(engine::Engine& e) : engine(e) {}
+    Context(engine::Engine& e, std::function<void()> frame) : engine(e), runFrame_(std::move(frame)) {}
     engine::Engine& engine;
 
+    /// Runs one frame of the fixed step.
+    void frame();
     /// Runs up to `frames` frames; stops early when the program is asked to quit. Frames run.
     std::int64_t step(std::int64_t frames);
     /// The object at `path` (argument "path"), or a CommandError saying no object is there.
     [[nodiscard]] engine::SceneObject& object(const Request& r, const char* key = "path") const;
     /// Adds frame, time, realtime and timeScale to a reply.
     void addTime(Json& reply) const;
+
+private:
+    std::function<void()> runFrame_;
 };
 
 /// Most frames one command may run, so a typo cannot hang a client for hours.
@@ -77,8 +83,8 @@ std::span<const Command> settingsCommands();  // settings
 std::span<const Command> fieldCommands();     // get, set
 std::span<const Command> uiCommands();        // tap, text
 std::span<const Command> adsCommands();       // ads
-/// Commands whose subsystem has not landed: they answer that they are not available.
-std::span<const Command> pendingCommands();
+std::span<const Command> renderCommands();    // screenshot
+std::span<const Command> vehicleCommands();   // drive
 
 /// True when the condition of an `until` request holds now. Throws for a malformed condition.
 [[nodiscard]] bool conditionHolds(Context& ctx, const Request& r, const Json& condition);

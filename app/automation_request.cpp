@@ -66,10 +66,15 @@ bool Request::optBool(const char* key, bool fallback) const {
     return v.get<bool>();
 }
 
+void Context::frame() {
+    if (runFrame_) runFrame_();
+    else engine.frame();
+}
+
 std::int64_t Context::step(std::int64_t frames) {
     std::int64_t done = 0;
     while (done < frames && !engine.quitRequested() && !quitSignalled()) {
-        engine.frame();
+        frame();
         ++done;
     }
     return done;

@@ -26,14 +26,12 @@ int main(int argc, char** argv) {
             return app::kUsageExitCode;
         }
     }
-    if (!o.headless) std::cerr << "tovren: there is no window yet; running headless (Ctrl-C quits)\n";
-
     app::installQuitSignals();
     app::ProgramConfig config;
     config.dataFolder = o.dataDir;
     config.seed = o.seed;
     config.scene = o.scene;
-    config.render = o.render;
+    config.display = !o.headless ? app::Display::Window : o.render ? app::Display::Offscreen : app::Display::Headless;
     config.ads = o.ads;
     app::StartError error;
     auto program = app::Program::start(config, error);

@@ -2,14 +2,20 @@
 
 #include <vector>
 
+#include "engine/audio/audio.h"
+#include "engine/audio/device.h"
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
 #include "engine/core/engine.h"
 #include "engine/os/data_folders.h"
+#include "engine/os/platform.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/render.h"
 #include "engine/store/settings.h"
 #include "engine/ui/ui.h"
 #include "game/register.h"
 #include "sdk/networks.h"
+#include "vehicle/vehicle.h"
 
 namespace app {
 
@@ -20,29 +26,44 @@ void registerAllComponents() {
     static bool done = false;
     if (done) return;
     done = true;
-    engine::ui::registerComponents(engine::registry());
-    game::registerComponents(engine::registry());
+    engine::ComponentRegistry& r = engine::registry();
+    engine::physics::registerComponents(r);
+    engine::ui::registerComponents(r);
+    engine::render::registerComponents(r);
+    vehicle::registerComponents(r);
+    game::registerComponents(r);
 }
 
 }  // namespace
 
 /// The engine's subsystems. They are added to the engine in this order, which is the order their
 /// parts of each frame step run in: the ad networks deliver their events with the platform messages,
-/// the UI turns presses into clicks, advances tweens and runs the GUI pass.
+/// physics steps, the UI turns presses into clicks, advances tweens and runs the GUI pass, and the
+/// renderer (when there is one) draws last.
 struct Program::Modules {
     explicit Modules(engine::Engine& e) : engine(e) {
-        for (engine::Module* m : all()) engine.addModule(m);
+        for (engine::Module* m : {static_cast<engine::Module*>(&ads), static_cast<engine::Module*>(&physics),
+                                  static_cast<engine::Module*>(&ui)})
+            engine.addModule(m);
+        engine::render::installPicking(ui);
+        // Every click sounds, whoever listens to the button.
+        ui.setClickListener([](engine::ui::Button&) { engine::audio::play(engine::audio::Sound::Click); });
     }
     ~Modules() {
-        for (engine::Module* m : all()) engine.removeModule(m);
+        if (renderer) engine.removeModule(renderer.get());
+        for (engine::Module* m : {static_cast<engine::Module*>(&ui), static_cast<engine::Module*>(&physics),
+                                  static_cast<engine::Module*>(&ads)})
+            engine.removeModule(m);
     }
     Modules(const Modules&) = delete;
     Modules& operator=(const Modules&) = delete;
-    [[nodiscard]] std::vector<engine::Module*> all() { return {&ads, &ui}; }
 
     engine::Engine& engine;
     sdk::AdNetworks ads;
+    engine::physics::PhysicsWorld physics;
     engine::ui::UiSystem ui;
+    std::unique_ptr<engine::render::Renderer> renderer;
+    std::unique_ptr<engine::audio::AudioDevice> audio;
 };
 
 namespace {
@@ -94,7 +115,7 @@ std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError&
     p->engine_ = std::make_unique<engine::Engine>(ec);
     p->modules_ = std::make_unique<Modules>(*p->engine_);
     if (!configureAds(p->modules_->ads, p->contentFolder_, config.ads, error)) return nullptr;
-    if (config.render) engine::logInfo("app: offscreen rendering is not available yet; frames are not drawn");
+    if (!p->openDisplay(config, error)) return nullptr;
 
     if (!engine::content::install(*p->engine_, p->contentFolder_, &why)) {
         error.message = why;
@@ -131,6 +152,52 @@ Program::~Program() {
     if (ownsDataOverride_) engine::os::setDataFolderOverride({});
 }
 
-void Program::frame(double realDelta) { engine_->frame(realDelta); }
+bool Program::openDisplay(const ProgramConfig& config, StartError& error) {
+    if (config.display == Display::Headless) return true;
+    engine::render::RendererConfig rc;
+    rc.backend = config.display == Display::Window ? engine::render::Backend::Window : engine::render::Backend::Offscreen;
+    rc.contentFolder = contentFolder_;
+    std::string why;
+    modules_->renderer = engine::render::Renderer::create(rc, &why);
+    if (!modules_->renderer) {
+        if (config.display == Display::Offscreen) {
+            error.message = why;
+            return false;
+        }
+        // The player asked for nothing special: the game still runs, and says how it runs.
+        engine::logInfo(why + "; running headless instead");
+        return true;
+    }
+    engine_->addModule(modules_->renderer.get());
+    if (config.display == Display::Window) {
+        engine::os::setPlatform(engine::os::Platform::DesktopPlayer);
+        modules_->ads.setWindowed(true);
+        // Without a sound device the audio falls back to a silent driver by itself.
+        modules_->audio = engine::audio::AudioDevice::open(&why);
+        if (!modules_->audio) engine::logInfo(why);
+    }
+    return true;
+}
+
+engine::render::Window* Program::window() const {
+    return modules_ && modules_->renderer ? modules_->renderer->window() : nullptr;
+}
+
+void Program::pumpWindow() {
+    if (engine::render::Window* w = window(); w && !w->pollEvents()) engine_->requestQuit();
+}
+
+void Program::frame() {
+    pumpWindow();
+    if (engine_->quitRequested()) return;
+    engine::render::Window* w = window();
+    engine_->frame(w ? w->frameDelta() : -1.0);
+}
+
+void Program::fixedFrame() {
+    pumpWindow();
+    if (engine_->quitRequested()) return;
+    engine_->frame();
+}
 
 }  // namespace app

@@ -11,8 +11,17 @@ namespace engine {
 class Engine;
 class Settings;
 }  // namespace engine
+namespace engine::render {
+class Window;
+}
 
 namespace app {
+
+enum class Display {
+    Headless,   ///< nothing is drawn
+    Offscreen,  ///< every frame drawn offscreen (headless with --render); failing to start is an error
+    Window,     ///< a window; when none can be opened the game runs headless and says so
+};
 
 struct ProgramConfig {
     /// Content (build.json, scenes/, templates/); empty: $TOVREN_CONTENT, else the built-in folder.
@@ -22,8 +31,7 @@ struct ProgramConfig {
     std::uint64_t seed = 1;
     /// First scene (a name of the build list); empty: build index 0.
     std::string scene;
-    /// Draw every frame offscreen (headless with --render).
-    bool render = false;
+    Display display = Display::Headless;
     /// Changes to the simulated ad networks' configuration, as JSON text (--ads).
     std::string ads;
 };
@@ -48,11 +56,19 @@ public:
     /// The content folder in use.
     [[nodiscard]] const std::filesystem::path& contentFolder() const { return contentFolder_; }
 
-    /// One frame. `realDelta` < 0: the fixed headless step.
-    void frame(double realDelta = -1.0);
+    /// The game window, or null when headless (also when no window could be opened).
+    [[nodiscard]] engine::render::Window* window() const;
+
+    /// One frame as this program runs: in a window, its events first and the wall clock's delta;
+    /// headless, the fixed step. Does nothing once quit was asked for (closing the window asks).
+    void frame();
+    /// One frame of the fixed step whatever the display (automation), the window's events first.
+    void fixedFrame();
 
 private:
     Program() = default;
+    bool openDisplay(const ProgramConfig& config, StartError& error);
+    void pumpWindow();
     struct Modules;
 
     std::filesystem::path contentFolder_;

@@ -34,7 +34,7 @@ int runFrames(Program& program, std::optional<std::int64_t> frames) {
     for (std::int64_t n = 0; !frames || n < *frames; ++n) {
         if (stopping(program)) break;
         program.frame();
-        if (!frames) {
+        if (!frames || program.window()) {
             next += step;
             const auto now = Clock::now();
             // After a long stall, start afresh rather than racing to catch up.
@@ -46,7 +46,7 @@ int runFrames(Program& program, std::optional<std::int64_t> frames) {
 }
 
 int runAutomation(Program& program, std::istream& in, std::ostream& out) {
-    Automation automation(program.engine());
+    Automation automation(program.engine(), [&program] { program.fixedFrame(); });
     std::string line;
     while (!stopping(program) && std::getline(in, line)) {
         const std::string_view request = trimmed(line);
@@ -58,7 +58,7 @@ int runAutomation(Program& program, std::istream& in, std::ostream& out) {
 }
 
 int runScript(Program& program, std::istream& script, const std::string& scriptName, std::ostream& out) {
-    Automation automation(program.engine());
+    Automation automation(program.engine(), [&program] { program.fixedFrame(); });
     std::string line;
     int lineNumber = 0;
     int failures = 0;

@@ -10,12 +10,12 @@ namespace app {
 
 class Program;
 
-/// Runs frames until `frames` have run, the game quits or Ctrl-C arrives. Without a frame limit
-/// the loop keeps to real time (one fixed step per 1/60 s) so an idle game does not spin a core;
-/// with one it runs flat out. Exit code 0.
+/// Runs frames until `frames` have run, the game quits (or its window is closed) or Ctrl-C
+/// arrives. In a window, or headless without a frame limit, the loop keeps to at most 60 frames a
+/// second so an idle game does not spin a core; headless with a limit it runs flat out. Exit code 0.
 int runFrames(Program& program, std::optional<std::int64_t> frames);
 
-/// Automation over a stream pair: one reply line per request line, flushed at once. Blank lines
+/// Automation over a stream pair (frames of the fixed step, also in a window): one reply line per request line, flushed at once. Blank lines
 /// are skipped. Ends at end of input, on `quit`, or on Ctrl-C. Exit code 0.
 int runAutomation(Program& program, std::istream& in, std::ostream& out);
 

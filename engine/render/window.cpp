@@ -155,6 +155,8 @@ void Window::handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 focused_ = false;
+                // Off the screen first, so letting go of a held button is no click on it.
+                in.queuePointer({-1.f, -1.f}, std::nullopt);
                 in.queueReleaseAll();
                 finger_ = -1;
                 audio::setFocusPaused(true);

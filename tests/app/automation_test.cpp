@@ -173,7 +173,9 @@ TEST_F(AutomationTest, ASessionOfCommands) {
         {R"({"cmd":"random","values":[1,"x"]})", R"({"ok":false})", "\"values\"[1]"},
         {R"({"cmd":"find"})", R"({"ok":false})", "find: missing argument \"path\""},
         {R"({"cmd":"tree","path":"/Nowhere"})", R"({"ok":false})", "no object at '/Nowhere'"},
-        {R"({"cmd":"drive","throttle":1})", R"({"ok":false})", "'drive' is not available yet"},
+        {R"({"cmd":"screenshot","file":"/tmp/never.png"})", R"({"ok":false})", "nothing is drawn headless"},
+        {R"({"cmd":"drive","throttle":1})", R"({"ok":false})", "no player vehicle"},
+        {R"({"cmd":"drive","steer":2})", R"({"ok":false})", "\"steer\" must be from -1 to 1"},
         {R"({"cmd":"step"})", R"({"ok":true,"frames":1,"frame":47})"},
     };
     for (const Exchange& e : session) {

@@ -118,10 +118,34 @@ TEST(Tovren, ScriptRunsItsCommandsAndFailsOnABadOne) {
     EXPECT_NE(r.err.find("run.jsonl:4:"), std::string::npos) << r.err;
 }
 
+TEST(Tovren, RenderedHeadlessFramesCanBeCaptured) {
+    testsupport::TempDir home("tovren-e2e");
+    const auto file = home.path() / "shot.png";
+    const auto r = e2e::runTovren({"--headless", "--render", "--automation"},
+                                  "{\"cmd\":\"screenshot\",\"file\":\"" + file.string() + "\"}\n"
+                                  "{\"cmd\":\"step\"}\n"
+                                  "{\"cmd\":\"screenshot\",\"file\":\"" + file.string() + "\"}\n",
+                                  isolated(home));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto out = replies(r.out);
+    ASSERT_EQ(out.size(), 3u) << r.out;
+    EXPECT_EQ(out[0]["ok"], false) << "nothing is drawn before the first frame";
+    EXPECT_EQ(out[2]["ok"], true) << out[2];
+    EXPECT_EQ(out[2]["width"], 1280);
+    EXPECT_EQ(out[2]["height"], 720);
+    std::ifstream png(file, std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
 TEST(Tovren, InterruptQuitsCleanly) {
     testsupport::TempDir home("tovren-e2e");
-    // Without --headless there is no window yet: it says so and runs headless until told to stop.
-    const auto r = e2e::runTovren({}, {}, isolated(home), 20000, 500);
+    // Without --headless it asks for a window; where none can open (no video driver here) it says
+    // so, runs headless, and Ctrl-C ends it with exit code 0.
+    auto env = isolated(home);
+    env.emplace_back("SDL_VIDEODRIVER", "none");
+    const auto r = e2e::runTovren({}, {}, env, 20000, 500);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;

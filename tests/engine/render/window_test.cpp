@@ -10,6 +10,7 @@
 #include "engine/core/core.h"
 #include "engine/os/platform.h"
 #include "engine/render/render.h"
+#include "engine/ui/ui.h"
 
 namespace render = engine::render;
 
@@ -79,6 +80,30 @@ TEST_F(WindowTest, KeysAndPointerBecomeInputAndFocusLossLetsGoOfEverything) {
     ASSERT_TRUE(renderer->capture(img));
     EXPECT_EQ(img.width, 800);
     EXPECT_EQ(img.height, 600);
+}
+
+TEST_F(WindowTest, LosingFocusWhileHoldingAButtonDoesNotClickIt) {
+    engine::ui::UiSystem ui;
+    engine.addModule(&ui);
+    auto* canvas = engine.world().createObject("Canvas");
+    canvas->addComponent<engine::ui::Canvas>();
+    auto* o = engine.world().createObject("Button", canvas);
+    o->addComponent<engine::ui::RectTransform>()->sizeDelta = {800, 600};  // the whole window
+    o->addComponent<engine::ui::Image>();
+    int clicks = 0;
+    o->addComponent<engine::ui::Button>()->addListener([&] { ++clicks; });
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 400;
+    press.button.y = 300;
+    push(press);
+    ASSERT_TRUE(pollAndFrame());
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    ASSERT_TRUE(pollAndFrame());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(o->getComponent<engine::ui::Button>()->pressed());
+    engine.removeModule(&ui);
 }
 
 TEST_F(WindowTest, EscapeQuits) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/render/png.h"
 #include "tests/e2e/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -149,6 +150,50 @@ TEST(Tovren, InterruptQuitsCleanly) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
+}
+
+// The test yard: a truck spawned at its start point, driven from the automation protocol, and seen
+// from the chase camera with the on-screen pause button.
+TEST(Tovren, YardTruckDrivesForwardAndIsDrawnLitWithItsPauseButton) {
+    testsupport::TempDir home("tovren-e2e");
+    const auto file = home.path() / "yard.png";
+    const std::string position = R"({"cmd":"get","path":"/Hauler","component":"Transform","field":"position"})";
+    const auto r = e2e::runTovren({"--headless", "--render", "--automation", "--scene", "Yard"},
+                                  "{\"cmd\":\"step\",\"frames\":60}\n" + position + "\n" +
+                                      "{\"cmd\":\"screenshot\",\"file\":\"" + file.string() + "\"}\n" +
+                                      R"({"cmd":"drive","throttle":1})" "\n" +
+                                      "{\"cmd\":\"step\",\"frames\":180}\n" + position + "\n" +
+                                      R"({"cmd":"get","path":"/Hauler","component":"Transform","field":"speed"})" "\n",
+                                  isolated(home), 60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto out = replies(r.out);
+    ASSERT_EQ(out.size(), 7u) << r.out;
+    ASSERT_EQ(out[1]["ok"], true) << out[1];
+    ASSERT_EQ(out[5]["ok"], true) << out[5];
+    const Json& before = out[1]["value"];
+    const Json& after = out[5]["value"];
+    EXPECT_NEAR(before[2].get<double>(), 0.0, 0.1) << "at rest on its start point";
+    EXPECT_GT(after[2].get<double>() - before[2].get<double>(), 5.0) << "three seconds of full throttle";
+    EXPECT_NEAR(after[0].get<double>(), 0.0, 0.5) << "and straight ahead";
+    EXPECT_EQ(out[6]["ok"], false);
+    EXPECT_NE(out[6]["error"].get<std::string>().find("Transform.speed"), std::string::npos) << out[6];
+
+    engine::render::Image8 shot;
+    std::string error;
+    ASSERT_TRUE(engine::render::readPng(file, shot, &error)) << error;
+    ASSERT_EQ(shot.width, 1280);
+    // The truck's red bed, lit, in the middle of the picture behind its crates.
+    int red = 0;
+    for (int y = 300; y < 500; ++y)
+        for (int x = 480; x < 800; ++x) {
+            const auto* p = shot.at(x, y);
+            if (p[0] > 120 && p[0] > p[1] + 70 && p[0] > p[2] + 70) ++red;
+        }
+    EXPECT_GT(red, 2000) << "the truck is not where the chase camera should show it";
+    // The pause button in the top-right corner stands out from the sky around it.
+    const auto* sky = shot.at(1100, 70);
+    const auto* button = shot.at(1185, 45);
+    EXPECT_GT(std::abs(int(sky[2]) - int(button[2])) + std::abs(int(sky[0]) - int(button[0])), 60);
 }
 
 }  // namespace

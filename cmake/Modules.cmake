@@ -21,15 +21,23 @@ function(tovren_module name dir)
   endif()
 endfunction()
 
-# A test executable per folder of tests/, registered with CTest test by test.
+# A test executable per folder of tests/, registered with CTest test by test. GL marks the ones that
+# draw through the GL driver: Mesa's shader compiler frees memory that its LLVM allocated with
+# `new`, which AddressSanitizer reports as an alloc-dealloc mismatch inside the driver. Only those
+# tests turn that one check off; every other check, and every other test, keeps it.
 function(tovren_tests name dir)
+  cmake_parse_arguments(_t "GL" "" "" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT _src)
     return()
   endif()
   add_executable(${name} ${_src})
   target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} tovren_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
+  target_link_libraries(${name} PRIVATE ${_t_UNPARSED_ARGUMENTS} tovren_testsupport GTest::gtest GTest::gmock
+                        GTest::gtest_main)
+  set(_props TIMEOUT 300 ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
+  if(_t_GL)
+    list(APPEND _props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::alloc_dealloc_mismatch=0")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
 endfunction()

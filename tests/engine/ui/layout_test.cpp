@@ -9,7 +9,7 @@ namespace {
 
 struct LayoutCase {
     const char* what;
-    RectSpec spec;
+    RectSpec layout;
     bool underPanel;  // child of a stretched panel with 20-unit margins
     float scale;      // local scale of the object
     Rect at1280x720;
@@ -36,7 +36,7 @@ TEST_F(LayoutTest, RectanglesFollowAnchorsAndScaleWithTheScreen) {
     auto* margins = panel(root, "Margins", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}});
     std::vector<engine::ui::RectTransform*> rts;
     for (const auto& c : kCases) {
-        auto* o = panel(c.underPanel ? margins : root, c.what, c.spec);
+        auto* o = panel(c.underPanel ? margins : root, c.what, c.layout);
         o->transform().setLocalScale({c.scale, c.scale, 1.f});
         rts.push_back(o->getComponent<engine::ui::RectTransform>());
     }

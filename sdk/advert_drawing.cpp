@@ -29,6 +29,12 @@ void AdNetworks::draw() {
     const float scale = std::max(0.5f, static_cast<float>(engine::os::screenHeight()) / 720.f);
     drawAdverts(gui, scale);
     if (dialog) drawConsentDialog(gui, scale);
+    // A full-screen advert and the consent question are modal, as on a device: nothing of the game
+    // under them takes a press. The banner covers nothing: the game lays out around it.
+    const engine::ui::Rect screen{0.f, 0.f, static_cast<float>(engine::os::screenWidth()),
+                                  static_cast<float>(engine::os::screenHeight())};
+    if (screen_) ui->cover(screen, "the advert on screen");
+    else if (dialog) ui->cover(screen, "the tracking-consent question");
 }
 
 void AdNetworks::drawAdverts(engine::Gui& gui, float scale) {

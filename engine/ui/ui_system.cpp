@@ -82,6 +82,16 @@ Hit UiSystem::hitTest(glm::vec2 screen) const {
 
 void UiSystem::queueClick(Button& button) { queued_.emplace_back(&button); }
 
+void UiSystem::cover(const Rect& rect, const char* what) {
+    if (coverCount_ < covers_.size()) covers_[coverCount_++] = {rect, what};
+}
+
+const char* UiSystem::coveredBy(glm::vec2 screen) const {
+    for (std::size_t i = 0; i < coverCount_; ++i)
+        if (covers_[i].rect.contains(screen)) return covers_[i].what;
+    return nullptr;
+}
+
 void UiSystem::pointerEvents() {
     if (!queued_.empty()) {
         for (std::size_t i = 0; i < queued_.size(); ++i) {  // a listener may queue another tap
@@ -99,6 +109,7 @@ void UiSystem::press(glm::vec2 at) {
     if (Button* old = pressedButton_.get()) old->setPressed(false);
     pressedButton_.reset();
     pressedCollider_.reset();
+    if (coveredBy(at)) return;  // the overlay on top has it
     const Hit h = hitTest(at);
     if (h.object) {  // the UI is in front of the scene: it takes the press
         if (h.interactable) {
@@ -148,6 +159,7 @@ void UiSystem::runGui() {
     Engine& e = Engine::current();
     if (guiFrame_ == e.clock().frameCount) return;
     guiFrame_ = e.clock().frameCount;
+    coverCount_ = 0;  // overlays cover again as they draw this frame
     const Input& in = e.input();
     gui_.begin(in.pointerPosition(), in.pressPosition(), in.pointerReleased());
     e.world().runGui(gui_);
@@ -180,6 +192,7 @@ bool tap(SceneObject& object, std::string* error) {
     const glm::vec2 screen = screenSize();
     if (at.x < 0 || at.y < 0 || at.x >= screen.x || at.y >= screen.y)
         return fail("is off screen (its centre is at " + describe(at) + ")");
+    if (const char* overlay = ui->coveredBy(at)) return fail("is covered by " + std::string(overlay) + " at " + describe(at));
     const Hit h = ui->hitTest(at);
     if (h.button != b) {
         if (!h.object) return fail("takes no press at its centre " + describe(at) + " (no image there)");

@@ -3,6 +3,7 @@
 // into a click on the topmost interactable button (or onMouseUp on a collider's object); at the
 // late-frame step it advances tweens; at the draw step it runs the world's onGui pass into its Gui.
 // One per engine; add it to the engine before the renderer.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,14 @@ public:
     /// at its centre would. Checks nothing: see engine::ui::tap for the checked form.
     void queueClick(Button& button);
 
+    /// An overlay drawn over every canvas this frame (a platform dialog, a full-screen advert) covers
+    /// `rect`: until the next frame's drawing, presses there reach no scene button or collider, and
+    /// tap refuses the buttons under it. The overlay's own Gui buttons work as ever. `what` names it
+    /// in tap's message and must outlive the frame. Four covers at most; more are ignored.
+    void cover(const Rect& rect, const char* what);
+    /// The overlay covering a screen point, or null.
+    [[nodiscard]] const char* coveredBy(glm::vec2 screen) const;
+
     /// Called for every click, before the button's own listeners (the app plays the click sound).
     void setClickListener(std::function<void(Button&)> listener) { clickListener_ = std::move(listener); }
 
@@ -77,12 +86,18 @@ private:
     std::vector<Ref<Button>> queued_;
     std::function<void(Button&)> clickListener_;
     std::int64_t guiFrame_ = -1;
+    struct Cover {
+        Rect rect;
+        const char* what = nullptr;
+    };
+    std::array<Cover, 4> covers_{};
+    std::size_t coverCount_ = 0;
 };
 
 /// Clicks the button on `object` the way a pointer would: through the pointer-events step of the
 /// next frame. Fails, saying why in `error`, when the object has no button, is hidden (inactive or
 /// fully transparent), is off screen, is not interactable, or lies under something else that would
-/// take the press.
+/// take the press (another button or image, or an overlay's cover).
 bool tap(SceneObject& object, std::string* error);
 
 }  // namespace engine::ui

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/os/platform.h"
+#include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
 #include "sdk/primary_ads.h"
 #include "sdk/tracking_consent.h"
@@ -77,6 +78,42 @@ TEST_F(AdvertDrawing, TheCardCountsDownAndItsCloseButtonEndsTheAdvert) {
     EXPECT_EQ(nets.shown()[0].ended, "closed");
 }
 
+TEST_F(AdvertDrawing, NothingUnderTheFullScreenCardTakesAPressUntilTheAdvertEnds) {
+    nets.setWindowed(true);
+    configure(R"({"latency": 0, "advertSeconds": 5})");
+    // A game button filling the middle of the screen, as a level's "next" button might.
+    auto* canvas = engine.world().createObject("Canvas");
+    canvas->addComponent<engine::ui::Canvas>();
+    auto* next = engine.world().createObject("Next", canvas);
+    auto* rt = next->addComponent<engine::ui::RectTransform>();
+    rt->sizeDelta = {400.f, 200.f};
+    next->addComponent<engine::ui::Image>();
+    int clicks = 0;
+    next->addComponent<engine::ui::Button>()->addListener([&] { ++clicks; });
+    const engine::ui::Rect middle{440.f, 260.f, 400.f, 200.f};
+
+    auto ad = std::make_shared<InterstitialAd>("unit");
+    ad->loadAd(AdRequest::Builder().build());
+    engine.frame();
+    ad->show();
+    engine.frame();
+    ASSERT_NE(nets.onScreen(), nullptr);
+    press(middle);
+    EXPECT_EQ(clicks, 0) << "the press went through the advert";
+    std::string error;
+    EXPECT_FALSE(engine::ui::tap(*next, &error));
+    EXPECT_NE(error.find("covered by the advert on screen"), std::string::npos) << error;
+
+    const engine::Gui::Call* close = drawn(sdk::AdNetworks::kCloseButton);
+    ASSERT_NE(close, nullptr);
+    press(close->rect);  // the card's own button still works
+    EXPECT_EQ(nets.onScreen(), nullptr);
+    engine.frame();
+    press(middle);
+    EXPECT_EQ(clicks, 1) << "the game takes presses again once the card is gone";
+    EXPECT_TRUE(engine::ui::tap(*next, &error)) << error;
+}
+
 TEST_F(AdvertDrawing, AWindowAsksTheConsentQuestionAndRemembersTheAnswer) {
     nets.setWindowed(true);
     struct Receiver : engine::Component, sdk::tracking::ConsentReceiver {
@@ -90,9 +127,20 @@ TEST_F(AdvertDrawing, AWindowAsksTheConsentQuestionAndRemembersTheAnswer) {
     const engine::Gui::Call* allow = drawn(sdk::AdNetworks::kAllowButton);
     ASSERT_NE(allow, nullptr);
     EXPECT_NE(drawn(sdk::AdNetworks::kDenyButton), nullptr);
+    std::string error;
+    auto* canvas = engine.world().createObject("Canvas");
+    canvas->addComponent<engine::ui::Canvas>();
+    auto* play = engine.world().createObject("Play", canvas);
+    play->addComponent<engine::ui::RectTransform>();
+    play->addComponent<engine::ui::Image>();
+    play->addComponent<engine::ui::Button>();
+    engine.frame();
+    EXPECT_FALSE(engine::ui::tap(*play, &error)) << "the question is modal";
+    EXPECT_NE(error.find("covered by the tracking-consent question"), std::string::npos) << error;
     press(allow->rect);
     engine.frame();
     EXPECT_EQ(r->answer, "3");
+    EXPECT_TRUE(engine::ui::tap(*play, &error)) << error;
     EXPECT_EQ(drawn(sdk::AdNetworks::kAllowButton), nullptr);
     std::ifstream stored(dataDir.path() / "tracking-consent.txt");
     std::string line;

@@ -122,6 +122,12 @@ void UiSystem::press(glm::vec2 at) {
 }
 
 void UiSystem::release(glm::vec2 at) {
+    if (coveredBy(at)) {  // an overlay came up while the press was held: the press is lost
+        if (Button* b = pressedButton_.get()) b->setPressed(false);
+        pressedButton_.reset();
+        pressedCollider_.reset();
+        return;
+    }
     if (Button* b = pressedButton_.get()) {
         b->setPressed(false);
         pressedButton_.reset();

@@ -94,10 +94,14 @@ TEST_F(AdvertDrawing, NothingUnderTheFullScreenCardTakesAPressUntilTheAdvertEnds
 
     auto ad = std::make_shared<InterstitialAd>("unit");
     ad->loadAd(AdRequest::Builder().build());
+    engine.input().queuePointer(middle.center(), true);  // held down as the advert comes up
     engine.frame();
     ad->show();
     engine.frame();
     ASSERT_NE(nets.onScreen(), nullptr);
+    engine.input().queuePointer(middle.center(), false);
+    engine.frame();
+    EXPECT_EQ(clicks, 0) << "a press held while the card came up was let go over it";
     press(middle);
     EXPECT_EQ(clicks, 0) << "the press went through the advert";
     std::string error;

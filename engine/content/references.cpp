@@ -2,31 +2,12 @@
 
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
+#include "engine/core/object_path.h"
 #include "engine/core/scene_object.h"
 
 namespace engine::content::detail {
 
 namespace {
-
-// One path segment: "name" or "name[i]" (i counts same-named siblings from 0).
-bool parseSegment(std::string_view seg, std::string_view& name, std::size_t& index) {
-    index = 0;
-    name = seg;
-    if (!seg.empty() && seg.back() == ']') {
-        const auto open = seg.rfind('[');
-        if (open == std::string_view::npos) return false;
-        const std::string_view digits = seg.substr(open + 1, seg.size() - open - 2);
-        if (digits.empty() || digits.size() > 9) return false;
-        std::size_t v = 0;
-        for (char ch : digits) {
-            if (ch < '0' || ch > '9') return false;
-            v = v * 10 + static_cast<std::size_t>(ch - '0');
-        }
-        index = v;
-        name = seg.substr(0, open);
-    }
-    return !name.empty();
-}
 
 template <class List, class Get>
 SceneObject* pick(const List& list, std::size_t n, Get get, std::string_view name, std::size_t index) {
@@ -51,7 +32,7 @@ SceneObject* findInScope(const Scope& scope, std::string_view path) {
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         std::string_view name;
         std::size_t index;
-        if (!parseSegment(seg, name, index)) return nullptr;
+        if (!parsePathSegment(seg, name, index)) return nullptr;
         if (first) {
             first = false;
             if (scope.root) {

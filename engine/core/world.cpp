@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/object_path.h"
 
 namespace engine {
 
@@ -333,28 +334,6 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
     return out;
 }
 
-namespace {
-// One path segment: "name" or "name[i]" (i counts same-named siblings from 0).
-bool parseSegment(std::string_view seg, std::string_view& name, std::size_t& index) {
-    index = 0;
-    name = seg;
-    if (!seg.empty() && seg.back() == ']') {
-        const auto open = seg.rfind('[');
-        if (open == std::string_view::npos) return false;
-        std::size_t v = 0;
-        const std::string_view digits = seg.substr(open + 1, seg.size() - open - 2);
-        if (digits.empty()) return false;
-        for (char ch : digits) {
-            if (ch < '0' || ch > '9') return false;
-            v = v * 10 + static_cast<std::size_t>(ch - '0');
-        }
-        index = v;
-        name = seg.substr(0, open);
-    }
-    return !name.empty();
-}
-}  // namespace
-
 SceneObject* World::findPath(std::string_view path) const {
     if (path.empty() || path.front() != '/') return nullptr;
     path.remove_prefix(1);
@@ -366,7 +345,7 @@ SceneObject* World::findPath(std::string_view path) const {
         if (slash != std::string_view::npos && path.empty()) return nullptr;  // trailing '/'
         std::string_view name;
         std::size_t index;
-        if (!parseSegment(seg, name, index)) return nullptr;
+        if (!parsePathSegment(seg, name, index)) return nullptr;
         SceneObject* next = nullptr;
         std::size_t seen = 0;
         auto visit = [&](SceneObject* c) {

@@ -134,7 +134,9 @@ TEST_F(LifecycleTest, FindingRules) {
     EXPECT_EQ(canvas->findChild("Hidden"), hidden);
     EXPECT_EQ(w.findAllWithTag("menu").size(), 2u);
     EXPECT_EQ(panel2->path(), "/Canvas/Panel[1]");
-    for (const char* bad : {"", "Canvas", "/Canvas/", "/Canvas/Panel[x]", "/Canvas/Panel[]"})
+    // 2^64 would wrap around to the first panel if read unchecked.
+    for (const char* bad :
+         {"", "Canvas", "/Canvas/", "/Canvas/Panel[x]", "/Canvas/Panel[]", "/Canvas/Panel[18446744073709551616]"})
         EXPECT_EQ(w.findPath(bad), nullptr) << bad;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/offscreen.h"
 
 #include <epoxy/egl.h>
+#include <epoxy/gl.h>
 
 namespace engine::render {
 
@@ -43,7 +44,21 @@ std::unique_ptr<Offscreen> Offscreen::open(int width, int height, std::string* e
     return o;
 }
 
+void Offscreen::present(unsigned, glm::ivec2) {
+    auto* oldest = static_cast<GLsync>(inFlight_[0]);
+    if (oldest) {
+        // Flushes too, so the wait cannot outlast the commands it waits for.
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64{10'000'000'000});
+        glDeleteSync(oldest);
+    }
+    inFlight_[0] = inFlight_[1];
+    inFlight_[1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();  // starts this frame now rather than when the next wait comes
+}
+
 Offscreen::~Offscreen() {
+    for (void* f : inFlight_)
+        if (f) glDeleteSync(static_cast<GLsync>(f));
     auto d = static_cast<EGLDisplay>(display_);
     eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(d, static_cast<EGLContext>(context_));

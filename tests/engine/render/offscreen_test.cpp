@@ -1,6 +1,9 @@
 // Offscreen rendering: a scene built in C++ is drawn through EGL with no display, captured and
 // written as PNG, and its pixels are checked where known objects must appear.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "engine/core/core.h"
 #include "engine/render/render.h"
@@ -17,6 +20,23 @@ namespace {
 struct Rgb {
     int r, g, b;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// Freed memory waits in the sanitizer's quarantine; this hands it back, so resident memory counts
+// only what is still held.
+extern "C" void __sanitizer_purge_allocator();
+void purgeFreed() { __sanitizer_purge_allocator(); }
+#else
+void purgeFreed() {}
+#endif
+
+std::int64_t residentBytes() {
+    purgeFreed();
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
 
 Rgb pixel(const render::Image8& img, int x, int y) {
     const auto* p = img.at(x, y);
@@ -153,6 +173,22 @@ TEST_F(OffscreenTest, TheSameFrameDrawnTwiceIsIdenticalAndScreenshotNeedsAFrame)
     EXPECT_EQ(a.pixels, b.pixels);
     EXPECT_FALSE(render::screenshot("/nonexistent-folder/x.png", nullptr, nullptr, &error));
     EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos) << error;
+}
+
+// Nothing waits for an offscreen frame but the renderer itself: unless it does, the driver queues
+// every frame submitted and the process grows by hundreds of kilobytes a frame.
+TEST_F(OffscreenTest, ResidentMemoryStaysFlatOverThousandsOfFrames) {
+    buildScene();
+    for (int i = 0; i < 500; ++i) engine.frame();  // caches, fonts and the driver's pools settle
+    const std::int64_t before = residentBytes();
+    for (int i = 1; i <= 2500; ++i) {
+        engine.frame();
+        if (i % 250 == 0) purgeFreed();  // the quarantine would otherwise fill to its cap first
+    }
+    const std::int64_t grown = residentBytes() - before;
+    EXPECT_LT(grown, 16 << 20) << "grew by " << grown / 1024 << " KB over 2500 frames";
+    render::Image8 img;
+    EXPECT_TRUE(renderer->capture(img));
 }
 
 }  // namespace

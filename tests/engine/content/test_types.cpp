@@ -49,6 +49,7 @@ void registerTypes() {
     });
 }
 
-std::filesystem::path fixtureFolder() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
+// Not __FILE__: a compiler cache may rewrite source paths relative to the build folder.
+std::filesystem::path fixtureFolder() { return std::filesystem::path(TOVREN_SOURCE_DIR) / "tests/engine/content/data"; }
 
 }  // namespace contenttest

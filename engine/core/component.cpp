@@ -45,16 +45,9 @@ void Component::setEnabled(bool on) {
     enabled_ = on;
     if (!owner_ || !owner_->world() || !owner_->activeInHierarchy()) return;
     if (on) {
-        if (!created_) {
-            created_ = true;
-            if (hasHook(Hook::Create)) onCreate();
-        }
-        if (!enableSent_) {
-            enableSent_ = true;
-            if (hasHook(Hook::Enable)) onEnable();
-        }
+        owner_->world()->bringUp(*this);
     } else {
-        owner_->world()->onDeactivated(*this);
+        owner_->world()->bringDown(*this);
     }
 }
 

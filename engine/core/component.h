@@ -1,7 +1,7 @@
 #pragma once
 // Component: a piece of behaviour on a scene object. The engine calls the hooks a component type
-// overrides, and only those: the set is worked out once per type when the component is made
-// (hooks must be public overrides for that to see them).
+// overrides, and only those: the set is worked out from the type when the component is made with
+// makeComponent, or when it is added (hooks must be public overrides for that to see them).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,11 +81,13 @@ private:
     SceneObject* owner_ = nullptr;
     std::uint64_t order_ = 0;  // creation sequence: scene order within a pass
     std::uint32_t hooks_ = 0;
+    bool hooksKnown_ = false;  // hooks_ worked out from the component's own type
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
-    bool enableSent_ = false;  // onEnable delivered and onDisable not yet
-    bool dying_ = false;       // being destroyed: dropped from every list
+    bool startQueued_ = false;  // waiting in the World's start list
+    bool enableSent_ = false;   // onEnable delivered and onDisable not yet
+    bool dying_ = false;        // being destroyed: dropped from every list
 };
 
 
@@ -117,6 +119,7 @@ template <class T>
 std::unique_ptr<T> makeComponent() {
     auto c = std::make_unique<T>();
     c->hooks_ = hookMaskOf<T>();
+    c->hooksKnown_ = true;
     return c;
 }
 

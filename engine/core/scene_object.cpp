@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/type_names.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -53,33 +54,13 @@ void SceneObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     activeSelf_ = on;
     if (!world_) return;  // still being built: flags only, hooks come when it is placed
-    refreshActive(parent_ ? parent_->activeInHierarchy_ : true, true);
+    refreshFlags(parent_ ? parent_->activeInHierarchy_ : true);
+    world_->syncActivation(*this);
 }
 
-void SceneObject::refreshActive(bool parentActive, bool notify) {
-    const bool now = parentActive && activeSelf_ && !destroyPending_;
-    const bool was = activeInHierarchy_;
-    activeInHierarchy_ = now;
-    if (now && !was) {
-        if (notify && world_) {
-            // Creation and enable hooks for this object's components, then the children's.
-            for (std::size_t i = 0; i < components_.size(); ++i) {
-                Component* c = components_[i].get();
-                if (!c->created_) {
-                    c->created_ = true;
-                    if (c->hasHook(Hook::Create)) c->onCreate();
-                }
-                if (c->enabled_ && !c->enableSent_ && activeInHierarchy_) {
-                    c->enableSent_ = true;
-                    if (c->hasHook(Hook::Enable)) c->onEnable();
-                }
-            }
-        }
-    } else if (!now && was && notify && world_) {
-        for (auto& c : components_) world_->onDeactivated(*c);
-    }
-    for (std::size_t i = 0; i < children_.size(); ++i)
-        children_[i]->refreshActive(activeInHierarchy_, notify);
+void SceneObject::refreshFlags(bool parentActive) {
+    activeInHierarchy_ = parentActive && activeSelf_ && !destroyPending_;
+    for (auto& c : children_) c->refreshFlags(activeInHierarchy_);
 }
 
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
@@ -90,38 +71,43 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
             return;
         }
     }
-    const glm::vec3 pos = transform_.position();
-    const glm::quat rot = transform_.rotation();
-    std::unique_ptr<SceneObject> self;
-    if (parent_) {
-        self = parent_->releaseChild(this);
-    } else if (world_) {
-        auto& roots = const_cast<std::vector<std::unique_ptr<SceneObject>>&>(world_->roots());
-        auto it = std::find_if(roots.begin(), roots.end(), [&](auto& r) { return r.get() == this; });
-        if (it == roots.end()) return;
-        self = std::move(*it);
-        roots.erase(it);
-    } else {
-        logError("scene: cannot reparent '" + name_ + "' before it is placed");
+    if (!world_) {
+        // Still being built: a child may move to another node of a tree; the top of the tree belongs to
+        // whoever holds it, and the scene root needs a world.
+        if (!parent_ || !newParent) {
+            logError("scene: cannot move '" + name_ + "' before it is placed; place it with World::place instead");
+            return;
+        }
+        newParent->adoptChild(parent_->releaseChild(this));
         return;
     }
-    World* w = world_;
+    if (newParent && newParent->world_ != world_) {
+        logError("scene: cannot move '" + name_ + "' under '" + newParent->name_ + "', which is not in its world");
+        return;
+    }
+    const glm::vec3 pos = transform_.position();
+    const glm::quat rot = transform_.rotation();
+    std::unique_ptr<SceneObject> self = parent_ ? parent_->releaseChild(this) : world_->releaseRoot(*this);
+    if (!self) return;
     if (newParent) {
-        newParent->adoptChild(std::move(self));
+        parent_ = newParent;
+        newParent->children_.push_back(std::move(self));
     } else {
-        parent_ = nullptr;
-        auto& roots = const_cast<std::vector<std::unique_ptr<SceneObject>>&>(w->roots());
-        roots.push_back(std::move(self));
+        world_->roots_.push_back(std::move(self));
     }
     if (keepWorldPose) transform_.setPose(pos, rot);
-    refreshActive(parent_ ? parent_->activeInHierarchy_ : true, true);
+    refreshFlags(parent_ ? parent_->activeInHierarchy_ : true);
+    world_->syncActivation(*this);
 }
 
 SceneObject* SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     SceneObject* c = child.get();
     c->parent_ = this;
     children_.push_back(std::move(child));
-    if (world_ && !c->world_) world_->attach(*c);
+    if (world_ && !c->world_) {
+        world_->attach(*c);
+        world_->syncActivation(*c);
+    }
     return c;
 }
 
@@ -134,20 +120,24 @@ std::unique_ptr<SceneObject> SceneObject::releaseChild(SceneObject* child) {
     return out;
 }
 
-Component* SceneObject::addComponent(std::unique_ptr<Component> c) {
+Component* SceneObject::attachComponent(std::unique_ptr<Component> c, std::uint32_t hooks, const std::type_info& asType) {
+    if (!c) return nullptr;
+    if (!c->hooksKnown_) {
+        if (typeid(*c) != asType) {
+            logError("scene: component '" + c->typeName() + "' added to '" + name_ + "' as a '" +
+                     typeNameOf(asType) + "' pointer, so its hooks cannot be worked out; make it with "
+                     "makeComponent<" + c->typeName() + ">() or pass a std::unique_ptr to its own type");
+            return nullptr;
+        }
+        c->hooks_ = hooks;
+        c->hooksKnown_ = true;
+    }
     Component* raw = c.get();
     raw->owner_ = this;
     components_.push_back(std::move(c));
     if (world_) {
         world_->registerComponent(*raw);
-        if (activeInHierarchy_) {
-            raw->created_ = true;
-            if (raw->hasHook(Hook::Create)) raw->onCreate();
-            if (raw->enabled_ && !raw->enableSent_ && activeInHierarchy_) {
-                raw->enableSent_ = true;
-                if (raw->hasHook(Hook::Enable)) raw->onEnable();
-            }
-        }
+        world_->bringUp(*raw);
     }
     return raw;
 }

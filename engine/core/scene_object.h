@@ -3,7 +3,9 @@
 // Objects are owned by their parent (roots by the World); destroy is deferred to the end of a frame.
 #include <memory>
 #include <string>
+#include <concepts>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -41,16 +43,25 @@ public:
     [[nodiscard]] SceneObject* child(std::size_t i) const { return children_[i].get(); }
     /// First direct child with this name, active or not.
     [[nodiscard]] SceneObject* findChild(std::string_view name) const;
-    /// Moves this object under `newParent` (null: to the scene root), keeping its world pose.
+    /// Moves this object under `newParent` (null: to the scene root), keeping its world pose. Allowed
+    /// from any hook, creation hooks included: a pass that is walking the old parent still visits every
+    /// sibling, and the moved object is brought up or down to match its new place.
     void setParent(SceneObject* newParent, bool keepWorldPose = true);
     /// Path from the scene root, "/Canvas/PausePanel"; same-named siblings after the first get "[i]".
     [[nodiscard]] std::string path() const;
 
-    /// Adds a component. On a live, active object its creation hook runs before this returns.
-    Component* addComponent(std::unique_ptr<Component> c);
+    /// Adds a component. On a live, active object its creation hook runs before this returns. Its hook
+    /// set is worked out from T unless makeComponent already did; a component handed over as a pointer to
+    /// a base it was not made as is refused with an error (its overrides cannot be seen) and null returned:
+    /// make it with makeComponent<T>() or pass std::unique_ptr<T>.
+    template <class T>
+        requires std::derived_from<T, Component>
+    T* addComponent(std::unique_ptr<T> c) {
+        return static_cast<T*>(attachComponent(std::move(c), hookMaskOf<T>(), typeid(T)));
+    }
     template <class T>
     T* addComponent() {
-        return static_cast<T*>(addComponent(makeComponent<T>()));
+        return addComponent(makeComponent<T>());
     }
     /// First component of type T (or derived) on this object, in any state; null when there is none.
     template <class T>
@@ -77,13 +88,16 @@ public:
     /// Kept across scene loads (a flag of the root; set on a child, it marks the child's root).
     [[nodiscard]] bool keepAcrossLoads() const { return keep_; }
 
-    /// Adds a child built elsewhere (a template instance, a scene subtree). Internal to the engine.
+    /// Adds a child built elsewhere (a template instance, a scene subtree). Under a live object the
+    /// child joins the world at once and its creation hooks run before this returns.
     SceneObject* adoptChild(std::unique_ptr<SceneObject> child);
     std::unique_ptr<SceneObject> releaseChild(SceneObject* child);
 
 private:
     friend class World;
-    void refreshActive(bool parentActive, bool notify);
+    Component* attachComponent(std::unique_ptr<Component> c, std::uint32_t hooks, const std::type_info& asType);
+    /// Recomputes activeInHierarchy for this subtree; no hooks (the World's activation pass runs those).
+    void refreshFlags(bool parentActive);
 
     std::string name_;
     std::string tag_ = "Untagged";

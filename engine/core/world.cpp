@@ -130,6 +130,8 @@ std::size_t RoutineScheduler::count() const {
 World::World() {
     for (auto* l : {&frameList_, &lateList_, &physicsList_, &guiList_, &pendingStart_}) l->reserve(256);
     destroyQueue_.reserve(64);
+    componentSnapshot_.reserve(64);
+    childSnapshot_.reserve(64);
 }
 
 World::~World() { destroyAll(); }
@@ -139,14 +141,11 @@ SceneObject* World::createObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject* World::place(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
+    if (parent) return parent->adoptChild(std::move(tree));  // attaches and runs the hooks
     SceneObject* t = tree.get();
-    if (parent) {
-        parent->adoptChild(std::move(tree));
-    } else {
-        roots_.push_back(std::move(tree));
-        attach(*t);
-    }
-    runCreation(*t);
+    roots_.push_back(std::move(tree));
+    attach(*t);
+    syncActivation(*t);
     return t;
 }
 
@@ -158,8 +157,18 @@ void World::placeScene(std::vector<std::unique_ptr<SceneObject>> roots) {
         roots_.push_back(std::move(r));
         attach(*placed.back());
     }
-    for (SceneObject* r : placed) runCreation(*r);
+    for (SceneObject* r : placed) syncActivation(*r);
 }
+
+std::unique_ptr<SceneObject> World::releaseRoot(SceneObject& root) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &root; });
+    if (it == roots_.end()) return nullptr;
+    std::unique_ptr<SceneObject> out = std::move(*it);
+    roots_.erase(it);
+    return out;
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------
 
 void World::attach(SceneObject& o) {
     o.world_ = this;
@@ -175,32 +184,68 @@ void World::registerComponent(Component& c) {
     if (c.hasHook(Hook::LateFrame)) lateList_.push_back(&c);
     if (c.hasHook(Hook::PhysicsStep)) physicsList_.push_back(&c);
     if (c.hasHook(Hook::Gui)) guiList_.push_back(&c);
-    pendingStart_.push_back(&c);  // every component starts before it takes part in a pass
 }
 
-void World::runCreation(SceneObject& o) {
-    if (!o.activeInHierarchy_) return;  // deferred to first activation
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component* c = o.components_[i].get();
-        if (!o.activeInHierarchy_) return;  // an earlier hook switched this object off
-        if (!c->created_) {
-            c->created_ = true;
-            if (c->hasHook(Hook::Create)) c->onCreate();
-        }
-        if (c->enabled_ && !c->enableSent_ && o.activeInHierarchy_) {
-            c->enableSent_ = true;
-            if (c->hasHook(Hook::Enable)) c->onEnable();
+void World::syncActivation(SceneObject& o) {
+    if (o.world_ != this) return;
+    const std::size_t c0 = componentSnapshot_.size();
+    for (auto& c : o.components_) componentSnapshot_.push_back(c.get());
+    const std::size_t c1 = componentSnapshot_.size();
+    for (std::size_t i = c0; i < c1; ++i) {
+        Component& c = *componentSnapshot_[i];
+        if (o.activeInHierarchy_) {
+            bringUp(c);
+        } else {
+            bringDown(c);
         }
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) runCreation(*o.children_[i]);
+    componentSnapshot_.resize(c0);
+    const std::size_t k0 = childSnapshot_.size();
+    for (auto& ch : o.children_) childSnapshot_.push_back(ch.get());
+    const std::size_t k1 = childSnapshot_.size();
+    for (std::size_t i = k0; i < k1; ++i) {
+        SceneObject& ch = *childSnapshot_[i];
+        // A child moved elsewhere by an earlier hook was brought in line by that move.
+        if (ch.parent_ == &o) syncActivation(ch);
+    }
+    childSnapshot_.resize(k0);
 }
 
-void World::onDeactivated(Component& c) {
-    if (c.enableSent_) {
+void World::bringUp(Component& c) {
+    const SceneObject& o = *c.owner_;
+    if (c.dying_ || !o.activeInHierarchy_) return;
+    if (!c.created_) {
+        c.created_ = true;
+        if (c.hasHook(Hook::Create)) c.onCreate();
+    }
+    // Each step again: the hook before may have switched the object off or the component off.
+    if (c.enabled_ && !c.enableSent_ && !c.dying_ && o.activeInHierarchy_) {
+        c.enableSent_ = true;
+        if (c.hasHook(Hook::Enable)) c.onEnable();
+    }
+    if (!c.started_ && !c.startQueued_ && !c.dying_ && c.isActiveAndEnabled()) {
+        c.startQueued_ = true;
+        pendingStart_.push_back(&c);
+    }
+}
+
+void World::bringDown(Component& c) {
+    if (c.enableSent_ && !c.isActiveAndEnabled()) {
         c.enableSent_ = false;
         if (c.hasHook(Hook::Disable)) c.onDisable();
     }
     if (!c.owner_->activeInHierarchy()) routines_.stopOwnedBy(&c);
+}
+
+void World::tearDown(Component& c) {
+    c.dying_ = true;
+    if (c.enableSent_) {
+        c.enableSent_ = false;
+        if (c.hasHook(Hook::Disable)) c.onDisable();
+    }
+    if (c.created_ && c.hasHook(Hook::Destroy)) c.onDestroy();
+    routines_.stopOwnedBy(&c);
+    purge_ = true;
 }
 
 void World::destroy(SceneObject* object) {
@@ -220,19 +265,9 @@ void World::keepAcrossLoads(SceneObject* object) {
 
 void World::tearDown(SceneObject& o) {
     // Depth first: an object's components, then its children.
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
-        if (c.dying_) continue;
-        c.dying_ = true;
-        if (c.enableSent_) {
-            c.enableSent_ = false;
-            if (c.hasHook(Hook::Disable)) c.onDisable();
-        }
-        if (c.created_ && c.hasHook(Hook::Destroy)) c.onDestroy();
-        routines_.stopOwnedBy(&c);
-    }
+    for (std::size_t i = 0; i < o.components_.size(); ++i)
+        if (!o.components_[i]->dying_) tearDown(*o.components_[i]);
     for (std::size_t i = 0; i < o.children_.size(); ++i) tearDown(*o.children_[i]);
-    purge_ = true;
 }
 
 void World::destroyNow(SceneObject& o) {
@@ -268,14 +303,7 @@ void World::flushDestroys() {
             for (auto& r : q) {
                 Component* c = r.get();
                 if (!c || c->dying_) continue;
-                c->dying_ = true;
-                if (c->enableSent_) {
-                    c->enableSent_ = false;
-                    if (c->hasHook(Hook::Disable)) c->onDisable();
-                }
-                if (c->created_ && c->hasHook(Hook::Destroy)) c->onDestroy();
-                routines_.stopOwnedBy(c);
-                purge_ = true;
+                tearDown(*c);
                 purgeLists();
                 auto& comps = c->owner_->components_;
                 std::erase_if(comps, [&](auto& p) { return p.get() == c; });
@@ -378,16 +406,14 @@ std::size_t World::objectCount() const {
 // ---- passes --------------------------------------------------------------------------------
 
 void World::runStarts() {
-    // Components whose object is inactive wait here until it is activated.
+    // Only components that are active and enabled are queued (by bringUp), so this visits work only.
     std::size_t kept = 0;
     const std::size_t n = pendingStart_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = pendingStart_[i];
-        if (c->dying_) continue;
-        if (!c->isActiveAndEnabled() || !c->created_) {
-            pendingStart_[kept++] = c;
-            continue;
-        }
+        c->startQueued_ = false;
+        // Switched off since it was queued: activation queues it again.
+        if (c->dying_ || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         if (c->hasHook(Hook::Start)) c->onStart();
     }

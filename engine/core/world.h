@@ -99,11 +99,17 @@ public:
 
     [[nodiscard]] RoutineScheduler& routines() { return routines_; }
 
-    // Internal: objects and components report their lifecycle here.
+    // The one lifecycle path. Placing a tree, activating or re-parenting an object, adding or enabling a
+    // component all end here. attach() joins a built tree to this world (flags and hook lists, no hooks);
+    // syncActivation() then brings every component of the subtree in line with its object's flags:
+    // created, enabled and queued to start when active, disabled (routines stopped) when not. It walks a
+    // snapshot of each object's components and children, so hooks may add, move or deactivate objects
+    // (a sibling that moves itself away does not make the next one be skipped); it is idempotent.
     void attach(SceneObject& tree);
     void registerComponent(Component& c);
-    void runCreation(SceneObject& tree);
-    void onDeactivated(Component& c);
+    void syncActivation(SceneObject& tree);
+    void bringUp(Component& c);
+    void bringDown(Component& c);
 
     /// Number of components in the per-frame hook lists (for benchmarks and tests).
     [[nodiscard]] std::size_t frameListSize() const { return frameList_.size(); }
@@ -116,14 +122,20 @@ private:
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (std::size_t i = 0; i < o.childCount(); ++i) collect<T>(*o.child(i), includeInactive, out);
     }
+    friend class SceneObject;
+    std::unique_ptr<SceneObject> releaseRoot(SceneObject& root);
     void destroyNow(SceneObject& object);
     void tearDown(SceneObject& object);
+    void tearDown(Component& c);
     void purgeLists();
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Component*> frameList_, lateList_, physicsList_, guiList_, pendingStart_;
     std::vector<Ref<SceneObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
+    // Snapshots for syncActivation, used as stacks by nested walks (kept to avoid allocating per walk).
+    std::vector<Component*> componentSnapshot_;
+    std::vector<SceneObject*> childSnapshot_;
     RoutineScheduler routines_;
     std::uint64_t nextOrder_ = 1;
     bool purge_ = false;

@@ -167,3 +167,71 @@ TEST_F(LifecycleTest, DestroyHookMayDestroyOthersInTheSameFlush) {
 }
 
 }  // namespace
+
+// The two lifecycle faults: a sibling skipped when an earlier one moves itself in its creation hook,
+// and a component added without makeComponent getting no hooks at all.
+struct MoveToRootOnCreate : engine::Component {
+    void onCreate() override {
+        journal().push_back(object().name() + ".moved");
+        object().setParent(nullptr);
+    }
+};
+
+enum class Activation { Place, Activate };
+
+class SiblingMovesItselfTest : public LifecycleTest, public ::testing::WithParamInterface<Activation> {};
+
+TEST_P(SiblingMovesItselfTest, NextSiblingIsStillCreatedAndStarted) {
+    auto tree = std::make_unique<SceneObject>("parent");
+    tree->adoptChild(std::make_unique<SceneObject>("mover"))->addComponent<MoveToRootOnCreate>();
+    addRecorder(tree->adoptChild(std::make_unique<SceneObject>("next")), "next");
+    const bool activateLater = GetParam() == Activation::Activate;
+    if (activateLater) tree->setActive(false);
+    SceneObject* parent = engine.world().place(std::move(tree));
+    if (activateLater) parent->setActive(true);
+    engine.frame();
+    EXPECT_EQ(journal(), (std::vector<std::string>{"mover.moved", "next.create", "next.enable", "next.start",
+                                                   "next.frame", "next.late"}));
+    EXPECT_EQ(engine.world().findPath("/mover")->parent(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, SiblingMovesItselfTest, ::testing::Values(Activation::Place, Activation::Activate));
+
+TEST_F(LifecycleTest, ComponentMadeWithMakeUniqueGetsItsHooks) {
+    auto* o = engine.world().createObject("o");
+    auto c = std::make_unique<testsupport::Recorder>();
+    c->label = "u";
+    o->addComponent(std::move(c));
+    engine.frame();
+    EXPECT_EQ(journal(), (std::vector<std::string>{"u.create", "u.enable", "u.start", "u.frame", "u.late"}));
+}
+
+TEST_F(LifecycleTest, ComponentHandedOverAsABasePointerIsRefusedWithWhatToDo) {
+    auto* o = engine.world().createObject("o");
+    std::unique_ptr<engine::Component> c = std::make_unique<testsupport::Recorder>();
+    EXPECT_EQ(o->addComponent(std::move(c)), nullptr);
+    EXPECT_TRUE(o->components().empty());
+    EXPECT_TRUE(engine::log().contains("make it with makeComponent<"));
+    engine.frame();
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(LifecycleTest, ObjectMovedUnderAnInactiveParentDuringCreationIsDisabledAndDoesNotStart) {
+    struct MoveUnder : engine::Component {
+        Ref<SceneObject> target;
+        void onCreate() override { object().setParent(target.get()); }
+    };
+    auto* shelf = engine.world().createObject("shelf");
+    shelf->setActive(false);
+    auto tree = std::make_unique<SceneObject>("parent");
+    SceneObject* mover = tree->adoptChild(std::make_unique<SceneObject>("mover"));
+    mover->addComponent<MoveUnder>()->target = shelf;
+    addRecorder(mover, "m");
+    engine.world().place(std::move(tree));
+    engine.frame();
+    EXPECT_EQ(mover->parent(), shelf);
+    EXPECT_TRUE(journal().empty()) << "the recorder after the mover never became live";
+    shelf->setActive(true);
+    engine.frame();
+    EXPECT_EQ(journal(), (std::vector<std::string>{"m.create", "m.enable", "m.start", "m.frame", "m.late"}));
+}

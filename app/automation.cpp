@@ -19,7 +19,8 @@ struct Automation::Impl {
     Impl(engine::Engine& e, std::function<void()> frame) : ctx(e, std::move(frame)) {
         for (auto group : {automation::clockCommands(), automation::worldCommands(), automation::fieldCommands(),
                            automation::uiCommands(), automation::settingsCommands(), automation::adsCommands(),
-                           automation::renderCommands(), automation::vehicleCommands()})
+                           automation::renderCommands(), automation::vehicleCommands(),
+                           automation::autopilotCommands()})
             for (const auto& c : group) {
                 commands.push_back(c);
                 available += (available.empty() ? "" : ", ") + std::string(c.name);

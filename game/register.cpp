@@ -1,6 +1,7 @@
 #include "game/register.h"
 
 #include "game/ads/register.h"
+#include "game/autopilot/autopilot.h"
 #include "game/catalogue/register.h"
 #include "game/services/register.h"
 
@@ -10,6 +11,7 @@ void registerComponents(engine::ComponentRegistry& r) {
     registerCatalogueComponents(r);
     registerAdComponents(r);
     registerServiceComponents(r);
+    registerAutopilotComponents(r);
 }
 
 }  // namespace game

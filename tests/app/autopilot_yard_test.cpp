@@ -1,0 +1,97 @@
+// The autopilot in the shipped test yard, switched on and off through the automation protocol: it
+// follows the yard's route over the ramps to the drop-off with every crate, steering and braking
+// only through the truck's control value.
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/automation.h"
+#include "app/program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class AutopilotYardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::ProgramConfig config;
+        config.dataFolder = data_.path();
+        config.scene = "Yard";
+        app::StartError error;
+        program_ = app::Program::start(config, error);
+        ASSERT_TRUE(program_) << error.message;
+        automation_ = std::make_unique<app::Automation>(program_->engine());
+    }
+    void TearDown() override {
+        automation_.reset();
+        program_.reset();
+    }
+    Json send(const Json& request) { return Json::parse(automation_->handle(request.dump())); }
+    glm::vec3 position(const std::string& path) {
+        const Json r = send({{"cmd", "get"}, {"path", path}, {"component", "Transform"}, {"field", "worldPosition"}});
+        EXPECT_TRUE(r["ok"].get<bool>()) << r;
+        return {r["value"][0].get<float>(), r["value"][1].get<float>(), r["value"][2].get<float>()};
+    }
+
+    testsupport::TempDir data_{"tovren-autopilot"};
+    std::unique_ptr<app::Program> program_;
+    std::unique_ptr<app::Automation> automation_;
+};
+
+TEST_F(AutopilotYardTest, CarefulDriveKeepsToTheRoadAndEveryCrate) {
+    Json on = send({{"cmd", "autopilot"}, {"care", 1}});
+    ASSERT_TRUE(on["ok"].get<bool>()) << on;
+    EXPECT_TRUE(on["engaged"].get<bool>());
+    float widest = 0.f;
+    Json status;
+    for (int second = 0; second < 40; ++second) {
+        send({{"cmd", "step"}, {"frames", 60}});
+        const glm::vec3 truck = position("/Hauler");
+        widest = std::max(widest, std::abs(truck.x));
+        status = send({{"cmd", "autopilot"}});
+        if (truck.z > 155.f) break;
+    }
+    EXPECT_TRUE(status["driving"].get<bool>()) << status;
+    EXPECT_NEAR(status["routeLength"].get<double>(), 160.0, 1e-3);
+    EXPECT_GT(status["progress"].get<double>(), 0.95) << status;
+    EXPECT_LT(widest, 1.5f) << "between the kerbs, 4.3 m either side";
+    const glm::vec3 truck = position("/Hauler");
+    EXPECT_GT(truck.z, 150.f) << "reached the drop-off within 40 s";
+    for (int i = 0; i < 12; ++i) {
+        const glm::vec3 crate = position("/Crate[" + std::to_string(i) + "]");
+        EXPECT_LT(glm::length(crate - truck), 3.f) << "crate " << i << " is no longer on the bed";
+        EXPECT_GT(crate.y, truck.y + 1.f) << "crate " << i;
+    }
+    EXPECT_EQ(status["cratesRiding"], 12);
+
+    // Off: the pedals and the steering are let go, and the truck rolls to a stop on its own.
+    const Json off = send({{"cmd", "autopilot"}, {"off", true}});
+    EXPECT_FALSE(off["engaged"].get<bool>()) << off;
+    send({{"cmd", "step"}, {"frames", 2}});
+    EXPECT_FALSE(send({{"cmd", "autopilot"}})["engaged"].get<bool>());
+    const Json control = send({{"cmd", "get"}, {"path", "/Hauler"}, {"component", "VehicleController"}, {"field", "control"}});
+    ASSERT_TRUE(control["ok"].get<bool>()) << control;
+    EXPECT_EQ(control["value"]["throttle"], 0.0) << control;
+    EXPECT_EQ(control["value"]["steer"], 0.0) << control;
+}
+
+TEST_F(AutopilotYardTest, BadArgumentsSayWhatIsWrong) {
+    struct Case {
+        Json request;
+        const char* says;
+    } cases[] = {
+        {{{"cmd", "autopilot"}, {"care", 1.5}}, "\"care\" must be from 0 to 1, got 1.5"},
+        {{{"cmd", "autopilot"}, {"care", "gentle"}}, "\"care\" must be a number"},
+        {{{"cmd", "autopilot"}, {"care", 0.5}, {"off", true}}, "not both"},
+    };
+    for (const Case& c : cases) {
+        const Json r = send(c.request);
+        EXPECT_FALSE(r["ok"].get<bool>()) << c.request;
+        EXPECT_NE(r["error"].get<std::string>().find(c.says), std::string::npos) << r;
+    }
+    EXPECT_FALSE(send({{"cmd", "autopilot"}})["engaged"].get<bool>()) << "nothing was switched on";
+}
+
+}  // namespace

@@ -103,8 +103,9 @@ std::string CorvaneGlobals::StringToBase64(const std::string& str) {
 }
 
 std::string CorvaneGlobals::GetLocalDataPath() {
-    // Phones keep it in the persistent folder; this is a desktop player, two levels above its data.
-    const std::string path = engine::os::applicationDataPath().string() + "/../../velder.data/";
+    // Inside the user data folder on every platform this build runs on: two levels above the
+    // application's data folder would be outside it, and outside --data-dir.
+    const std::string path = engine::os::persistentDataPath().string() + "/velder.data/";
     const std::filesystem::path folder = std::filesystem::path(path).lexically_normal();
     if (!std::filesystem::is_directory(folder)) std::filesystem::create_directories(folder);
     return path;

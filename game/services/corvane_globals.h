@@ -34,8 +34,8 @@ public:
     /// The UTF-8 bytes of `str` as standard Base64, without line breaks.
     [[nodiscard]] static std::string StringToBase64(const std::string& str);
 
-    /// The local data folder, ending in "/", created (with parents) when missing. On this desktop
-    /// platform: the application's data folder + "/../../velder.data/". Throws
+    /// The local data folder, ending in "/", created (with parents) when missing: the persistent
+    /// (user) data folder + "/velder.data/", so it stays inside --data-dir. Throws
     /// std::filesystem::filesystem_error when it cannot be created. Touches the disk: not per frame.
     [[nodiscard]] static std::string GetLocalDataPath();
 

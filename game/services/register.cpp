@@ -3,6 +3,7 @@
 #include "engine/content/registry.h"
 #include "game/ads/cv_video_ads.h"
 #include "game/services/bubble_info_ugui.h"
+#include "game/services/cap_screen.h"
 #include "game/services/ios_tracking.h"
 #include "game/services/store_view.h"
 
@@ -13,6 +14,7 @@ void registerServiceComponents(engine::ComponentRegistry& r) {
         f.field("m_Text", &BubbleInfoUGUI::m_Text);
         f.field("m_TextAndIcons", &BubbleInfoUGUI::m_TextAndIcons);
     });
+    r.add<CapScreen>("CapScreen");
     r.add<iOSTracking>("iOSTracking");
     r.add<StoreView>("StoreView");
     // Made by the ad service in code; registered so automation names it.

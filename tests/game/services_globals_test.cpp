@@ -94,11 +94,11 @@ TEST(GlobalsScreen, ShapeTestsFollowTheRatio) {
     engine::os::setScreenSize(1280, 720);
 }
 
-TEST_F(Globals, LocalDataPathIsTwoLevelsAboveTheAppFolderAndMadeOnce) {
+TEST_F(Globals, LocalDataPathIsInsideTheDataFolderAndMadeOnce) {
     const std::string path = CorvaneGlobals::GetLocalDataPath();
     EXPECT_EQ(path.back(), '/');
     const auto folder = std::filesystem::path(path).lexically_normal();
-    EXPECT_EQ(folder, (dir.path() / "velder.data" / "").lexically_normal());
+    EXPECT_EQ(folder, (dir.path() / "user" / "velder.data" / "").lexically_normal());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     const auto made = std::filesystem::last_write_time(folder);
     EXPECT_EQ(CorvaneGlobals::GetLocalDataPath(), path);

@@ -3,6 +3,7 @@
 #include "game/ads/register.h"
 #include "game/autopilot/autopilot.h"
 #include "game/catalogue/register.h"
+#include "game/legacy/register.h"
 #include "game/services/register.h"
 
 namespace game {
@@ -12,6 +13,7 @@ void registerComponents(engine::ComponentRegistry& r) {
     registerAdComponents(r);
     registerServiceComponents(r);
     registerAutopilotComponents(r);
+    registerLegacyComponents(r);
 }
 
 }  // namespace game

@@ -3,10 +3,10 @@
 // and a file of the same name replaced.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <vector>
 
 #include "engine/core/core.h"
@@ -20,6 +20,15 @@ namespace render = engine::render;
 using game::CapScreen;
 
 namespace {
+
+/// The name has the shape "screencapture_yyyy-MM-dd HH-mm-ss-ffff.png", '#' standing for a digit.
+bool isCaptureName(const std::string& name) {
+    const std::string shape = "screencapture_####-##-## ##-##-##-####.png";
+    if (name.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == '#' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i]) return false;
+    return true;
+}
 
 std::vector<fs::path> filesIn(const fs::path& dir) {
     std::vector<fs::path> out;
@@ -75,9 +84,7 @@ TEST_F(Capture, KeyCWritesThePngOfTheFinishedFrameInsideTheDataFolder) {
     pressC();
     const auto files = filesIn(shots());
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(std::regex_match(files[0].filename().string(),
-                                 std::regex(R"(screencapture_\d{4}-\d\d-\d\d \d\d-\d\d-\d\d-\d{4}\.png)")))
-        << files[0];
+    EXPECT_TRUE(isCaptureName(files[0].filename().string())) << files[0];
     EXPECT_EQ(CapScreen::folder(), shots());
     EXPECT_TRUE(engine::log().contains("picPath:" + files[0].string()));
     EXPECT_TRUE(engine::log().contains("imagebytes:"));

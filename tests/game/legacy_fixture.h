@@ -1,0 +1,74 @@
+#pragma once
+// A headless engine for the older level components: physics, the UI system (clicks, mouse-up on
+// colliders through the camera picker, the immediate-mode record), every component type registered,
+// the shipped content installed and a fresh settings store in a temporary data folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/content/registry.h"
+#include "engine/core/core.h"
+#include "engine/os/data_folders.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "engine/store/settings.h"
+#include "engine/ui/ui.h"
+#include "game/register.h"
+#include "tests/support/temp_dir.h"
+#include "vehicle/vehicle.h"
+
+namespace legacytest {
+
+inline void registerEverything() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::ComponentRegistry& r = engine::registry();
+    engine::physics::registerComponents(r);
+    engine::ui::registerComponents(r);
+    engine::render::registerComponents(r);
+    vehicle::registerComponents(r);
+    game::registerComponents(r);
+}
+
+class LegacyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerEverything();
+        engine::os::setDataFolderOverride(dir.path() / "user");
+        std::string error;
+        store = engine::Settings::open(dir.path() / "user", &error);
+        ASSERT_TRUE(store) << error;
+        engine::setCurrentSettings(store.get());
+        engine.addModule(&physics);
+        engine.addModule(&ui);
+        engine::render::installPicking(ui);
+        ASSERT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;
+        engine::audio::setListenerVolume(1.f);
+        engine::log().clear();
+    }
+    void TearDown() override {
+        engine.world().destroyAll();
+        engine.removeModule(&ui);
+        engine.removeModule(&physics);
+        engine::setCurrentSettings(nullptr);
+        engine::os::setDataFolderOverride({});
+        engine::audio::setListenerVolume(1.f);
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame();
+    }
+    engine::SceneObject* object(const char* name) { return engine.world().createObject(name); }
+
+    testsupport::TempDir dir{"tovren-legacy"};
+    std::unique_ptr<engine::Settings> store;
+    engine::Engine engine;
+    engine::physics::PhysicsWorld physics;
+    engine::ui::UiSystem ui;
+};
+
+}  // namespace legacytest

@@ -1,0 +1,137 @@
+// The older navigation aids through the real engine: the compass letters as a table of headings,
+// the scrolling compass strip, arrows aimed at their target and a rotation held fixed.
+#include <cmath>
+#include <optional>
+
+#include "engine/os/platform.h"
+#include "game/legacy/navigation.h"
+#include "tests/game/legacy_fixture.h"
+
+using engine::Gui;
+using legacytest::LegacyTest;
+
+namespace {
+
+class Navigation : public LegacyTest {
+protected:
+    /// Where this frame's record drew `text` as a label, or nullopt.
+    std::optional<float> labelX(std::string_view text) {
+        for (const Gui::Call& c : ui.gui().recorded())
+            if (c.kind == Gui::Kind::Label && c.text == text) return c.rect.x;
+        return std::nullopt;
+    }
+};
+
+TEST_F(Navigation, CompassLettersFollowTheHeading) {
+    engine::os::setScreenSize(1280, 720);
+    const int half = 640;
+    constexpr int off = -10000;  // the letter is not drawn
+    struct Case {
+        float yaw;
+        int facingDir, degreeOffset;
+        int n, e, s, w;  // x of each letter
+    };
+    const Case cases[] = {
+        {0, 0, 0, half, off, off, off},
+        {45, 45, 45, half - 90, half + 90, off, off},
+        {90, 90, 90, off, half, off, off},
+        {180, 180, 180, off, off, half, off},
+        {200.7f, 200, -160, off, off, half - 40, half + 140},
+        {270, 270, -90, off, off, off, half},
+        {300, 300, -60, half + 120, off, off, half - 60},
+        {355, 355, -5, half + 10, off, off, off},
+        {-45, 315, -45, half + 90, off, off, half - 90},
+    };
+    auto* c = object("Truck")->addComponent<game::compass01>();
+    for (const Case& k : cases) {
+        c->transform().setLocalEulerAngles({0, k.yaw, 0});
+        engine.frame();
+        EXPECT_EQ(c->facingDir, k.facingDir) << k.yaw;
+        EXPECT_EQ(c->degreeOffset, k.degreeOffset) << k.yaw;
+        auto at = [&](const char* letter) {
+            const auto x = labelX(letter);
+            return x ? static_cast<int>(*x) : off;
+        };
+        EXPECT_EQ(at("N"), k.n) << "N at yaw " << k.yaw;
+        EXPECT_EQ(at("E"), k.e) << "E at yaw " << k.yaw;
+        EXPECT_EQ(at("S"), k.s) << "S at yaw " << k.yaw;
+        EXPECT_EQ(at("W"), k.w) << "W at yaw " << k.yaw;
+        const Gui::Call* box = ui.gui().find("Heading");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->kind, Gui::Kind::Box);
+        EXPECT_EQ(box->rect, (engine::ui::Rect{half - 180.f, 720 - 65.f, 360.f, 35.f}));
+        if (const Gui::Call* n = ui.gui().find("N")) {
+            EXPECT_EQ(n->rect, (engine::ui::Rect{n->rect.x, 670.f, 180.f, 25.f}));
+        }
+    }
+}
+
+TEST_F(Navigation, CompassStripScrollsAQuarterOfItsWidthPerRightAngle) {
+    engine::os::setScreenSize(1280, 720);
+    auto* cam = object("Camera");
+    cam->setTag("MainCamera");
+    cam->addComponent<engine::render::Camera>()->fieldOfView = 60.f;
+    auto* strip = object("Compass")->addComponent<game::compass_144>();
+    strip->compTex = "legacy/compass_strip.png";
+    engine.frame();
+    const float width = 360.f / 60.f * (1280.f / 720.f) * 1280.f;
+    EXPECT_FLOAT_EQ(strip->texWidth, width);
+    EXPECT_FLOAT_EQ(strip->texHeight, 40.f * width / 3600.f) << "the picture's own shape";
+
+    struct Case {
+        float yaw, camAngle, x;
+    };
+    for (const Case& k : {Case{0, 0, 640.f}, Case{90, 90, 640.f - width / 4}, Case{270, -90, 640.f + width / 4},
+                          Case{180, 180, 640.f - width / 2}}) {
+        cam->transform().setLocalEulerAngles({0, k.yaw, 0});
+        engine.frame();
+        EXPECT_FLOAT_EQ(strip->camAngle, k.camAngle);
+        std::vector<engine::ui::Rect> drawn;
+        for (const Gui::Call& c : ui.gui().recorded())
+            if (c.kind == Gui::Kind::Texture && c.text == strip->compTex) drawn.push_back(c.rect);
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_NEAR(drawn[0].x, k.x - width, 0.01f) << k.yaw;
+        EXPECT_NEAR(drawn[1].x, k.x, 0.01f) << k.yaw;
+        EXPECT_EQ(drawn[0].y, 0.f);
+        EXPECT_FLOAT_EQ(drawn[1].width, width);
+    }
+}
+
+TEST_F(Navigation, ArrowsPointTheirLengthAtTheTarget) {
+    auto* goal = object("Goal");
+    goal->transform().setLocalPosition({10, 0, 20});
+    auto* arrow = object("Arrow");
+    arrow->transform().setLocalPosition({0, 2, 0});
+    arrow->addComponent<game::waypointArrow>()->target = goal;
+    engine.frame();
+    const glm::vec3 toGoal = glm::normalize(glm::vec3(10, -2, 20));
+    EXPECT_NEAR(glm::dot(arrow->transform().up(), toGoal), 1.f, 1e-4f) << "the arrow lies along its local y";
+
+    goal->transform().setLocalPosition({-30, 2, 0});
+    engine.frame();
+    EXPECT_NEAR(glm::dot(arrow->transform().up(), glm::vec3(-1, 0, 0)), 1.f, 1e-4f) << "it follows the target";
+}
+
+TEST_F(Navigation, AnArrowWithoutATargetSaysSoAndStaysPut) {
+    auto* arrow = object("Arrow");
+    arrow->addComponent<game::waypointArrow>();
+    frames(3);
+    EXPECT_TRUE(engine::log().contains("waypointArrow on '/Arrow': no target"));
+    EXPECT_EQ(arrow->transform().rotation(), glm::quat(1, 0, 0, 0));
+}
+
+TEST_F(Navigation, NoRotateHoldsTheWorldRotationWhileTheParentTurns) {
+    auto* truck = object("Truck");
+    auto* label = engine.world().createObject("Label", truck);
+    label->transform().setLocalPosition({0, 3, 0});
+    label->addComponent<game::noRotate>();
+    for (float yaw : {30.f, 135.f, 290.f}) {
+        truck->transform().setLocalEulerAngles({10, yaw, 0});
+        engine.frame();
+        const glm::quat q = label->transform().rotation();
+        EXPECT_NEAR(std::abs(q.w), 1.f, 1e-5f) << yaw;
+        EXPECT_NEAR(glm::length(label->transform().position() - truck->transform().transformPoint({0, 3, 0})), 0.f, 1e-4f);
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "game/autopilot/autopilot.h"
 #include "game/catalogue/register.h"
 #include "game/legacy/register.h"
+#include "game/frontend/register.h"
 #include "game/services/register.h"
 
 namespace game {
@@ -14,6 +15,7 @@ void registerComponents(engine::ComponentRegistry& r) {
     registerServiceComponents(r);
     registerAutopilotComponents(r);
     registerLegacyComponents(r);
+    registerFrontendComponents(r);
 }
 
 }  // namespace game

@@ -1,0 +1,170 @@
+// The showroom and shop half of the main menu.
+#include "game/frontend/cargo_main_menu.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/store/settings.h"
+#include "game/ads/corvane_ads.h"
+#include "game/catalogue/level_table.h"
+#include "game/catalogue/progress_keys.h"
+#include "game/catalogue/vehicle_table.h"
+#include "game/frontend/menu_ui.h"
+#include "game/services/bubble_info_ugui.h"
+#include "game/services/store_view.h"
+#include "vehicle/vehicle.h"
+
+namespace game {
+
+namespace {
+
+/// Adds to the stored balance and answers the new one.
+int addCoins(int add) {
+    const int coins = CargoMainMenu::GetTotalCoin() + add;
+    engine::settings().setInt(keys::kTotalCoin, coins);
+    return coins;
+}
+
+}  // namespace
+
+void CargoMainMenu::onStart() {
+    m_PageCount = LevelTable::GetPageCount();
+    if (!vehicleCamera) vehicleCamera = engine::world().findComponent<vehicle::VehicleCamera>();
+    selectedIndex = 0;
+    menu_ui::setActive(preCarBtn, false);
+    menu_ui::setActive(prePageBtn, false);
+    showCoins(GetTotalCoin());
+    CreateVehicles();
+}
+
+void CargoMainMenu::CreateVehicles() {
+    const VehicleTable* table = m_VehicleTable.get();
+    glm::vec3 position{0.f};
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+    if (const engine::SceneObject* spot = spawnTransform.get()) {
+        position = spot->transform().position();
+        rotation = spot->transform().rotation();
+    }
+    if (table) {
+        for (std::size_t i = 0; i < table->vehicleInfoItems.size(); ++i) {
+            const VehicleInfoItem& item = table->vehicleInfoItems[i];
+            vehicle::VehicleController* v = vehicle::spawn(item.prefab, position, rotation, false, false, false);
+            const std::string& name = item.prefab.rootName;
+            if (v) {
+                v->object().setActive(false);
+                v->object().setName(name);
+            }
+            _spawnedVehicles.emplace_back(v);
+            names_.push_back(name);
+            m_vehiclePrices[name] = item.price;
+            // The first truck is every player's; written again on each visit.
+            if (i == 0) engine::settings().setInt(name, keys::kOwned);
+        }
+    }
+    if (_spawnedVehicles.empty()) engine::logError("CargoMainMenu: the vehicle table lists no trucks to show");
+    SpawnVehicle();
+    if (vehicle::VehicleCamera* cam = vehicleCamera.get())
+        if (auto* mode = cam->object().getComponent<vehicle::CarSelectionCamera>()) mode->setEnabled(true);
+}
+
+void CargoMainMenu::SpawnVehicle() {
+    if (_spawnedVehicles.empty()) {
+        // Nothing to buy or choose.
+        menu_ui::setActive(m_selectBtn, false);
+        menu_ui::setActive(m_buyBtn, false);
+        menu_ui::setActive(preCarBtn, false);
+        menu_ui::setActive(nextCarBtn, false);
+        return;
+    }
+    for (const auto& v : _spawnedVehicles)
+        if (v) v->object().setActive(false);
+    vehicle::VehicleController* shown = shownVehicle();
+    if (shown) shown->object().setActive(true);
+    vehicle::setPlayerVehicle(shown);
+    const std::string& name = vehicleName(selectedIndex);
+    if (engine::settings().getInt(name, keys::kOwnershipDefault) == keys::kOwned) {
+        menu_ui::setActive(m_selectBtn, true);
+        menu_ui::setActive(m_buyBtn, false);
+    } else {
+        menu_ui::setActive(m_selectBtn, false);
+        menu_ui::setActive(m_buyBtn, true);
+        menu_ui::setText(m_vehicleCost, std::to_string(m_vehiclePrices[name]));
+    }
+}
+
+void CargoMainMenu::PrevCar() {
+    const int count = vehicleCount();
+    if (selectedIndex == count - 1) menu_ui::setActive(nextCarBtn, true);
+    --selectedIndex;
+    if (selectedIndex <= 0) {
+        selectedIndex = 0;
+        menu_ui::setActive(preCarBtn, false);
+    }
+    SpawnVehicle();
+}
+
+void CargoMainMenu::NextCar() {
+    const int count = vehicleCount();
+    if (selectedIndex == 0) menu_ui::setActive(preCarBtn, true);
+    ++selectedIndex;
+    if (selectedIndex >= count - 1) {
+        // With no trucks at all this would be -1; the showroom stays on index 0.
+        selectedIndex = count > 0 ? count - 1 : 0;
+        menu_ui::setActive(nextCarBtn, false);
+    }
+    SpawnVehicle();
+}
+
+void CargoMainMenu::OnSelectCar() { engine::settings().setInt(keys::kVehicleSelect, selectedIndex); }
+
+int CargoMainMenu::GetTotalCoin() { return engine::settings().getInt(keys::kTotalCoin, keys::kTotalCoinDefault); }
+
+void CargoMainMenu::OnBuyCar() {
+    if (_spawnedVehicles.empty()) return;
+    int coins = GetTotalCoin();
+    const std::string& name = vehicleName(selectedIndex);
+    const int price = m_vehiclePrices[name];
+    if (coins < price) {
+        BubbleInfoUGUI::s_ShowText(kNotEnoughMoney);
+        return;
+    }
+    coins -= price;
+    showCoins(coins);
+    engine::settings().setInt(keys::kTotalCoin, coins);
+    engine::settings().setInt(name, keys::kOwned);
+    menu_ui::setActive(m_buyBtn, false);
+    menu_ui::setActive(m_selectBtn, true);
+}
+
+void CargoMainMenu::OnVideoBtn() {
+    // The reward arrives when the advert closes, which can be after this menu has gone: the coins
+    // are granted then all the same, and shown only if the menu is still there.
+    engine::Ref<CargoMainMenu> self(this);
+    CorvaneAds::s_ShowRewardVideo([self](bool earned) {
+        if (!earned) return;
+        if (CargoMainMenu* menu = self.get())
+            menu->OnVideoCallback(kVideoReward);
+        else
+            (void)addCoins(kVideoReward);
+    });
+}
+
+void CargoMainMenu::OnVideoCallback(int add) { showCoins(addCoins(add)); }
+
+void CargoMainMenu::OnBtnRate() { StoreView::RateGame(); }
+
+void CargoMainMenu::OnBtnMoreGames() { StoreView::MoreGame(); }
+
+vehicle::VehicleController* CargoMainMenu::shownVehicle() const {
+    if (selectedIndex < 0 || selectedIndex >= vehicleCount()) return nullptr;
+    return _spawnedVehicles[static_cast<std::size_t>(selectedIndex)].get();
+}
+
+const std::string& CargoMainMenu::vehicleName(int index) const {
+    static const std::string none;
+    if (index < 0 || index >= static_cast<int>(names_.size())) return none;
+    return names_[static_cast<std::size_t>(index)];
+}
+
+void CargoMainMenu::showCoins(int coins) { menu_ui::setText(m_totalCoin, std::to_string(coins)); }
+
+}  // namespace game

@@ -1,0 +1,59 @@
+#include "game/frontend/level_item.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/store/settings.h"
+#include "engine/ui/button.h"
+#include "game/catalogue/level_table.h"
+#include "game/catalogue/progress_keys.h"
+#include "game/frontend/menu_ui.h"
+
+namespace game {
+
+namespace {
+void setObjectActive(engine::Component* c, bool on) {
+    if (c) c->object().setActive(on);
+}
+}  // namespace
+
+void LevelItem::onCreate() {
+    auto* button = object().getComponent<engine::ui::Button>();
+    if (!button) {
+        engine::logError("LevelItem: " + object().path() + " has no Button to listen to");
+        return;
+    }
+    engine::Ref<LevelItem> self(this);
+    button->addListener([self] {
+        if (LevelItem* item = self.get()) item->OnClickLevel();
+    });
+}
+
+void LevelItem::SetLevel(int _lv, int level_pass) {
+    lv = _lv;
+    if (lv > level_pass) {
+        setObjectActive(levelName.get(), false);
+        setObjectActive(lockImage.get(), true);
+        isLock = true;
+    } else {
+        setObjectActive(lockImage.get(), false);
+        menu_ui::setText(levelName, std::to_string(lv + 1));
+        setObjectActive(levelName.get(), true);
+        isLock = false;
+    }
+}
+
+void LevelItem::OnClickLevel() {
+    if (isLock) return;
+    engine::settings().setInt(keys::kLevelSelect, lv);
+    startRoutine(LoadLevel(LevelTable::GetLevel(lv)));
+}
+
+engine::Routine LevelItem::LoadLevel(std::string sceneName) {
+    menu_ui::setActive(loadingPanel, true);
+    co_await engine::seconds(kLoadDelay);
+    // A name the build list does not know has said so in the log; take the loading panel away
+    // again rather than leave the player in front of it.
+    if (!engine::scenes().loadScene(sceneName)) menu_ui::setActive(loadingPanel, false);
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#pragma once
+// LevelItem: one level button of the menu's level pages. Unlocked it shows its level number (the
+// global level number plus one); locked, a lock picture. A click on an unlocked button stores the
+// level as the one being played, shows the loading panel and loads the level's scene half a second
+// (of game time) later. It listens to the Button on its own object.
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace game {
+
+class LevelItem : public engine::Component {
+public:
+    /// Global level number this button stands for; SetLevel replaces it.
+    int lv = 0;
+    engine::Ref<engine::ui::Text> levelName;
+    engine::Ref<engine::ui::Image> lockImage;
+    /// Shown while the level loads.
+    engine::Ref<engine::SceneObject> loadingPanel;
+    /// True while the button is locked.
+    bool isLock = false;
+
+    /// Seconds of game time between the click and the scene load.
+    static constexpr float kLoadDelay = 0.5f;
+
+    /// Level `_lv` with the stored progress `level_pass`: locked when `_lv` > `level_pass`.
+    void SetLevel(int _lv, int level_pass);
+    /// Click handler: ignored while locked.
+    void OnClickLevel();
+    engine::Routine LoadLevel(std::string sceneName);
+
+    void onCreate() override;
+};
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#include "game/frontend/register.h"
+
+#include "engine/content/registry.h"
+#include "game/catalogue/vehicle_table.h"
+#include "game/frontend/cargo_main_menu.h"
+#include "game/frontend/level_item.h"
+#include "game/frontend/menu_button.h"
+#include "vehicle/vehicle_camera.h"
+
+namespace game {
+
+void registerFrontendComponents(engine::ComponentRegistry& r) {
+    r.add<CargoMainMenu>("CargoMainMenu", [](engine::FieldList<CargoMainMenu>& f) {
+        f.field("m_VehicleTable", &CargoMainMenu::m_VehicleTable);
+        f.field("selectedIndex", &CargoMainMenu::selectedIndex);
+        f.field("spawnTransform", &CargoMainMenu::spawnTransform);
+        f.field("vehicleCamera", &CargoMainMenu::vehicleCamera);
+        f.field("nextCarBtn", &CargoMainMenu::nextCarBtn);
+        f.field("preCarBtn", &CargoMainMenu::preCarBtn);
+        f.field("m_LevelItems", &CargoMainMenu::m_LevelItems);
+        f.field("m_PageCount", &CargoMainMenu::m_PageCount);
+        f.field("m_startPage", &CargoMainMenu::m_startPage);
+        f.field("m_CharacterTitle", &CargoMainMenu::m_CharacterTitle);
+        f.field("nextPageBtn", &CargoMainMenu::nextPageBtn);
+        f.field("prePageBtn", &CargoMainMenu::prePageBtn);
+        f.field("m_totalCoin", &CargoMainMenu::m_totalCoin);
+        f.field("m_buyBtn", &CargoMainMenu::m_buyBtn);
+        f.field("m_vehicleCost", &CargoMainMenu::m_vehicleCost);
+        f.field("m_selectBtn", &CargoMainMenu::m_selectBtn);
+    });
+    r.add<LevelItem>("LevelItem", [](engine::FieldList<LevelItem>& f) {
+        f.field("lv", &LevelItem::lv);
+        f.field("levelName", &LevelItem::levelName);
+        f.field("lockImage", &LevelItem::lockImage);
+        f.field("loadingPanel", &LevelItem::loadingPanel);
+        f.field("isLock", &LevelItem::isLock);
+    });
+    r.addEnum<MenuAction>({{"PrevCar", 0},
+                           {"NextCar", 1},
+                           {"OnSelectCar", 2},
+                           {"OnBuyCar", 3},
+                           {"OnVideoBtn", 4},
+                           {"OnBtnRate", 5},
+                           {"OnBtnMoreGames", 6},
+                           {"OnEnterLevelSelect", 7},
+                           {"OnPrePage", 8},
+                           {"OnNextPage", 9}});
+    r.add<MenuButton>("MenuButton", [](engine::FieldList<MenuButton>& f) {
+        f.field("menu", &MenuButton::menu);
+        f.field("actions", &MenuButton::actions);
+        f.field("show", &MenuButton::show);
+        f.field("hide", &MenuButton::hide);
+    });
+}
+
+}  // namespace game

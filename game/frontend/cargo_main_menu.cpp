@@ -92,25 +92,12 @@ void CargoMainMenu::SpawnVehicle() {
 }
 
 void CargoMainMenu::PrevCar() {
-    const int count = vehicleCount();
-    if (selectedIndex == count - 1) menu_ui::setActive(nextCarBtn, true);
-    --selectedIndex;
-    if (selectedIndex <= 0) {
-        selectedIndex = 0;
-        menu_ui::setActive(preCarBtn, false);
-    }
+    menu_ui::step(selectedIndex, vehicleCount(), -1, preCarBtn, nextCarBtn);
     SpawnVehicle();
 }
 
 void CargoMainMenu::NextCar() {
-    const int count = vehicleCount();
-    if (selectedIndex == 0) menu_ui::setActive(preCarBtn, true);
-    ++selectedIndex;
-    if (selectedIndex >= count - 1) {
-        // With no trucks at all this would be -1; the showroom stays on index 0.
-        selectedIndex = count > 0 ? count - 1 : 0;
-        menu_ui::setActive(nextCarBtn, false);
-    }
+    menu_ui::step(selectedIndex, vehicleCount(), +1, preCarBtn, nextCarBtn);
     SpawnVehicle();
 }
 

@@ -18,23 +18,12 @@ void CargoMainMenu::ShowPage() {
 }
 
 void CargoMainMenu::OnPrePage() {
-    if (m_startPage == m_PageCount - 1) menu_ui::setActive(nextPageBtn, true);
-    --m_startPage;
-    if (m_startPage <= 0) {
-        m_startPage = 0;
-        menu_ui::setActive(prePageBtn, false);
-    }
+    menu_ui::step(m_startPage, m_PageCount, -1, prePageBtn, nextPageBtn);
     ShowPage();
 }
 
 void CargoMainMenu::OnNextPage() {
-    if (m_startPage == 0) menu_ui::setActive(prePageBtn, true);
-    ++m_startPage;
-    if (m_startPage >= m_PageCount - 1) {
-        // With no pages (no level table) this stays on the first page rather than going to -1.
-        m_startPage = m_PageCount > 0 ? m_PageCount - 1 : 0;
-        menu_ui::setActive(nextPageBtn, false);
-    }
+    menu_ui::step(m_startPage, m_PageCount, +1, prePageBtn, nextPageBtn);
     ShowPage();
 }
 

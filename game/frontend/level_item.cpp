@@ -1,9 +1,7 @@
 #include "game/frontend/level_item.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/store/settings.h"
-#include "engine/ui/button.h"
 #include "game/catalogue/level_table.h"
 #include "game/catalogue/progress_keys.h"
 #include "game/frontend/menu_ui.h"
@@ -16,17 +14,7 @@ void setObjectActive(engine::Component* c, bool on) {
 }
 }  // namespace
 
-void LevelItem::onCreate() {
-    auto* button = object().getComponent<engine::ui::Button>();
-    if (!button) {
-        engine::logError("LevelItem: " + object().path() + " has no Button to listen to");
-        return;
-    }
-    engine::Ref<LevelItem> self(this);
-    button->addListener([self] {
-        if (LevelItem* item = self.get()) item->OnClickLevel();
-    });
-}
+void LevelItem::onCreate() { menu_ui::onClick(*this, &LevelItem::OnClickLevel); }
 
 void LevelItem::SetLevel(int _lv, int level_pass) {
     lv = _lv;

@@ -1,23 +1,12 @@
 #include "game/frontend/menu_button.h"
 
 #include "engine/core/log.h"
-#include "engine/ui/button.h"
 #include "game/frontend/cargo_main_menu.h"
 #include "game/frontend/menu_ui.h"
 
 namespace game {
 
-void MenuButton::onCreate() {
-    auto* button = object().getComponent<engine::ui::Button>();
-    if (!button) {
-        engine::logError("MenuButton: " + object().path() + " has no Button to listen to");
-        return;
-    }
-    engine::Ref<MenuButton> self(this);
-    button->addListener([self] {
-        if (MenuButton* b = self.get()) b->press();
-    });
-}
+void MenuButton::onCreate() { menu_ui::onClick(*this, &MenuButton::press); }
 
 void MenuButton::press() {
     for (const auto& o : hide) menu_ui::setActive(o, false);

@@ -1,0 +1,38 @@
+#include "game/frontend/menu_ui.h"
+
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+
+namespace game::menu_ui {
+
+void step(int& index, int count, int delta, const engine::Ref<engine::SceneObject>& prevBtn,
+          const engine::Ref<engine::SceneObject>& nextBtn) {
+    if (delta < 0) {
+        if (index == count - 1) setActive(nextBtn, true);
+        index += delta;
+        if (index <= 0) {
+            index = 0;
+            setActive(prevBtn, false);
+        }
+    } else {
+        if (index == 0) setActive(prevBtn, true);
+        index += delta;
+        if (index >= count - 1) {
+            // An empty row (no trucks, no pages) stays on 0 rather than going to -1.
+            index = count > 0 ? count - 1 : 0;
+            setActive(nextBtn, false);
+        }
+    }
+}
+
+bool listenToButton(const engine::Component& owner, std::function<void()> listener) {
+    auto* button = owner.object().getComponent<engine::ui::Button>();
+    if (!button) {
+        engine::logError(owner.typeName() + ": " + owner.object().path() + " has no Button to listen to");
+        return false;
+    }
+    button->addListener(std::move(listener));
+    return true;
+}
+
+}  // namespace game::menu_ui

@@ -3,8 +3,8 @@
 #include "game/ads/register.h"
 #include "game/autopilot/autopilot.h"
 #include "game/catalogue/register.h"
-#include "game/legacy/register.h"
 #include "game/frontend/register.h"
+#include "game/legacy/register.h"
 #include "game/services/register.h"
 
 namespace game {

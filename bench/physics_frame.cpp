@@ -21,6 +21,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "tests/support/inert_cargo_types.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/wheel_raycaster.h"
 
@@ -225,6 +226,7 @@ int main() {
     engine::ui::registerComponents(engine::registry());
     engine::render::registerComponents(engine::registry());
     vehicle::registerComponents(engine::registry());
+    testsupport::registerInertCargoTypes(engine::registry());
     std::string error;
     if (!engine::content::install(e, TOVREN_CONTENT_DIR, &error)) {
         std::fprintf(stderr, "physics_frame: %s\n", error.c_str());
@@ -235,6 +237,8 @@ int main() {
     for (int i = 0; i < 30; ++i) staticBox(e.world(), blockPosition(i), {1, 1, 2});
     vehicle::VehicleController* truck = vehicle::spawn("trucks/hauler", {0, 0.05f, 0}, glm::quat(1, 0, 0, 0), true, true, true);
     if (!truck) return 1;
+    // The direct side builds one bed trigger; the template's second bed volume is the game's.
+    if (engine::SceneObject* second = truck->object().findChild("LargeBedVolume")) second->setActive(false);
     engine::SceneObject* volume = truck->object().findChild("BedVolume");
     auto* count = volume->addComponent<BedCount>();
     const glm::vec3 c = volume->transform().localPosition();

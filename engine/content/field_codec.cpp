@@ -214,4 +214,30 @@ void FieldCodec<Ref<SceneObject>>::write(const Ref<SceneObject>& in, content::Wr
     w.endObject();
 }
 
+bool FieldCodec<Ref<Object>>::read(const content::Value& v, Ref<Object>& out, content::LoadContext& ctx) {
+    out.reset();
+    if (v.isNull()) return true;
+    Ref<Object>* target = &out;
+    std::string path, type;
+    if (v.isObject() && v.member("component").valid()) {
+        if (!content::readRefPath(v, "component", path, &type, ctx)) return false;
+        ctx.deferComponent(std::move(path), std::move(type), [target](Component* c) {
+            *target = c;
+            return true;
+        });
+        return true;
+    }
+    if (!content::readRefPath(v, "object", path, nullptr, ctx)) return false;
+    ctx.deferObject(std::move(path), [target](SceneObject* o) { *target = o; });
+    return true;
+}
+
+void FieldCodec<Ref<Object>>::write(const Ref<Object>& in, content::Writer& w) {
+    Object* o = in.get();
+    if (!o) return w.null();
+    if (auto* c = dynamic_cast<Component*>(o)) return FieldCodec<Ref<Component>>::write(c, w);
+    if (auto* so = dynamic_cast<SceneObject*>(o)) return FieldCodec<Ref<SceneObject>>::write(so, w);
+    w.null();
+}
+
 }  // namespace engine

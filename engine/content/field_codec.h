@@ -162,6 +162,14 @@ struct FieldCodec<Ref<SceneObject>> {
     static void write(const Ref<SceneObject>& in, content::Writer& w);
 };
 
+/// A reference to either kind of object: {"object": "/path"} for a scene object, or
+/// {"component": "/path", "type": "TypeName"} for a component.
+template <>
+struct FieldCodec<Ref<Object>> {
+    static bool read(const content::Value& v, Ref<Object>& out, content::LoadContext& ctx);
+    static void write(const Ref<Object>& in, content::Writer& w);
+};
+
 /// A component reference: {"component": "/path", "type": "TypeName"}.
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {

@@ -10,6 +10,9 @@
 //   engine::registry().add<LevelTable>("LevelTable", describe);
 //   engine::registry().addStruct<LevelTableItem>("LevelTableItem", [](auto& f) { ... });
 //
+// A component type may also name its button handlers (public member functions without arguments),
+// so a scene can bind a Button's clicks to them: f.handler("OnPauseBtn", &GameMenu::OnPauseBtn).
+//
 // Field types understood (JSON form in brackets): bool, int, std::int64_t, float, double [number],
 // std::string, glm::vec2/vec3/vec4 [array of numbers], glm::quat [Euler degrees, [x, y, z]],
 // engine::Color [[r, g, b, a] or [r, g, b], 0..1], registered enums [string or integer],
@@ -36,10 +39,17 @@ struct FieldBinding {
     std::function<void(const void* owner, content::Writer&)> write;
 };
 
+/// A button handler of a registered component type: a public member function without arguments.
+struct HandlerBinding {
+    std::string name;
+    std::function<void(Component&)> call;
+};
+
 template <class Owner>
 class FieldList {
 public:
-    explicit FieldList(std::vector<FieldBinding>& out) : out_(&out) {}
+    explicit FieldList(std::vector<FieldBinding>& out, std::vector<HandlerBinding>* handlers = nullptr)
+        : out_(&out), handlers_(handlers) {}
     template <class M>
     FieldList& field(const char* name, M Owner::*member) {
         out_->push_back(FieldBinding{
@@ -52,9 +62,16 @@ public:
             }});
         return *this;
     }
+    /// Names a handler that scenes may bind button clicks to (components only; structs have none).
+    FieldList& handler(const char* name, void (Owner::*fn)()) {
+        static_assert(std::is_base_of_v<Component, Owner>, "only components have handlers");
+        if (handlers_) handlers_->push_back(HandlerBinding{name, [fn](Component& c) { (static_cast<Owner&>(c).*fn)(); }});
+        return *this;
+    }
 
 private:
     std::vector<FieldBinding>* out_;
+    std::vector<HandlerBinding>* handlers_;
 };
 
 struct ComponentType {
@@ -62,9 +79,15 @@ struct ComponentType {
     std::type_index type;
     std::function<std::unique_ptr<Component>()> make;
     std::vector<FieldBinding> fields;
+    std::vector<HandlerBinding> handlers;
     [[nodiscard]] const FieldBinding* field(std::string_view n) const {
         for (const auto& f : fields)
             if (f.name == n) return &f;
+        return nullptr;
+    }
+    [[nodiscard]] const HandlerBinding* handler(std::string_view n) const {
+        for (const auto& h : handlers)
+            if (h.name == n) return &h;
         return nullptr;
     }
 };
@@ -84,9 +107,9 @@ class ComponentRegistry {
 public:
     template <class T>
     void add(std::string name, void (*describe)(FieldList<T>&) = nullptr) {
-        ComponentType t{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(makeComponent<T>()); }, {}};
+        ComponentType t{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(makeComponent<T>()); }, {}, {}};
         if (describe) {
-            FieldList<T> list(t.fields);
+            FieldList<T> list(t.fields, &t.handlers);
             describe(list);
         }
         registerTypeName(typeid(T), name);

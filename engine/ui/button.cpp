@@ -6,7 +6,10 @@
 namespace engine::ui {
 
 void Button::click() {
-    // A listener may add or remove listeners; run the set as it was when the click happened.
+    // A handler or listener may change either list; run the sets as they were when the click happened.
+    const auto calls = onClick;
+    for (const ButtonCall& c : calls)
+        if (Component* t = c.target.get(); t && c.call) c.call(*t);
     const auto listeners = listeners_;
     for (const auto& l : listeners) l();
 }

@@ -1,14 +1,26 @@
 #pragma once
 // Button: a clickable UI object. It is hit through its own Image (or any image below it that has no
 // nearer button); a press and a release over the same, topmost, interactable button is a click.
-// Listeners are added in code. While pressed or disabled, the button tints its image.
+// Clicks go to the handlers bound in the scene file (`onClick`), then to listeners added in code.
+// While pressed or disabled, the button tints its image.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace engine::ui {
+
+/// A click bound in a scene file: {"component": "/LevelUI", "type": "GameMenu", "handler": "OnResumeBtn"}.
+/// The handler is one the target's type registered (FieldList::handler); the load checks the name.
+struct ButtonCall {
+    Ref<Component> target;
+    std::string handler;
+    /// Set by the loader from the registered handler.
+    std::function<void(Component&)> call;
+};
 
 class Button : public Component {
 public:
@@ -16,13 +28,16 @@ public:
     Color normalColor{1.f, 1.f, 1.f, 1.f};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    /// Handlers bound in the scene file, run in order on a click; a target destroyed since is skipped.
+    std::vector<ButtonCall> onClick;
 
     /// Called, in the order added, at the pointer-events step of the frame the click completes.
     void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
     void removeAllListeners() { listeners_.clear(); }
     [[nodiscard]] std::size_t listenerCount() const { return listeners_.size(); }
 
-    /// Runs the listeners now (the UI system calls this for a click; no checks are made here).
+    /// Runs the bound handlers, then the listeners, now (the UI system calls this for a click; no
+    /// checks are made here).
     void click();
 
     /// Interactable, and no CanvasGroup above switched off.

@@ -3,6 +3,8 @@
 #include "engine/content/registry.h"
 #include "game/legacy/navigation.h"
 #include "game/legacy/props.h"
+#include "game/legacy/raise_volume.h"
+#include "game/legacy/score_keeper.h"
 #include "game/legacy/small_buttons.h"
 #include "game/legacy/timers.h"
 
@@ -75,6 +77,9 @@ void registerButtons(engine::ComponentRegistry& r) {
 }  // namespace
 
 void registerLegacyComponents(engine::ComponentRegistry& r) {
+    // The shared level values' holders; the goal, the cargo watch and the level reset write them.
+    r.add<scoreKeeper>("scoreKeeper");
+    r.add<raiseVolume>("raiseVolume");
     registerTimers(r);
     registerNavigation(r);
     registerProps(r);

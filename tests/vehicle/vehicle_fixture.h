@@ -13,6 +13,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "tests/support/inert_cargo_types.h"
 #include "vehicle/vehicle.h"
 
 namespace vehicletest {
@@ -34,6 +35,7 @@ struct VehicleScene {
         engine::ui::registerComponents(engine::registry());
         engine::render::registerComponents(engine::registry());
         vehicle::registerComponents(engine::registry());
+        testsupport::registerInertCargoTypes(engine::registry());
         std::string error;
         EXPECT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;
         vehicle::setController(vehicle::ControllerType::Keyboard);

@@ -1,0 +1,60 @@
+#include "game/level/small_in_volume.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "game/legacy/raise_volume.h"
+#include "game/level/end_menu.h"
+#include "game/level/game_menu.h"
+
+namespace game {
+
+int smallInVolume::numberOfCrates = 0;
+bool smallInVolume::canReset = false;
+
+void smallInVolume::onStart() { alarm1 = kCountdownFrames; }
+
+void smallInVolume::onTriggerEnter(engine::Collider& other) {
+    engine::SceneObject& o = other.object();
+    if (o.compareTag(kSmallMissingTag)) {
+        o.setTag(kSmallCrateTag);
+        ++numberOfCrates;
+        canReset = true;
+    }
+    if (o.compareTag(kLargeMissingTag)) {
+        o.setTag(kLargeCrateTag);
+        ++numberOfCrates;
+        canReset = true;
+    }
+}
+
+void smallInVolume::onTriggerExit(engine::Collider& other) {
+    engine::SceneObject& o = other.object();
+    if (o.compareTag(kSmallCrateTag)) {
+        o.setTag(kSmallMissingTag);
+        --numberOfCrates;
+    }
+    if (o.compareTag(kLargeCrateTag)) {
+        o.setTag(kLargeMissingTag);
+        --numberOfCrates;
+    }
+}
+
+void smallInVolume::onFrame() {
+    if (numberOfCrates > 0 || !canReset || alarm1 < 1) return;
+    raiseVolume::isUp = true;
+    GameMenu* menu = GameMenu::Instance.get();
+    if (menu) menu->ShowYouFailed();
+    engine::logInfo("this.alarm1 = " + std::to_string(alarm1));
+    alarm1 -= 1;
+    engine::setTimeScale(kFrozenTimeScale);
+    if (alarm1 <= 0) {
+        alarm1 = 0;
+        engine::setTimeScale(1.f);
+        if (menu) menu->ShowLevelFailed();
+    }
+}
+
+}  // namespace game

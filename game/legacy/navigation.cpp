@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/png.h"
 #include "engine/ui/gui.h"
+#include "game/level/small_crate_drop_off.h"
 
 namespace game {
 
@@ -49,6 +50,12 @@ void compass01::onFrame() {
 }
 
 void compass01::onGui(engine::Gui& gui) {
+    // Bright letters on a see-through box (drawn after them), in this hook's own style only.
+    const engine::Color color = gui.color, background = gui.backgroundColor;
+    const float fontSize = gui.fontSize;
+    gui.color = {1.f, 0.85f, 0.25f, 1.f};
+    gui.backgroundColor = {0.f, 0.f, 0.f, 0.3f};
+    gui.fontSize = 20.f;
     const int half = halfWidth();
     if (degreeOffset >= -84 && degreeOffset <= 89) letter(gui, half - 2 * degreeOffset, "N");
     if (degreeOffset >= 6 && degreeOffset <= 179) letter(gui, half + 180 - 2 * degreeOffset, "E");
@@ -57,6 +64,9 @@ void compass01::onGui(engine::Gui& gui) {
     if (facingDir >= 187 && degreeOffset <= -6) letter(gui, half + 540 - 2 * facingDir, "W");
     gui.box({static_cast<float>(half - 180), static_cast<float>(engine::os::screenHeight() - 65), 360.f, 35.f},
             "Heading");
+    gui.color = color;
+    gui.backgroundColor = background;
+    gui.fontSize = fontSize;
 }
 
 void compass_144::onStart() {
@@ -94,6 +104,18 @@ void waypointArrow::onStart() {
 
 void waypointArrow::onFrame() {
     if (const engine::SceneObject* t = target.get()) aim(transform(), t->transform().position(), {0.f, 0.f, 1.f});
+}
+
+void wayPointArrow::onStart() {
+    if (target) return;
+    if (SmallCrateDropOff* goal = engine::world().findComponent<SmallCrateDropOff>())
+        target = &goal->object();
+    else
+        engine::logError("SmallCrateDropOff target missing!!!");
+}
+
+void wayPointArrow::onFrame() {
+    if (const engine::SceneObject* t = target.get()) aim(transform(), t->transform().position(), {0.f, 1.f, 0.f});
 }
 
 void noRotate::onFrame() { transform().setRotation(glm::quat(1.f, 0.f, 0.f, 0.f)); }

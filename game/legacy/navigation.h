@@ -49,6 +49,15 @@ public:
     void onFrame() override;
 };
 
+/// Like waypointArrow, with the world's up as up; with no target it takes the scene's first goal
+/// (SmallCrateDropOff) at start, and says so once if there is none.
+class wayPointArrow : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> target;
+    void onStart() override;
+    void onFrame() override;
+};
+
 class noRotate : public engine::Component {
 public:
     void onFrame() override;

@@ -1,16 +1,34 @@
 #include "game/legacy/register.h"
 
 #include "engine/content/registry.h"
+#include "game/legacy/level_chain.h"
 #include "game/legacy/navigation.h"
 #include "game/legacy/props.h"
 #include "game/legacy/raise_volume.h"
 #include "game/legacy/score_keeper.h"
 #include "game/legacy/small_buttons.h"
 #include "game/legacy/timers.h"
+#include "game/level/small_crate_drop_off.h"
 
 namespace game {
 
 namespace {
+
+void registerScoring(engine::ComponentRegistry& r) {
+    r.add<scoreKeeper>("scoreKeeper", [](engine::FieldList<scoreKeeper>& f) {
+        f.field("myCurrentTime", &scoreKeeper::myCurrentTime);
+        f.field("freezeTimer", &scoreKeeper::freezeTimer);
+        f.field("smallScore", &scoreKeeper::smallScore);
+        f.field("largeScore", &scoreKeeper::largeScore);
+        f.field("timeBonus", &scoreKeeper::timeBonus);
+    });
+    r.add<LevelDisplay>("LevelDisplay", [](engine::FieldList<LevelDisplay>& f) { f.field("level1", &LevelDisplay::level1); });
+    r.add<SpaceBarContinue>("SpaceBarContinue");
+    r.add<UIButtonNextRoom>("UIButtonNextRoom",
+                            [](engine::FieldList<UIButtonNextRoom>& f) { f.handler("OnClick", &UIButtonNextRoom::OnClick); });
+    r.add<MainMenu>("MainMenu", [](engine::FieldList<MainMenu>& f) { f.handler("OnPlayBtn", &MainMenu::OnPlayBtn); });
+    r.add<resultsLabels>("resultsLabels");
+}
 
 void registerTimers(engine::ComponentRegistry& r) {
     r.add<newTimer>("newTimer", [](engine::FieldList<newTimer>& f) { f.field("myTimer", &newTimer::myTimer); });
@@ -27,6 +45,8 @@ void registerNavigation(engine::ComponentRegistry& r) {
     r.add<compass_144>("compass_144", [](engine::FieldList<compass_144>& f) { f.field("compTex", &compass_144::compTex); });
     r.add<waypointArrow>("waypointArrow",
                          [](engine::FieldList<waypointArrow>& f) { f.field("target", &waypointArrow::target); });
+    r.add<wayPointArrow>("wayPointArrow",
+                         [](engine::FieldList<wayPointArrow>& f) { f.field("target", &wayPointArrow::target); });
     r.add<noRotate>("noRotate");
 }
 
@@ -57,7 +77,12 @@ void registerProps(engine::ComponentRegistry& r) {
 }
 
 void registerButtons(engine::ComponentRegistry& r) {
-    r.add<toggleAudio>("toggleAudio", [](engine::FieldList<toggleAudio>& f) { f.field("label", &toggleAudio::label); });
+    r.add<raiseVolume>("raiseVolume");
+    r.add<toggleAudio>("toggleAudio", [](engine::FieldList<toggleAudio>& f) {
+        f.field("label", &toggleAudio::label);
+        f.handler("OnClick", &toggleAudio::OnClick);
+        f.handler("OnAudioClick", &toggleAudio::OnAudioClick);
+    });
     r.add<AudioBackOn>("AudioBackOn");
     r.add<BackgroundAudio>("BackgroundAudio",
                            [](engine::FieldList<BackgroundAudio>& f) { f.field("target", &BackgroundAudio::target); });
@@ -66,20 +91,19 @@ void registerButtons(engine::ComponentRegistry& r) {
         f.field("TitleDisplay", &instructionsButton::TitleDisplay);
         f.field("PlayMoreGamesButton", &instructionsButton::PlayMoreGamesButton);
         f.field("InstructionText", &instructionsButton::InstructionText);
+        f.handler("OnClick", &instructionsButton::OnClick);
     });
     r.add<StartMenu>("StartMenu");
-    r.add<Driver1>("Driver1");
-    r.add<goToURL>("goToURL");
-    r.add<isOnURL>("isOnURL");
+    r.add<Driver1>("Driver1", [](engine::FieldList<Driver1>& f) { f.handler("OnClick", &Driver1::OnClick); });
+    r.add<goToURL>("goToURL", [](engine::FieldList<goToURL>& f) { f.handler("OnClick", &goToURL::OnClick); });
+    r.add<isOnURL>("isOnURL", [](engine::FieldList<isOnURL>& f) { f.handler("OnClick", &isOnURL::OnClick); });
     r.add<DontDestory>("DontDestory");
 }
 
 }  // namespace
 
 void registerLegacyComponents(engine::ComponentRegistry& r) {
-    // The shared level values' holders; the goal, the cargo watch and the level reset write them.
-    r.add<scoreKeeper>("scoreKeeper");
-    r.add<raiseVolume>("raiseVolume");
+    registerScoring(r);
     registerTimers(r);
     registerNavigation(r);
     registerProps(r);

@@ -1,6 +1,7 @@
 // The older audio and menu buttons through the real engine: the sound toggle and its label, the
 // instructions toggle, the start menu's time scale and the audio un-pause.
 #include "engine/audio/audio.h"
+#include "game/legacy/raise_volume.h"
 #include "game/legacy/small_buttons.h"
 #include "tests/game/legacy_fixture.h"
 
@@ -13,6 +14,7 @@ class Buttons : public LegacyTest {
 protected:
     void TearDown() override {
         game::toggleAudio::isMuted = false;
+        game::raiseVolume::isUp = false;
         audio::setPaused(false);
         LegacyTest::TearDown();
     }
@@ -71,6 +73,56 @@ TEST_F(Buttons, AStartMenuRunsTimeAndAudioComesBackOn) {
     EXPECT_TRUE(audio::paused()) << "not before its start hook";
     engine.frame();
     EXPECT_FALSE(audio::paused());
+}
+
+TEST_F(Buttons, TheVolumeRampAndTheMuteTable) {
+    struct Case {
+        bool isUp, muted;
+        float before, afterOneFrame;
+    };
+    for (const Case& c : {Case{false, false, 0.5f, 0.51f}, Case{true, false, 0.5f, 0.47f}, Case{false, false, 0.995f, 1.005f},
+                          Case{false, false, 1.005f, 1.005f}, Case{true, false, 0.01f, -0.02f}, Case{true, false, -0.02f, -0.02f},
+                          Case{false, true, 0.f, 0.f}, Case{false, true, 0.5f, 0.5f}, Case{true, true, 0.5f, 0.5f}}) {
+        auto* fader = object("Fader")->addComponent<game::raiseVolume>();
+        game::raiseVolume::isUp = true;
+        engine.frame();  // the start hook turns the fader to fading in
+        EXPECT_FALSE(game::raiseVolume::isUp);
+        game::raiseVolume::isUp = c.isUp;
+        game::toggleAudio::isMuted = c.muted;
+        audio::setListenerVolume(c.before);
+        engine.frame();
+        EXPECT_NEAR(audio::listenerVolume(), c.afterOneFrame, 1e-6f)
+            << "up " << c.isUp << " muted " << c.muted << " from " << c.before;
+        engine.world().destroy(&fader->object());
+        engine.frame();
+    }
+}
+
+TEST_F(Buttons, AFadeOutTakesThirtyFourFramesAndARiseAboutAHundred) {
+    object("Fader")->addComponent<game::raiseVolume>();
+    engine.frame();
+    game::raiseVolume::isUp = true;
+    audio::setListenerVolume(1.f);
+    frames(33);
+    EXPECT_GT(audio::listenerVolume(), 0.f);
+    engine.frame();
+    EXPECT_LE(audio::listenerVolume(), 0.f) << "the last step goes a little below 0";
+    const float bottom = audio::listenerVolume();
+    frames(10);
+    EXPECT_EQ(audio::listenerVolume(), bottom);
+
+    game::raiseVolume::isUp = false;
+    audio::setListenerVolume(0.f);
+    int n = 0;
+    while (audio::listenerVolume() < 1.f && n < 200) {
+        engine.frame();
+        ++n;
+    }
+    EXPECT_GE(n, 100);
+    EXPECT_LE(n, 101);
+    const float top = audio::listenerVolume();
+    frames(10);
+    EXPECT_EQ(audio::listenerVolume(), top) << "stops once at or above 1";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/catalogue/level_table.h"
 #include "game/legacy/level_chain.h"
 #include "game/legacy/navigation.h"
+#include "game/legacy/raise_volume.h"
 #include "game/legacy/score_keeper.h"
 #include "game/level/game_menu.h"
 #include "game/level/small_crate_drop_off.h"
@@ -178,6 +179,18 @@ TEST_F(Chain, AtTheEndAndOutsideTheChainSpaceOnlySilences) {
         EXPECT_TRUE(game::smallInVolume::canReset);
         EXPECT_EQ(engine.clock().timeScale, 0.5f);
         EXPECT_LE(audio::listenerVolume(), 0.02f) << s << ": silenced (a fader may have begun again)";
+    }
+}
+
+TEST_F(Chain, EveryScenesSoundComesBackAfterTheSilentSceneChange) {
+    // Scene changes set the volume to 0; one fader per scene brings it back at 0.01 a frame.
+    for (const char* s : {"Menu", "level_builder_1", "level_builder_2", "final_level_Title", "final_level_01",
+                          "final_level_10", "final_level_open"}) {
+        load(s);
+        EXPECT_EQ(engine.world().findComponents<game::raiseVolume>().size(), 1u) << s;
+        audio::setListenerVolume(0.f);
+        frames(10);
+        EXPECT_NEAR(audio::listenerVolume(), 0.1f, 1e-4f) << s;
     }
 }
 

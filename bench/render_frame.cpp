@@ -1,11 +1,18 @@
-// Cost of drawing a level-like frame offscreen at 1280x720 with its UI, against a frame that only
-// clears and draws an empty UI frame, in the same run. Prints the median of each and their ratio
-// last. Frames are waited for (glFinish), so the time is the whole frame, not its submission.
+// Cost of the engine drawing a level-like frame offscreen at 1280x720 with its UI, against a small
+// hand-written OpenGL program drawing exactly the same geometry (the same meshes at the same levels
+// of detail, instance counts, shaders, target size and UI draw list) with the fewest GL calls. The
+// engine's frame is also drawn as before culling and levels of detail, every face at full detail,
+// so the saving shows. The three alternate frame by frame in one run, so a busy machine slows them
+// alike, and every frame is waited for (glFinish): the time is the whole frame, not its submission.
+// Prints the medians, the level frame's triangles, and the engine/hand-written ratio last.
+// Arguments: [frames (200)] [PNG files to write the engine's and the hand-written frames to].
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/render_frame/hand_drawn_frame.h"
 #include "engine/core/core.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
@@ -118,18 +125,15 @@ struct Hud : engine::Component {
     void onGui(engine::Gui& gui) override { gui.label({560, 20, 200, 30}, "Delivery in 400 m"); }
 };
 
-double medianFrame(engine::Engine& e, render::Renderer& r, int frames) {
-    for (int i = 0; i < 20; ++i) e.frame();  // fonts, textures and caches settle
-    r.finish();
-    std::vector<double> t;
-    t.reserve(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        const double a = bench::nowSeconds();
-        e.frame();
-        r.finish();
-        t.push_back(bench::nowSeconds() - a);
+int pixelsApart(const render::Image8& a, const render::Image8& b) {
+    if (a.pixels.size() != b.pixels.size()) return a.width * a.height;
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
+        int d = 0;
+        for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(a.pixels[i + c] - b.pixels[i + c]));
+        n += d > 8 ? 1 : 0;
     }
-    return bench::median(t);
+    return n;
 }
 
 }  // namespace
@@ -147,19 +151,68 @@ int main(int argc, char** argv) {
     }
     e.addModule(&uiSystem);
     e.addModule(r.get());
-
-    const double empty = medianFrame(e, *r, frames);  // nothing in the world: clear and an empty UI frame
     buildLevel(e.world());
     buildUi(e.world());
     e.world().createObject("Hud")->addComponent<Hud>();
-    const double level = medianFrame(e, *r, frames);
-    if (argc > 2) {
-        render::Image8 img;
-        if (r->capture(img) && render::writePng(argv[2], img, &error)) std::printf("frame written to %s\n", argv[2]);
+    for (int i = 0; i < 20; ++i) e.frame();  // fonts, textures and caches settle
+    r->finish();
+    bench::HandDrawnFrame hand;
+    if (!hand.create(1280, 720, &error)) {
+        std::fprintf(stderr, "render_frame: %s\n", error.c_str());
+        return 1;
     }
-    std::printf("meshes drawn per frame: %d\n", r->lastDrawCount());
-    std::printf("empty frame (clear + empty UI frame), median: %.3f ms\n", empty * 1e3);
-    std::printf("level frame with UI, median: %.3f ms\n", level * 1e3);
-    std::printf("level frame / empty frame: %.2f\n", level / empty);
+
+    const render::DrawOptions before{.cullBackFaces = false, .levelOfDetail = false};
+    std::vector<double> tBefore, tLevel, tHand;
+    std::int64_t trianglesBefore = 0, triangles = 0;
+    auto engineFrame = [&](const render::DrawOptions& o, std::vector<double>* t, std::int64_t* tris) {
+        r->drawOptions = o;
+        const double a = bench::nowSeconds();
+        e.frame();
+        r->finish();
+        if (t) t->push_back(bench::nowSeconds() - a);
+        *tris = r->lastTriangleCount();
+    };
+    // Each round draws all three, in turns reversed every other round so none always follows the
+    // same one. A busy machine slows the three of one round alike: the ratio is taken round by round.
+    std::vector<double> ratios;
+    for (int i = -10; i < frames; ++i) {  // the first rounds only warm up
+        std::vector<double>* keep[3] = {&tBefore, &tLevel, &tHand};
+        if (i < 0) keep[0] = keep[1] = keep[2] = nullptr;
+        const std::size_t n = tLevel.size();
+        for (int k = 0; k < 3; ++k) {
+            switch (i % 2 ? 2 - k : k) {
+                case 0: engineFrame(before, keep[0], &trianglesBefore); break;
+                case 1: engineFrame({}, keep[1], &triangles); break;
+                default: {
+                    const double a = bench::nowSeconds();
+                    hand.drawAndWait();
+                    if (keep[2]) keep[2]->push_back(bench::nowSeconds() - a);
+                }
+            }
+        }
+        if (i >= 0) ratios.push_back(tLevel[n] / tHand[n]);
+    }
+
+    render::Image8 mine, theirs;
+    engineFrame({}, nullptr, &triangles);
+    r->capture(mine);
+    hand.drawAndWait();
+    hand.capture(theirs);
+    if (argc > 2 && render::writePng(argv[2], mine, &error)) std::printf("frame written to %s\n", argv[2]);
+    if (argc > 3 && render::writePng(argv[3], theirs, &error)) std::printf("hand-written frame written to %s\n", argv[3]);
+    const double msBefore = bench::median(tBefore) * 1e3, ms = bench::median(tLevel) * 1e3,
+                 msHand = bench::median(tHand) * 1e3;
+    std::printf("level frame: %d meshes in %d draw calls; the hand-written one: %d draw calls, %lld triangles, its "
+                "picture %d pixels apart\n",
+                r->lastDrawCount(), r->lastDrawCalls(), hand.drawCalls(), static_cast<long long>(hand.triangles()),
+                pixelsApart(mine, theirs));
+    std::printf("hand-written frame of the same geometry, median: %.3f ms\n", msHand);
+    std::printf("level frame as before (no culling, full detail), median: %.3f ms, %lld triangles per frame\n", msBefore,
+                static_cast<long long>(trianglesBefore));
+    std::printf("level frame with UI, median: %.3f ms, %lld triangles per frame (%.0f%% less time than before)\n", ms,
+                static_cast<long long>(triangles), (1.0 - ms / msBefore) * 100.0);
+    std::printf("engine / hand-written (median of the rounds' ratios): %.3f\n", bench::median(ratios));
+    hand.destroy();
     return 0;
 }

@@ -1,25 +1,58 @@
 #pragma once
-// The built-in meshes on the GPU: one vertex array each (position, normal, uv). Internal.
+// The built-in meshes: their geometry, and each on the GPU as one vertex array (position, normal,
+// uv). Every triangle is wound counter-clockwise seen from outside the mesh, so back faces of the
+// closed meshes (box, cylinder, sphere) can be culled; the plane is open and drawn two-sided.
+// The round meshes come in levels of detail, finest first. Internal to engine/render.
 #include <epoxy/gl.h>
 
 #include <array>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/render/mesh_renderer.h"
 
 namespace engine::render {
+
+struct MeshVertex {
+    glm::vec3 position, normal;
+    glm::vec2 uv;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<unsigned> indices;  // three a triangle
+    bool twoSided = false;          // open: seen from both sides, never culled
+};
+
+constexpr int kMaxLevels = 4;
+
+/// Levels of detail of a mesh kind: 1 for the box and the plane, kMaxLevels for the round ones.
+[[nodiscard]] int levelCount(Mesh m);
+/// The geometry of a mesh kind at a level (0 is the finest, the only level before there were levels).
+[[nodiscard]] MeshData meshData(Mesh m, int level);
+/// The coarsest level whose outline stays within a quarter pixel of the round shape when the mesh's
+/// radius covers `radiusPixels` on the screen. A few multiplications.
+[[nodiscard]] int levelFor(Mesh m, float radiusPixels);
+/// The level for a mesh placed by `model`, seen from `eye` with `pixelsPerMetre` pixels to a metre
+/// one metre ahead; nothing nearer than `nearClip` counts as nearer.
+[[nodiscard]] int levelFor(Mesh m, const glm::mat4& model, glm::vec3 eye, float pixelsPerMetre, float nearClip);
 
 class MeshSet {
 public:
     struct Gpu {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
+        bool twoSided = false;
     };
     void create();
     void destroy();
-    [[nodiscard]] const Gpu& get(Mesh m) const { return meshes_[static_cast<std::size_t>(m)]; }
+    [[nodiscard]] const Gpu& get(Mesh m, int level = 0) const {
+        return meshes_[static_cast<std::size_t>(m)][static_cast<std::size_t>(level)];
+    }
 
 private:
-    std::array<Gpu, 4> meshes_{};
+    std::array<std::array<Gpu, kMaxLevels>, 4> meshes_{};
 };
 
 }  // namespace engine::render

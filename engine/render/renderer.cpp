@@ -110,14 +110,17 @@ void Renderer::draw() {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const glm::vec2 screen(size_);
-    draws_ = cam ? scene_->draw(*cam, screen, *textures_) : 0;
+    draws_ = cam ? scene_->draw(*cam, screen, *textures_, drawOptions) : 0;
     glDisable(GL_DEPTH_TEST);
     Engine* e = Engine::tryCurrent();
     const float dt = e ? e->clock().unscaledDeltaTime : 1.f / 60.f;
-    ui_->draw(screen, dt, uiSystem ? &uiSystem->gui() : nullptr, *textures_);
+    const int uiTriangles = ui_->draw(screen, dt, uiSystem ? &uiSystem->gui() : nullptr, *textures_);
+    triangles_ = (cam ? scene_->triangles() : 0) + uiTriangles;
     surface_->present(fbo_, size_);
     ++frames_;
 }
+
+int Renderer::lastDrawCalls() const { return scene_ ? scene_->calls() : 0; }
 
 void Renderer::finish() {
     if (ready_) glFinish();

@@ -37,6 +37,16 @@ struct RendererConfig {
     std::filesystem::path contentFolder = "data";
 };
 
+/// How the 3D scene is drawn. The defaults are the game's; with both off every face of every mesh is
+/// drawn at full detail, as before there was culling, to compare pictures and costs against.
+struct DrawOptions {
+    /// Closed meshes (box, cylinder, sphere) are drawn without the faces turned away.
+    bool cullBackFaces = true;
+    /// Round meshes are drawn with fewer segments the smaller they are on the screen, never so
+    /// few that their outline strays by more than a quarter of a pixel.
+    bool levelOfDetail = true;
+};
+
 class Renderer : public Module {
 public:
     /// Opens the backend and the GL resources; null with one message when that is impossible.
@@ -61,6 +71,11 @@ public:
     /// Frames drawn, and mesh draws in the last one.
     [[nodiscard]] std::int64_t framesDrawn() const { return frames_; }
     [[nodiscard]] int lastDrawCount() const { return draws_; }
+    /// Draw calls of the 3D scene in the last frame.
+    [[nodiscard]] int lastDrawCalls() const;
+    /// Triangles submitted in the last frame, scene and UI.
+    [[nodiscard]] std::int64_t lastTriangleCount() const { return triangles_; }
+    DrawOptions drawOptions;
 
 private:
     Renderer();
@@ -76,6 +91,7 @@ private:
     glm::ivec2 size_{0};
     std::int64_t frames_ = 0;
     int draws_ = 0;
+    std::int64_t triangles_ = 0;
     bool ready_ = false;
 };
 

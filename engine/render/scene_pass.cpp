@@ -1,6 +1,7 @@
 #include "engine/render/scene_pass.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -8,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_util.h"
+#include "engine/render/renderer.h"
 
 namespace engine::render {
 
@@ -72,6 +74,9 @@ void main() {
 
 }  // namespace
 
+const char* ScenePass::vertexSource() { return kVertex; }
+const char* ScenePass::fragmentSource() { return kFragment; }
+
 bool ScenePass::create(std::string* error) {
     program_ = gl::program(kVertex, kFragment, error);
     if (!program_) return false;
@@ -88,16 +93,17 @@ bool ScenePass::create(std::string* error) {
     glGenBuffers(1, &instanceBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     // Every mesh's vertex array reads its per-instance attributes from the one instance buffer.
-    for (Mesh m : {Mesh::Box, Mesh::Cylinder, Mesh::Plane, Mesh::Sphere}) {
-        glBindVertexArray(meshes_.get(m).vao);
-        for (GLuint i = 0; i < 9; ++i) {
-            const GLuint loc = 3 + i;
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(i * sizeof(glm::vec4))));
-            glVertexAttribDivisor(loc, 1);
+    for (Mesh m : {Mesh::Box, Mesh::Cylinder, Mesh::Plane, Mesh::Sphere})
+        for (int level = 0; level < levelCount(m); ++level) {
+            glBindVertexArray(meshes_.get(m, level).vao);
+            for (GLuint i = 0; i < 9; ++i) {
+                const GLuint loc = 3 + i;
+                glEnableVertexAttribArray(loc);
+                glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(i * sizeof(glm::vec4))));
+                glVertexAttribDivisor(loc, 1);
+            }
         }
-    }
     glBindVertexArray(0);
     instances_.reserve(512);
     sorted_.reserve(512);
@@ -113,13 +119,20 @@ void ScenePass::destroy() {
     program_ = 0;
 }
 
-void ScenePass::collect(TextureCache& textures) {
+void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail) {
     instances_.clear();
     items_.clear();
+    const glm::vec3 eye = camera.transform().position();
+    // Pixels a metre covers one metre ahead of the camera.
+    const float pixelsPerMetre = screen.y * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
     for (const MeshRenderer* r : MeshRenderer::active()) {
         if (r->color.a <= 0.f) continue;
         const glm::mat4 model = glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size);
-        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
+        const glm::mat3 m3(model);
+        const glm::mat3 n = glm::transpose(glm::inverse(m3));
+        const int level = levelOfDetail ? levelFor(r->mesh, model, eye, pixelsPerMetre, camera.nearClip) : 0;
+        // A mirroring scale turns the winding over; such meshes are drawn with the other front face.
+        const bool mirrored = glm::determinant(m3) < 0.f;
         Instance in;
         in.model = model;
         for (int row = 0; row < 3; ++row) in.normal[row] = {n[0][row], n[1][row], n[2][row], 0.f};
@@ -127,8 +140,9 @@ void ScenePass::collect(TextureCache& textures) {
         in.color = {r->color.r, r->color.g, r->color.b, r->color.a};
         in.uv = {r->mainTextureScale, r->mainTextureOffset};
         const GLuint tex = textures.get(r->texture);
-        const std::uint64_t key = (static_cast<std::uint64_t>(r->color.a < 1.f) << 40) |
-                                  (static_cast<std::uint64_t>(tex) << 8) | static_cast<std::uint64_t>(r->mesh);
+        const std::uint64_t key = (static_cast<std::uint64_t>(r->color.a < 1.f) << 41) |
+                                  (static_cast<std::uint64_t>(mirrored) << 40) | (static_cast<std::uint64_t>(tex) << 8) |
+                                  (static_cast<std::uint64_t>(level) << 4) | static_cast<std::uint64_t>(r->mesh);
         items_.push_back({key, static_cast<std::uint32_t>(instances_.size())});
         instances_.push_back(in);
     }
@@ -139,9 +153,10 @@ void ScenePass::collect(TextureCache& textures) {
     for (std::size_t i = 0; i < items_.size(); ++i) sorted_[i] = instances_[items_[i].index];
 }
 
-int ScenePass::draw(const Camera& camera, glm::vec2 screen, TextureCache& textures) {
-    collect(textures);
+int ScenePass::draw(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options) {
+    collect(camera, screen, textures, options.levelOfDetail);
     calls_ = 0;
+    triangles_ = 0;
     glUseProgram(program_);
     const glm::mat4 vp = camera.viewProjection(screen);
     glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(vp));
@@ -169,22 +184,37 @@ int ScenePass::draw(const Camera& camera, glm::vec2 screen, TextureCache& textur
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)), sorted_.data());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);  // planes and thin boards are seen from both sides
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    glCullFace(GL_BACK);
     bool blending = false;
+    bool culling = false;
+    GLenum frontFace = GL_CCW;
+    glDisable(GL_CULL_FACE);
+    glFrontFace(frontFace);
     for (std::size_t i = 0; i < items_.size();) {
         std::size_t j = i;
         while (j < items_.size() && items_[j].key == items_[i].key) ++j;
         const std::uint64_t key = items_[i].key;
-        if ((key >> 40) && !blending) {  // see-through groups sort last
+        if ((key >> 41) && !blending) {  // see-through groups sort last
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             blending = true;
         }
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>((key >> 8) & 0xffffffffu));
-        const MeshSet::Gpu& g = meshes_.get(static_cast<Mesh>(key & 0xff));
+        const MeshSet::Gpu& g = meshes_.get(static_cast<Mesh>(key & 0xf), static_cast<int>((key >> 4) & 0xf));
+        if (const bool cull = options.cullBackFaces && !g.twoSided; cull != culling) {
+            if (cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            culling = cull;
+        }
+        if (const GLenum f = (key >> 40) & 1 ? GL_CW : GL_CCW; f != frontFace) {
+            glFrontFace(f);
+            frontFace = f;
+        }
         glBindVertexArray(g.vao);
         // Instance attributes start at this group's first instance.
         for (GLuint a = 0; a < 9; ++a)
@@ -192,10 +222,13 @@ int ScenePass::draw(const Camera& camera, glm::vec2 screen, TextureCache& textur
                                   reinterpret_cast<void*>(i * sizeof(Instance) + a * sizeof(glm::vec4)));
         glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
         ++calls_;
+        triangles_ += static_cast<std::int64_t>(g.count / 3) * static_cast<std::int64_t>(j - i);
         i = j;
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
     return static_cast<int>(items_.size());
 }

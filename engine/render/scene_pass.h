@@ -1,8 +1,9 @@
 #pragma once
 // Draws the 3D scene: every active MeshRenderer, lit by the main light, seen by a camera. Opaque
-// meshes first, then see-through ones blended over them. Renderers sharing a mesh and texture are
-// drawn as one instanced call: on a software rasteriser each call has a large fixed cost.
-// Internal to engine/render.
+// meshes first, then see-through ones blended over them. Renderers sharing a mesh, its level of
+// detail and a texture are drawn as one instanced call: on a software rasteriser each call has a
+// large fixed cost. Closed meshes are drawn without their back faces, and round ones with fewer
+// segments the smaller they are on the screen. Internal to engine/render.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -18,14 +19,20 @@ namespace engine::render {
 
 class Camera;
 
+struct DrawOptions;
+
 class ScenePass {
 public:
     bool create(std::string* error);
     void destroy();
     /// Draws into the bound framebuffer, whose size is `screen` pixels. Returns the meshes drawn.
-    int draw(const Camera& camera, glm::vec2 screen, TextureCache& textures);
-    /// Draw calls in the last frame.
+    int draw(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options);
+    /// The scene's shader, as its GLSL source (for drawing the same frame by other means).
+    [[nodiscard]] static const char* vertexSource();
+    [[nodiscard]] static const char* fragmentSource();
+    /// Draw calls and triangles submitted in the last frame.
     [[nodiscard]] int calls() const { return calls_; }
+    [[nodiscard]] std::int64_t triangles() const { return triangles_; }
 
 private:
     struct Instance {
@@ -35,10 +42,10 @@ private:
         glm::vec4 uv;  // scale xy, offset zw
     };
     struct Item {
-        std::uint64_t key;  // transparent, texture, mesh: one group per key
+        std::uint64_t key;  // transparent, mirrored, texture, level, mesh: one group per key
         std::uint32_t index;
     };
-    void collect(TextureCache& textures);
+    void collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail);
     MeshSet meshes_;
     GLuint program_ = 0, instanceBuffer_ = 0;
     GLint uViewProjection_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uEye_ = -1, uSky_ = -1,
@@ -47,6 +54,7 @@ private:
     std::vector<Item> items_;
     std::size_t bufferCapacity_ = 0;
     int calls_ = 0;
+    std::int64_t triangles_ = 0;
 };
 
 }  // namespace engine::render

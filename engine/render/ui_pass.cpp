@@ -187,7 +187,7 @@ void UiPass::destroy() {
     backend_ = false;
 }
 
-void UiPass::draw(glm::vec2 screen, float deltaSeconds, const Gui* gui, TextureCache& textures) {
+int UiPass::draw(glm::vec2 screen, float deltaSeconds, const Gui* gui, TextureCache& textures) {
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(screen.x, screen.y);
@@ -201,7 +201,9 @@ void UiPass::draw(glm::vec2 screen, float deltaSeconds, const Gui* gui, TextureC
     }
     if (gui) drawGui(dl, fonts_, *gui, textures);
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImDrawData* data = ImGui::GetDrawData();
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    return data->TotalIdxCount / 3;
 }
 
 }  // namespace engine::render

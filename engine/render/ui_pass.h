@@ -22,8 +22,9 @@ public:
     /// Makes the ImGui context and font atlas; false with a message if its GL backend will not start.
     bool create(std::string* error);
     void destroy();
-    /// Draws the canvases, then `gui`'s record (when given), into the bound framebuffer.
-    void draw(glm::vec2 screen, float deltaSeconds, const Gui* gui, TextureCache& textures);
+    /// Draws the canvases, then `gui`'s record (when given), into the bound framebuffer. Returns
+    /// the triangles drawn.
+    int draw(glm::vec2 screen, float deltaSeconds, const Gui* gui, TextureCache& textures);
 
 private:
     ImGuiContext* context_ = nullptr;

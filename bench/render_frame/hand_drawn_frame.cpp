@@ -1,0 +1,359 @@
+#include "bench/render_frame/hand_drawn_frame.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/scene_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_util.h"
+#include "engine/render/meshes.h"
+#include "engine/render/scene_pass.h"
+
+namespace bench {
+
+namespace render = engine::render;
+
+namespace {
+
+// The scene shader's per-instance attributes, as its vertex stage reads them (locations 3..11).
+struct Instance {
+    glm::mat4 model;
+    glm::vec4 normal[3];
+    glm::vec4 color;
+    glm::vec4 uv;
+};
+
+// The UI shader of the engine's UI backend, in GLSL 3.30.
+const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 Position;
+layout(location = 1) in vec2 UV;
+layout(location = 2) in vec4 Color;
+uniform mat4 ProjMtx;
+out vec2 Frag_UV;
+out vec4 Frag_Color;
+void main() {
+    Frag_UV = UV;
+    Frag_Color = Color;
+    gl_Position = ProjMtx * vec4(Position.xy, 0, 1);
+}
+)";
+const char* kUiFragment = R"(#version 330 core
+uniform sampler2D Texture;
+in vec2 Frag_UV;
+in vec4 Frag_Color;
+out vec4 Out_Color;
+void main() { Out_Color = Frag_Color * texture(Texture, Frag_UV.st); }
+)";
+
+bool fail(std::string* error, const std::string& why) {
+    if (error) *error = "hand-drawn frame: " + why;
+    return false;
+}
+
+GLuint texture(int w, int h, const void* rgba, GLint filter) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return t;
+}
+
+}  // namespace
+
+bool HandDrawnFrame::create(int width, int height, std::string* error) {
+    width_ = width;
+    height_ = height;
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail(error, "incomplete framebuffer");
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    white_ = texture(1, 1, white, GL_LINEAR);
+    return buildScene(error) && buildUi(error);
+}
+
+bool HandDrawnFrame::buildScene(std::string* error) {
+    const render::Camera* cam = render::Camera::main();
+    if (!cam) return fail(error, "the scene has no camera");
+    sceneProgram_ = render::gl::program(render::ScenePass::vertexSource(), render::ScenePass::fragmentSource(), error);
+    if (!sceneProgram_) return false;
+
+    // Instances in the engine's draw order: see-through last, then mirrored, level, mesh; scene
+    // order within a group.
+    struct Item {
+        std::uint32_t key, index;
+        Instance instance;
+    };
+    std::vector<Item> items;
+    const glm::vec3 eye = cam->transform().position();
+    const float pixelsPerMetre = static_cast<float>(height_) * 0.5f / std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    for (const render::MeshRenderer* r : render::MeshRenderer::active()) {
+        if (r->color.a <= 0.f) continue;
+        if (!r->texture.empty()) return fail(error, "textured meshes are not drawn here");
+        const glm::mat4 model = glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size);
+        const glm::mat3 m3(model);
+        const glm::mat3 n = glm::transpose(glm::inverse(m3));
+        Instance in;
+        in.model = model;
+        for (int row = 0; row < 3; ++row) in.normal[row] = {n[0][row], n[1][row], n[2][row], 0.f};
+        in.normal[0].w = r->unlit ? 1.f : 0.f;
+        in.color = {r->color.r, r->color.g, r->color.b, r->color.a};
+        in.uv = {r->mainTextureScale, r->mainTextureOffset};
+        const int level = render::levelFor(r->mesh, model, eye, pixelsPerMetre, cam->nearClip);
+        const std::uint32_t key = (static_cast<std::uint32_t>(r->color.a < 1.f) << 9) |
+                                  (static_cast<std::uint32_t>(glm::determinant(m3) < 0.f) << 8) |
+                                  (static_cast<std::uint32_t>(level) << 4) | static_cast<std::uint32_t>(r->mesh);
+        items.push_back({key, static_cast<std::uint32_t>(items.size()), in});
+    }
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+    std::vector<Instance> instances;
+    for (const Item& i : items) instances.push_back(i.instance);
+    glGenBuffers(1, &instanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+                 GL_STATIC_DRAW);
+
+    struct Uploaded {
+        GLuint vbo = 0, ebo = 0;
+        GLsizei count = 0;
+        bool twoSided = false;
+    };
+    Uploaded uploaded[4][render::kMaxLevels] = {};
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t j = i;
+        while (j < items.size() && items[j].key == items[i].key) ++j;
+        const std::uint32_t key = items[i].key;
+        const auto mesh = static_cast<render::Mesh>(key & 0xf);
+        const int level = static_cast<int>((key >> 4) & 0xf);
+        Uploaded& u = uploaded[key & 0xf][level];
+        if (!u.vbo) {
+            glBindVertexArray(0);  // binding an element buffer would change the bound array's
+            const render::MeshData d = render::meshData(mesh, level);
+            glGenBuffers(1, &u.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, u.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(render::MeshVertex)),
+                         d.vertices.data(), GL_STATIC_DRAW);
+            glGenBuffers(1, &u.ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, u.ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(unsigned)),
+                         d.indices.data(), GL_STATIC_DRAW);
+            u.count = static_cast<GLsizei>(d.indices.size());
+            u.twoSided = d.twoSided;
+            meshBuffers_.push_back(u.vbo);
+            meshBuffers_.push_back(u.ebo);
+        }
+        Group g;
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, u.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, u.ebo);
+        const auto stride = static_cast<GLsizei>(sizeof(render::MeshVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(render::MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(render::MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(render::MeshVertex, uv)));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        for (GLuint a = 0; a < 9; ++a) {
+            glEnableVertexAttribArray(3 + a);
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(i * sizeof(Instance) + a * sizeof(glm::vec4)));
+            glVertexAttribDivisor(3 + a, 1);
+        }
+        g.count = u.count;
+        g.instances = static_cast<GLsizei>(j - i);
+        g.cull = !u.twoSided;
+        g.frontClockwise = (key >> 8) & 1;
+        g.blend = (key >> 9) & 1;
+        groups_.push_back(g);
+        triangles_ += static_cast<std::int64_t>(g.count / 3) * g.instances;
+        i = j;
+    }
+    glBindVertexArray(0);
+
+    // The uniforms never change: set once, they stay with the program.
+    const render::Light* light = render::Light::main();
+    const glm::vec3 dir = light ? light->transform().forward() : glm::normalize(glm::vec3(0.3f, -1.f, 0.5f));
+    const float k = light ? light->intensity : 1.f;
+    const engine::Color lc = light ? light->color : engine::Color{1.f, 1.f, 1.f, 1.f};
+    const engine::Color amb = light ? light->ambient : engine::Color{0.45f, 0.48f, 0.52f, 1.f};
+    sky_ = {cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b};
+    const glm::mat4 vp = cam->viewProjection({static_cast<float>(width_), static_cast<float>(height_)});
+    auto u = [&](const char* name) { return glGetUniformLocation(sceneProgram_, name); };
+    glUseProgram(sceneProgram_);
+    glUniformMatrix4fv(u("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform1i(u("uTex"), 0);
+    glUniform3f(u("uLightDir"), dir.x, dir.y, dir.z);
+    glUniform3f(u("uLightColor"), lc.r * k, lc.g * k, lc.b * k);
+    glUniform3f(u("uAmbient"), amb.r, amb.g, amb.b);
+    glUniform3f(u("uEye"), eye.x, eye.y, eye.z);
+    glUniform3f(u("uSky"), sky_.x, sky_.y, sky_.z);
+    glUniform2f(u("uFog"), cam->farClip * 0.15f, cam->farClip * 0.6f);
+    return true;
+}
+
+bool HandDrawnFrame::buildUi(std::string* error) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data || !data->Valid) return fail(error, "no UI draw list: draw an engine frame first");
+    uiProgram_ = render::gl::program(kUiVertex, kUiFragment, error);
+    if (!uiProgram_) return false;
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    font_ = texture(w, h, pixels, GL_LINEAR);
+
+    // Every list into one buffer, indices rebased onto it, runs of one texture drawn as one call.
+    std::vector<ImDrawVert> vertices;
+    std::vector<unsigned> indices;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        const auto base = static_cast<unsigned>(vertices.size());
+        vertices.insert(vertices.end(), list->VtxBuffer.begin(), list->VtxBuffer.end());
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) return fail(error, "UI callbacks are not drawn here");
+            const ImVec4 clip = cmd.ClipRect;
+            if (clip.x > 0 || clip.y > 0 || clip.z < static_cast<float>(width_) || clip.w < static_cast<float>(height_))
+                return fail(error, "clipped UI is not drawn here");
+            if (cmd.TextureId != io.Fonts->TexID) return fail(error, "UI images are not drawn here");
+            if (uiRuns_.empty()) uiRuns_.push_back({font_, 0, 0});
+            for (unsigned e = 0; e < cmd.ElemCount; ++e)
+                indices.push_back(base + cmd.VtxOffset + list->IdxBuffer[static_cast<int>(cmd.IdxOffset + e)]);
+            uiRuns_.back().count += static_cast<GLsizei>(cmd.ElemCount);
+        }
+    }
+    triangles_ += static_cast<std::int64_t>(indices.size() / 3);
+    glGenVertexArrays(1, &uiVao_);
+    glBindVertexArray(uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ImDrawVert)), vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &uiEbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(),
+                 GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+    glBindVertexArray(0);
+
+    const float l = 0.f, r = static_cast<float>(width_), t = 0.f, b = static_cast<float>(height_);
+    const float ortho[16] = {2.f / (r - l), 0, 0, 0, 0, 2.f / (t - b), 0, 0, 0, 0, -1.f, 0, (r + l) / (l - r), (t + b) / (b - t), 0, 1.f};
+    glUseProgram(uiProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(uiProgram_, "ProjMtx"), 1, GL_FALSE, ortho);
+    glUniform1i(glGetUniformLocation(uiProgram_, "Texture"), 0);
+    glUseProgram(0);
+    return true;
+}
+
+void HandDrawnFrame::drawAndWait() {
+    // The engine's frames run in between on the same context, so the state a frame relies on is
+    // set each time; all else was set once.
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(sky_.x, sky_.y, sky_.z, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glUseProgram(sceneProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    bool cull = false, clockwise = false, blend = false;
+    for (const Group& g : groups_) {
+        if (g.cull != cull) {
+            if (g.cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            cull = g.cull;
+        }
+        if (g.frontClockwise != clockwise) {
+            glFrontFace(g.frontClockwise ? GL_CW : GL_CCW);
+            clockwise = g.frontClockwise;
+        }
+        if (g.blend && !blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            blend = true;
+        }
+        glBindVertexArray(g.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, g.instances);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram_);
+    glBindVertexArray(uiVao_);
+    for (const UiRun& run : uiRuns_) {
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glDrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(run.offset));
+    }
+    glBindVertexArray(0);
+    glFinish();
+}
+
+void HandDrawnFrame::capture(render::Image8& out) const {
+    out.width = width_;
+    out.height = height_;
+    out.channels = 3;
+    const std::size_t row = static_cast<std::size_t>(width_) * 3;
+    std::vector<std::uint8_t> flipped(row * static_cast<std::size_t>(height_));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, flipped.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    out.pixels.resize(flipped.size());
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * row,
+                    flipped.data() + static_cast<std::size_t>(height_ - 1 - y) * row, row);
+}
+
+void HandDrawnFrame::destroy() {
+    for (const Group& g : groups_) glDeleteVertexArrays(1, &g.vao);
+    groups_.clear();
+    if (!meshBuffers_.empty()) glDeleteBuffers(static_cast<GLsizei>(meshBuffers_.size()), meshBuffers_.data());
+    meshBuffers_.clear();
+    const GLuint buffers[] = {instanceBuffer_, uiVbo_, uiEbo_};
+    glDeleteBuffers(3, buffers);
+    glDeleteVertexArrays(1, &uiVao_);
+    const GLuint textures[] = {white_, font_};
+    glDeleteTextures(2, textures);
+    glDeleteProgram(sceneProgram_);
+    glDeleteProgram(uiProgram_);
+    glDeleteFramebuffers(1, &fbo_);
+    const GLuint renderbuffers[] = {color_, depth_};
+    glDeleteRenderbuffers(2, renderbuffers);
+}
+
+}  // namespace bench

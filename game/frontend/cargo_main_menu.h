@@ -1,8 +1,8 @@
 #pragma once
 // CargoMainMenu: the main menu's two halves. The showroom spawns every truck of the vehicle table at
 // one spot, shows one at a time, buys trucks with coins and stores the chosen one; the level pages
-// fill ten level buttons a page from the stored progress. The buttons reach the handlers through
-// MenuButton components in the scene; which panels they open is wired there too.
+// fill ten level buttons a page from the stored progress. The menu's buttons are bound to the
+// handlers (PrevCar ... OnNextPage) in the scene, and so are the panels they open (PanelSwitch).
 #include <map>
 #include <string>
 #include <vector>

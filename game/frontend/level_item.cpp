@@ -14,8 +14,6 @@ void setObjectActive(engine::Component* c, bool on) {
 }
 }  // namespace
 
-void LevelItem::onCreate() { menu_ui::onClick(*this, &LevelItem::OnClickLevel); }
-
 void LevelItem::SetLevel(int _lv, int level_pass) {
     lv = _lv;
     if (lv > level_pass) {

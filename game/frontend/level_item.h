@@ -2,7 +2,7 @@
 // LevelItem: one level button of the menu's level pages. Unlocked it shows its level number (the
 // global level number plus one); locked, a lock picture. A click on an unlocked button stores the
 // level as the one being played, shows the loading panel and loads the level's scene half a second
-// (of game time) later. It listens to the Button on its own object.
+// (of game time) later. The button's click is bound to OnClickLevel in the scene.
 #include <string>
 
 #include "engine/core/component.h"
@@ -32,8 +32,6 @@ public:
     /// Click handler: ignored while locked.
     void OnClickLevel();
     engine::Routine LoadLevel(std::string sceneName);
-
-    void onCreate() override;
 };
 
 }  // namespace game

@@ -1,7 +1,5 @@
 #include "game/frontend/menu_ui.h"
 
-#include "engine/core/log.h"
-#include "engine/ui/button.h"
 
 namespace game::menu_ui {
 
@@ -23,16 +21,6 @@ void step(int& index, int count, int delta, const engine::Ref<engine::SceneObjec
             setActive(nextBtn, false);
         }
     }
-}
-
-bool listenToButton(const engine::Component& owner, std::function<void()> listener) {
-    auto* button = owner.object().getComponent<engine::ui::Button>();
-    if (!button) {
-        engine::logError(owner.typeName() + ": " + owner.object().path() + " has no Button to listen to");
-        return false;
-    }
-    button->addListener(std::move(listener));
-    return true;
 }
 
 }  // namespace game::menu_ui

@@ -1,10 +1,8 @@
 #pragma once
 // Small steps shared by the menu's components. Every editor-set reference may be left out by a
 // scene; the menu then works without that button or label.
-#include <functional>
 #include <string>
 
-#include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/text.h"
@@ -23,16 +21,5 @@ inline void setText(const engine::Ref<engine::ui::Text>& t, std::string s) {
 /// row: the button of the end being left reappears, the one of the end arrived at goes.
 void step(int& index, int count, int delta, const engine::Ref<engine::SceneObject>& prevBtn,
           const engine::Ref<engine::SceneObject>& nextBtn);
-
-/// Adds `listener` to the Button on `owner`'s object; false, with an error line, when it has none.
-bool listenToButton(const engine::Component& owner, std::function<void()> listener);
-
-/// Calls `handler` on `self` for each click of the Button on its object, while `self` lives.
-template <class T>
-void onClick(T& self, void (T::*handler)()) {
-    (void)listenToButton(self, [ref = engine::Ref<T>(&self), handler] {
-        if (T* t = ref.get()) (t->*handler)();
-    });
-}
 
 }  // namespace game::menu_ui

@@ -4,7 +4,7 @@
 #include "game/catalogue/vehicle_table.h"
 #include "game/frontend/cargo_main_menu.h"
 #include "game/frontend/level_item.h"
-#include "game/frontend/menu_button.h"
+#include "game/frontend/panel_switch.h"
 #include "vehicle/vehicle_camera.h"
 
 namespace game {
@@ -27,6 +27,16 @@ void registerFrontendComponents(engine::ComponentRegistry& r) {
         f.field("m_buyBtn", &CargoMainMenu::m_buyBtn);
         f.field("m_vehicleCost", &CargoMainMenu::m_vehicleCost);
         f.field("m_selectBtn", &CargoMainMenu::m_selectBtn);
+        f.handler("PrevCar", &CargoMainMenu::PrevCar);
+        f.handler("NextCar", &CargoMainMenu::NextCar);
+        f.handler("OnSelectCar", &CargoMainMenu::OnSelectCar);
+        f.handler("OnBuyCar", &CargoMainMenu::OnBuyCar);
+        f.handler("OnVideoBtn", &CargoMainMenu::OnVideoBtn);
+        f.handler("OnBtnRate", &CargoMainMenu::OnBtnRate);
+        f.handler("OnBtnMoreGames", &CargoMainMenu::OnBtnMoreGames);
+        f.handler("OnEnterLevelSelect", &CargoMainMenu::OnEnterLevelSelect);
+        f.handler("OnPrePage", &CargoMainMenu::OnPrePage);
+        f.handler("OnNextPage", &CargoMainMenu::OnNextPage);
     });
     r.add<LevelItem>("LevelItem", [](engine::FieldList<LevelItem>& f) {
         f.field("lv", &LevelItem::lv);
@@ -34,22 +44,12 @@ void registerFrontendComponents(engine::ComponentRegistry& r) {
         f.field("lockImage", &LevelItem::lockImage);
         f.field("loadingPanel", &LevelItem::loadingPanel);
         f.field("isLock", &LevelItem::isLock);
+        f.handler("OnClickLevel", &LevelItem::OnClickLevel);
     });
-    r.addEnum<MenuAction>({{"PrevCar", 0},
-                           {"NextCar", 1},
-                           {"OnSelectCar", 2},
-                           {"OnBuyCar", 3},
-                           {"OnVideoBtn", 4},
-                           {"OnBtnRate", 5},
-                           {"OnBtnMoreGames", 6},
-                           {"OnEnterLevelSelect", 7},
-                           {"OnPrePage", 8},
-                           {"OnNextPage", 9}});
-    r.add<MenuButton>("MenuButton", [](engine::FieldList<MenuButton>& f) {
-        f.field("menu", &MenuButton::menu);
-        f.field("actions", &MenuButton::actions);
-        f.field("show", &MenuButton::show);
-        f.field("hide", &MenuButton::hide);
+    r.add<PanelSwitch>("PanelSwitch", [](engine::FieldList<PanelSwitch>& f) {
+        f.field("show", &PanelSwitch::show);
+        f.field("hide", &PanelSwitch::hide);
+        f.handler("Switch", &PanelSwitch::Switch);
     });
 }
 

@@ -171,7 +171,7 @@ TEST(WholeGame, FromAFreshFolderThroughLevelOneAndBackAndEverythingIsKeptForTheN
         .add("level", untilScene("level_builder_1", 60))
         .add("settle", step(30))
         .add("truck", find("/Scout"))
-        .add("drive", {{"cmd", "drive"}, {"throttle", 0.6}})
+        .add("autopilot", {{"cmd", "autopilot"}, {"care", 1}})  // follows level 1's route, gently
         .add("arrive", untilActive(kComplete, 60 * 60))
         .add("passAfter", setting("level_pass"))
         .add("next", tap(kComplete + "/Card/NextBtn"))
@@ -220,6 +220,7 @@ TEST(WholeGame, FromAFreshFolderThroughLevelOneAndBackAndEverythingIsKeptForTheN
         EXPECT_EQ(r["loading"]["activeInHierarchy"], true);
         EXPECT_EQ(r["levelSelect"]["value"], 0);
         EXPECT_EQ(r["truck"]["exists"], true) << "the chosen truck drives the level";
+        EXPECT_EQ(r["autopilot"]["engaged"], true) << r["autopilot"].dump();
         EXPECT_EQ(r["passAfter"]["value"], 1) << "level 2 is open";
         EXPECT_EQ(r["selectAfterNext"]["value"], 1);
         EXPECT_EQ(r["completeGone"]["activeInHierarchy"], false) << "the next level is on";

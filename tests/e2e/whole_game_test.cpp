@@ -168,7 +168,8 @@ TEST(WholeGame, FromAFreshFolderThroughLevelOneAndBackAndEverythingIsKeptForTheN
         .add("play", tap(levelButton(0)))
         .add("loading", find("/MenuCanvas/LoadingPanel"))
         .add("levelSelect", setting("level_select"))
-        .add("level", untilScene("level_builder_1", 60))
+        .add("level", untilActive("/LevelUI/Controls/pauseBtn", 60))  // whichever scene holds level 1
+        .add("levelScene", {{"cmd", "scene"}})
         .add("settle", step(30))
         .add("truck", find("/Scout"))
         .add("autopilot", {{"cmd", "autopilot"}, {"care", 1}})  // follows level 1's route, gently
@@ -219,6 +220,7 @@ TEST(WholeGame, FromAFreshFolderThroughLevelOneAndBackAndEverythingIsKeptForTheN
         EXPECT_EQ(r["selectAfterLocked"]["present"], false) << "a locked level stores nothing";
         EXPECT_EQ(r["loading"]["activeInHierarchy"], true);
         EXPECT_EQ(r["levelSelect"]["value"], 0);
+        EXPECT_NE(r["levelScene"]["index"], 0) << "a level scene, not the menu";
         EXPECT_EQ(r["truck"]["exists"], true) << "the chosen truck drives the level";
         EXPECT_EQ(r["autopilot"]["engaged"], true) << r["autopilot"].dump();
         EXPECT_EQ(r["passAfter"]["value"], 1) << "level 2 is open";

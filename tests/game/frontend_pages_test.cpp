@@ -84,7 +84,7 @@ TEST_F(PagesTest, AnOpenButtonStoresItsLevelAndLoadsItsSceneHalfASecondLater) {
     EXPECT_EQ(engine.scenes().activeName(), "Menu");
     frames(3);  // 31/60 s
     EXPECT_EQ(engine.scenes().loadCount(), loadsBefore + 1);
-    EXPECT_EQ(engine.scenes().activeName(), "level_builder_1");
+    EXPECT_EQ(engine.scenes().activeName(), levelTable().levelNames.at(0));
 }
 
 TEST_F(PagesTest, ALockedButtonStoresAndLoadsNothing) {

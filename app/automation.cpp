@@ -20,7 +20,7 @@ struct Automation::Impl {
         for (auto group : {automation::clockCommands(), automation::worldCommands(), automation::fieldCommands(),
                            automation::uiCommands(), automation::settingsCommands(), automation::adsCommands(),
                            automation::renderCommands(), automation::vehicleCommands(),
-                           automation::autopilotCommands()})
+                           automation::autopilotCommands(), automation::hashCommands()})
             for (const auto& c : group) {
                 commands.push_back(c);
                 available += (available.empty() ? "" : ", ") + std::string(c.name);

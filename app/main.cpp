@@ -4,8 +4,18 @@
 
 #include "app/options.h"
 #include "app/program.h"
+#include "app/recorder.h"
+#include "app/replay.h"
 #include "app/runner.h"
 #include "app/signals.h"
+
+namespace {
+
+app::Display displayOf(const app::Options& o) {
+    return !o.headless ? app::Display::Window : o.render ? app::Display::Offscreen : app::Display::Headless;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const app::ParseResult parsed = app::parseOptions(argc, argv);
@@ -18,6 +28,14 @@ int main(int argc, char** argv) {
         std::cout << app::usage();
         return 0;
     }
+    app::installQuitSignals();
+    if (!o.replay.empty()) {
+        app::ReplayConfig rc;
+        rc.file = o.replay;
+        rc.verify = o.verify;
+        rc.display = displayOf(o);
+        return app::runReplay(rc, std::cout, std::cerr);
+    }
     std::ifstream script;
     if (!o.script.empty()) {
         script.open(o.script);
@@ -26,20 +44,42 @@ int main(int argc, char** argv) {
             return app::kUsageExitCode;
         }
     }
-    app::installQuitSignals();
+    std::unique_ptr<app::Recorder> recorder;
+    std::string why;
+    if (!o.record.empty() && !(recorder = app::Recorder::create(o.record, &why))) {
+        std::cerr << "tovren: " << why << '\n';
+        return app::kUsageExitCode;
+    }
     app::ProgramConfig config;
     config.dataFolder = o.dataDir;
     config.seed = o.seed;
     config.scene = o.scene;
-    config.display = !o.headless ? app::Display::Window : o.render ? app::Display::Offscreen : app::Display::Headless;
+    config.display = displayOf(o);
     config.ads = o.ads;
+    if (recorder) {
+        config.beforeFirstScene = [&](app::Program& p) {
+            app::RecordingStart start;
+            start.seed = o.seed;
+            start.contentDigest = app::contentDigest(p.contentFolder());
+            start.scene = o.scene;
+            start.ads = o.ads;
+            start.window = p.window() != nullptr;
+            recorder->begin(p, std::move(start));
+        };
+    }
     app::StartError error;
     auto program = app::Program::start(config, error);
     if (!program) {
         std::cerr << "tovren: " << error.message << '\n';
         return error.badCommandLine ? app::kUsageExitCode : 1;
     }
-    if (o.automation) return app::runAutomation(*program, std::cin, std::cout);
-    if (!o.script.empty()) return app::runScript(*program, script, o.script, std::cout);
-    return app::runFrames(*program, o.frames);
+    int code = 0;
+    if (o.automation) code = app::runAutomation(*program, std::cin, std::cout, recorder.get());
+    else if (!o.script.empty()) code = app::runScript(*program, script, o.script, std::cout, recorder.get());
+    else code = app::runFrames(*program, o.frames, std::cout);
+    if (recorder && !recorder->finish(&why)) {
+        std::cerr << "tovren: " << why << '\n';
+        return 1;
+    }
+    return code;
 }

@@ -58,6 +58,12 @@ struct Parser {
         if (arg == "--render") return noValue(o.render);
         if (arg == "--automation") return noValue(o.automation);
         if (arg == "--help" || arg == "-h") return noValue(o.help);
+        if (arg == "--verify") return noValue(o.verify);
+        if (arg == "--record" || arg == "--replay") {
+            if (!value(arg, inlineValue, v)) return false;
+            (arg == "--record" ? o.record : o.replay) = std::string(v);
+            return true;
+        }
         if (arg == "--frames") {
             if (!value(arg, inlineValue, v)) return false;
             std::int64_t n = 0;
@@ -100,6 +106,11 @@ struct Parser {
         if (o.automation && !o.script.empty()) return fail("--automation and --script cannot be used together");
         if (o.frames && (o.automation || !o.script.empty()))
             return fail("--frames cannot be used with --automation or --script (they step the game themselves)");
+        if (o.verify && o.replay.empty()) return fail("--verify checks a replay and needs --replay FILE");
+        if (!o.replay.empty() && (o.automation || !o.script.empty() || o.frames || !o.record.empty() ||
+                                  !o.scene.empty() || !o.ads.empty() || !o.dataDir.empty()))
+            return fail("--replay takes its seed, scene, store and commands from the recording; use it with "
+                        "--headless, --render and --verify only");
         return true;
     }
 };
@@ -138,6 +149,9 @@ std::string usage() {
            "  --automation      read commands as JSON lines on stdin, one reply line each on stdout\n"
            "  --script FILE     read the same commands from FILE (blank lines and # lines skipped);\n"
            "                    exits 1 if any command failed\n"
+           "  --record FILE     write everything that reaches the game in this run to FILE\n"
+           "  --replay FILE     play a recorded run again (headless with --headless) and print its\n"
+           "                    state hash; --verify checks it against the recording, exit 1 if not\n"
            "  --help            show this text\n"
            "\n"
            "Content comes from the folder in $TOVREN_CONTENT when set, else the one built in.\n"

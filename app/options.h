@@ -28,6 +28,11 @@ struct Options {
     bool automation = false;
     /// The same commands, read from this file.
     std::string script;
+    /// Write everything that reaches the game in this run to this file (app/recording.h).
+    std::string record;
+    /// Play the run in this recording again instead; with `verify`, check its state hashes.
+    std::string replay;
+    bool verify = false;
     /// Print the usage text and exit.
     bool help = false;
 };

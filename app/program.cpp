@@ -103,8 +103,7 @@ std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError&
     engine::setCurrentSettings(p->settings_.get());
 
     if (config.contentFolder.empty()) {
-        engine::os::setContentFolder(TOVREN_CONTENT_DIR);
-        p->contentFolder_ = engine::os::contentFolder();
+        p->contentFolder_ = defaultContentFolder();
     } else {
         p->contentFolder_ = config.contentFolder;
     }
@@ -134,11 +133,17 @@ std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError&
         error.badCommandLine = true;
         return nullptr;
     }
+    if (config.beforeFirstScene) config.beforeFirstScene(*p);
     if (!scenes.loadNow(first, &why)) {
         error.message = why;
         return nullptr;
     }
     return p;
+}
+
+std::filesystem::path Program::defaultContentFolder() {
+    engine::os::setContentFolder(TOVREN_CONTENT_DIR);
+    return engine::os::contentFolder();
 }
 
 Program::~Program() {
@@ -191,13 +196,25 @@ void Program::frame() {
     pumpWindow();
     if (engine_->quitRequested()) return;
     engine::render::Window* w = window();
-    engine_->frame(w ? w->frameDelta() : -1.0);
+    runFrame(w ? w->frameDelta() : engine_->config().fixedFrameSeconds);
 }
 
 void Program::fixedFrame() {
     pumpWindow();
     if (engine_->quitRequested()) return;
-    engine_->frame();
+    runFrame(engine_->config().fixedFrameSeconds);
+}
+
+void Program::frameOf(double realDelta) {
+    pumpWindow();
+    if (engine_->quitRequested()) return;
+    runFrame(realDelta);
+}
+
+void Program::runFrame(double realDelta) {
+    if (tap_) tap_->frameBegins(realDelta);
+    engine_->frame(realDelta);
+    if (tap_) tap_->frameEnded();
 }
 
 }  // namespace app

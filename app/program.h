@@ -4,6 +4,7 @@
 // and the first scene loaded. One at a time per process (the engine is a singleton).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ enum class Display {
     Window,     ///< a window; when none can be opened the game runs headless and says so
 };
 
+class Program;
+
 struct ProgramConfig {
     /// Content (build.json, scenes/, templates/); empty: $TOVREN_CONTENT, else the built-in folder.
     std::filesystem::path contentFolder;
@@ -34,6 +37,17 @@ struct ProgramConfig {
     Display display = Display::Headless;
     /// Changes to the simulated ad networks' configuration, as JSON text (--ads).
     std::string ads;
+    /// Called once the store, the modules and the display are up, just before the first scene
+    /// loads: a recording notes the starting state there, a replay restores it.
+    std::function<void(Program&)> beforeFirstScene;
+};
+
+/// Sees each frame's real delta before the frame runs, and is told when it has run (a recording).
+class FrameTap {
+public:
+    virtual ~FrameTap() = default;
+    virtual void frameBegins(double realDelta) = 0;
+    virtual void frameEnded() = 0;
 };
 
 struct StartError {
@@ -53,6 +67,9 @@ public:
 
     [[nodiscard]] engine::Engine& engine() { return *engine_; }
     [[nodiscard]] engine::Settings& settings() { return *settings_; }
+    /// Where the game finds its content when the config names none: $TOVREN_CONTENT, else the
+    /// folder built in.
+    [[nodiscard]] static std::filesystem::path defaultContentFolder();
     /// The content folder in use.
     [[nodiscard]] const std::filesystem::path& contentFolder() const { return contentFolder_; }
 
@@ -64,11 +81,16 @@ public:
     void frame();
     /// One frame of the fixed step whatever the display (automation), the window's events first.
     void fixedFrame();
+    /// One frame of this real delta (a replay), the window's events first.
+    void frameOf(double realDelta);
+    /// Every frame from now on is shown to `tap` (null: none). Not owned.
+    void setFrameTap(FrameTap* tap) { tap_ = tap; }
 
 private:
     Program() = default;
     bool openDisplay(const ProgramConfig& config, StartError& error);
     void pumpWindow();
+    void runFrame(double realDelta);
     struct Modules;
 
     std::filesystem::path contentFolder_;
@@ -76,6 +98,7 @@ private:
     std::unique_ptr<engine::Settings> settings_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Modules> modules_;
+    FrameTap* tap_ = nullptr;
 };
 
 }  // namespace app

@@ -1,14 +1,18 @@
 #include "app/runner.h"
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <thread>
 
 #include "app/automation.h"
 #include "app/program.h"
+#include "app/recorder.h"
 #include "app/signals.h"
+#include "app/state_hash.h"
 #include "engine/core/engine.h"
+#include "engine/store/settings.h"
 
 namespace app {
 
@@ -26,7 +30,7 @@ std::string_view trimmed(const std::string& line) {
 
 }  // namespace
 
-int runFrames(Program& program, std::optional<std::int64_t> frames) {
+int runFrames(Program& program, std::optional<std::int64_t> frames, std::ostream& out) {
     using Clock = std::chrono::steady_clock;
     const auto step = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(program.engine().config().fixedFrameSeconds));
@@ -42,22 +46,32 @@ int runFrames(Program& program, std::optional<std::int64_t> frames) {
             std::this_thread::sleep_until(next);
         }
     }
+    if (frames) {
+        const engine::Clock& c = program.engine().clock();
+        StateHasher hasher;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", c.time);
+        out << "tovren: " << c.frameCount << " frames, " << time << " s of game time, state hash "
+            << hashText(hasher.hash(program.engine(), engine::trySettings())) << '\n';
+    }
     return 0;
 }
 
-int runAutomation(Program& program, std::istream& in, std::ostream& out) {
+int runAutomation(Program& program, std::istream& in, std::ostream& out, Recorder* recorder) {
     Automation automation(program.engine(), [&program] { program.fixedFrame(); });
     std::string line;
     while (!stopping(program) && std::getline(in, line)) {
         const std::string_view request = trimmed(line);
         if (request.empty()) continue;
+        if (recorder) recorder->command(request);
         out << automation.handle(request) << '\n';
         out.flush();
     }
     return 0;
 }
 
-int runScript(Program& program, std::istream& script, const std::string& scriptName, std::ostream& out) {
+int runScript(Program& program, std::istream& script, const std::string& scriptName, std::ostream& out,
+              Recorder* recorder) {
     Automation automation(program.engine(), [&program] { program.fixedFrame(); });
     std::string line;
     int lineNumber = 0;
@@ -66,6 +80,7 @@ int runScript(Program& program, std::istream& script, const std::string& scriptN
         ++lineNumber;
         const std::string_view request = trimmed(line);
         if (request.empty() || request.front() == '#') continue;
+        if (recorder) recorder->command(request);
         const std::string reply = automation.handle(request);
         out << reply << '\n';
         out.flush();

@@ -76,6 +76,8 @@ public:
     void frame(double realDelta = -1.0);
     /// Physics steps taken in the last frame.
     [[nodiscard]] int lastPhysicsSteps() const { return lastSteps_; }
+    /// Game seconds not yet stepped by physics (less than one fixed step, mostly).
+    [[nodiscard]] double physicsAccumulator() const { return accumulator_; }
 
     /// Tells every module a scene load has placed its objects (called by the scene manager).
     void notifySceneLoaded() {

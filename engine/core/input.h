@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,22 @@ public:
     /// Starts a frame: clears this-frame edges, applies queued events. Called by the engine.
     void beginFrame();
 
+    /// One queued change, as backends give it. Public so a recording can keep the events a frame
+    /// applied and a replay can give them back.
+    enum class EventKind : std::uint8_t { Key, Pointer, Axis, Button, ReleaseAll };
+    struct Event {
+        EventKind kind;
+        std::uint8_t code;
+        bool down;
+        glm::vec2 position;
+        bool hasButton = false;
+    };
+    /// What the next beginFrame will apply, in order.
+    [[nodiscard]] std::span<const Event> queuedEvents() const { return queue_; }
+    /// Replaces what is queued (a replay gives back a recorded frame's events). No allocation
+    /// while the events fit the queue's reserve.
+    void replaceQueue(std::span<const Event> events) { queue_.assign(events.begin(), events.end()); }
+
     // Queries, for this frame.
     [[nodiscard]] bool key(Key k) const { return held_[idx(k)]; }
     [[nodiscard]] bool keyDown(Key k) const { return down_[idx(k)]; }
@@ -62,14 +79,6 @@ public:
     [[nodiscard]] bool button(GamepadButton b) const { return buttons_[static_cast<std::size_t>(b)]; }
 
 private:
-    enum class EventKind : std::uint8_t { Key, Pointer, Axis, Button, ReleaseAll };
-    struct Event {
-        EventKind kind;
-        std::uint8_t code;
-        bool down;
-        glm::vec2 position;
-        bool hasButton = false;
-    };
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
 

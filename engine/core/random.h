@@ -24,6 +24,10 @@ public:
     void clearQueue() { queued_.clear(); }
     [[nodiscard]] std::size_t queued() const { return queued_.size(); }
 
+    /// The generator's words and the queued values, for state hashes.
+    [[nodiscard]] const std::uint64_t (&state() const)[4] { return s_; }
+    [[nodiscard]] const std::deque<double>& queuedValues() const { return queued_; }
+
 private:
     std::uint64_t next();
     std::uint64_t s_[4]{};

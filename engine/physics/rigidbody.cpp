@@ -28,6 +28,16 @@ void Rigidbody::setVelocity(const glm::vec3& v) {
     state_->body->activate(true);
 }
 
+bool Rigidbody::simulatedState(SimulatedState& out) const {
+    if (!state_ || !state_->body) return false;
+    const btTransform& t = state_->body->getWorldTransform();
+    out.origin = toGlm(t.getOrigin());
+    for (int r = 0; r < 3; ++r) out.basis[r] = toGlm(t.getBasis()[r]);
+    out.velocity = toGlm(state_->body->getLinearVelocity());
+    out.angularVelocity = toGlm(state_->body->getAngularVelocity());
+    return true;
+}
+
 glm::vec3 Rigidbody::angularVelocity() const {
     return state_ ? toGlm(state_->body->getAngularVelocity()) : glm::vec3(0.f);
 }

@@ -49,6 +49,18 @@ public:
     void sleep();
     void wakeUp();
 
+    /// The body's pose and velocities exactly as the simulation holds them, for state hashes and
+    /// replays: nothing pending is applied first, so reading never changes the run. O(1).
+    struct SimulatedState {
+        glm::vec3 origin{0.f};
+        /// Rows of the rotation matrix.
+        glm::vec3 basis[3]{};
+        glm::vec3 velocity{0.f};
+        glm::vec3 angularVelocity{0.f};
+    };
+    /// False (and `out` untouched) when the body is not in a physics world.
+    bool simulatedState(SimulatedState& out) const;
+
     void setMass(float kg);
     void setKinematic(bool on);
     [[nodiscard]] bool inWorld() const { return state_ != nullptr; }

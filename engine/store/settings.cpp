@@ -168,6 +168,7 @@ sqlite3_stmt* Settings::beginWrite(std::string_view key, Kind kind) {
 
 void Settings::finishWrite(std::string_view key) {
     ResetOnExit guard{upsert_};
+    ++revision_;
     // Autocommit with synchronous=FULL: when the step is done the row is on disk.
     if (sqlite3_step(upsert_) != SQLITE_DONE) {
         logError("store: cannot save '" + std::string(key) + "' to " + file_.string() + ": " + sqlite3_errmsg(db_));

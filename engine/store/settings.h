@@ -3,6 +3,7 @@
 // in the user data folder. Every write is committed and synced before it returns, so a crash or a
 // restart never loses it; a write costs a few disk syncs (milliseconds), a read a cached statement
 // (microseconds). Not thread-safe: use it from the main thread.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ public:
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
 
+    /// Counts writes made through this object (failed ones too), so a reader that derives
+    /// something from the whole store (a state hash) can tell when to derive it again.
+    [[nodiscard]] std::uint64_t revision() const { return revision_; }
+
     [[nodiscard]] bool hasKey(std::string_view key) const;
     [[nodiscard]] std::optional<Kind> kindOf(std::string_view key) const;
     /// Every key, sorted bytewise.
@@ -66,6 +71,7 @@ private:
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* keys_ = nullptr;
+    std::uint64_t revision_ = 0;
 };
 
 /// The store the game uses; set by the program at start-up (tests set their own).

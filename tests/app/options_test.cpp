@@ -49,6 +49,10 @@ TEST(Options, GoodCommandLines) {
         {"ads settings", {"--ads", "{\"fillRate\": 0}"},
          [](const app::Options& o) { EXPECT_EQ(o.ads, "{\"fillRate\": 0}"); }},
         {"script", {"--script", "run.jsonl"}, [](const app::Options& o) { EXPECT_EQ(o.script, "run.jsonl"); }},
+        {"record a run", {"--frames", "60", "--record", "run.rec"},
+         [](const app::Options& o) { EXPECT_EQ(o.record, "run.rec"); }},
+        {"replay and verify", {"--headless", "--replay=run.rec", "--verify"},
+         [](const app::Options& o) { EXPECT_TRUE(o.replay == "run.rec" && o.verify); }},
         {"the last of a repeated flag wins", {"--frames", "3", "--frames", "9"},
          [](const app::Options& o) { EXPECT_EQ(o.frames, 9); }},
         {"help", {"--help"}, [](const app::Options& o) { EXPECT_TRUE(o.help); }},
@@ -88,6 +92,11 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
         {{"--render"}, "needs --headless"},
         {{"--automation", "--script", "f"}, "cannot be used together"},
         {{"--automation", "--frames", "3"}, "--frames cannot be used"},
+        {{"--record"}, "--record needs a value"},
+        {{"--verify"}, "needs --replay FILE"},
+        {{"--replay", "r.rec", "--scene", "Yard"}, "--replay takes its seed, scene"},
+        {{"--replay", "r.rec", "--automation"}, "--replay takes its seed, scene"},
+        {{"--replay", "r.rec", "--record", "again.rec"}, "--replay takes its seed, scene"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -103,7 +112,7 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
 TEST(Options, UsageNamesEveryFlag) {
     const std::string u = app::usage();
     for (const char* flag : {"--headless", "--render", "--frames", "--data-dir", "--seed", "--scene", "--automation",
-                             "--script", "--ads", "--help"})
+                             "--script", "--ads", "--record", "--replay", "--verify", "--help"})
         EXPECT_NE(u.find(flag), std::string::npos) << flag;
 }
 

@@ -43,11 +43,14 @@ TEST(Tovren, AutomationAnswersTheMenuSceneAndGoesOnAfterABadLine) {
     EXPECT_EQ(out[2]["frame"], 3);
 }
 
-TEST(Tovren, FramesRunsThatManyFramesAndExitsZero) {
+TEST(Tovren, FramesRunsThatManyFramesAndExitsZeroWithASummaryLine) {
     testsupport::TempDir home("tovren-e2e");
     const auto r = e2e::runTovren({"--headless", "--frames", "5"}, {}, isolated(home));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(r.out.empty()) << r.out;
+    const auto out = e2e::lines(r.out);
+    ASSERT_EQ(out.size(), 1u) << r.out;
+    EXPECT_TRUE(out[0].starts_with("tovren: 5 frames, 0.083 s of game time, state hash ")) << out[0];
+    EXPECT_EQ(out[0].size(), std::string("tovren: 5 frames, 0.083 s of game time, state hash ").size() + 16) << out[0];
 }
 
 TEST(Tovren, HelpPrintsUsageOnStdout) {

@@ -1,0 +1,243 @@
+#include "app/replay.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/automation.h"
+#include "app/options.h"
+#include "app/recording.h"
+#include "app/signals.h"
+#include "app/state_hash.h"
+#include "engine/core/engine.h"
+#include "engine/os/platform.h"
+#include "engine/store/settings.h"
+#include "sdk/networks.h"
+
+namespace app {
+
+namespace {
+
+/// A fresh folder for the replay's store, removed with its contents afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tovren-replay-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// Gives each frame its recorded input, as the last module of the platform messages: whatever the
+/// window or a replayed request queued is replaced by what the recorded frame applied.
+class Feeder final : public engine::Module {
+public:
+    explicit Feeder(const Recording& r) : recording_(r) {
+        std::uint32_t most = 0;
+        for (const auto& f : r.frames) most = std::max(most, f.eventCount);
+        events_.reserve(most);
+    }
+    void next(const RecordedFrame& f) { frame_ = &f; }
+    void platformMessages() override {
+        if (!frame_) return;
+        events_.clear();
+        for (std::uint32_t i = 0; i < frame_->eventCount; ++i) {
+            const RecordedEvent& e = recording_.events[frame_->firstEvent + i];
+            events_.push_back({static_cast<engine::Input::EventKind>(e.kind), e.code, e.down, {e.x, e.y}, e.hasButton});
+        }
+        engine::input().replaceQueue(events_);
+        if (frame_->screenWidth > 0) engine::os::setScreenSize(frame_->screenWidth, frame_->screenHeight);
+        frame_ = nullptr;
+    }
+
+private:
+    const Recording& recording_;
+    const RecordedFrame* frame_ = nullptr;
+    std::vector<engine::Input::Event> events_;
+};
+
+void restoreStore(engine::Settings& s, const RecordingStart& start) {
+    for (const StoredSetting& v : start.store) {
+        if (v.kind == 0) s.setInt(v.key, v.intValue);
+        else if (v.kind == 1) s.setFloat(v.key, v.floatValue);
+        else s.setString(v.key, v.text);
+    }
+}
+
+/// Where the replayed state parts from the recorded one: the first root-level part that differs,
+/// narrowed to the first of its children that does, then the other root-level parts that differ.
+std::string differences(const RecordedCheckpoint& recorded, std::span<const StatePart> now) {
+    auto find = [&](const std::string& name) -> const StatePart* {
+        for (const StatePart& p : now)
+            if (p.name == name) return &p;
+        return nullptr;
+    };
+    auto describe = [&](const RecordedPart& p, const StatePart* q) {
+        if (!q) return "'" + p.name + "' (in the recording, missing from the replay)";
+        return "'" + p.name + "' (recorded " + hashText(p.hash) + ", replayed " + hashText(q->hash) + ")";
+    };
+    std::string first, others;
+    int more = 0;
+    for (const RecordedPart& p : recorded.parts) {
+        if (p.depth > 1) continue;
+        const StatePart* q = find(p.name);
+        if (q && q->hash == p.hash) continue;
+        if (!first.empty()) {
+            if (++more <= 8) others += (others.empty() ? "" : ", ") + p.name;
+            continue;
+        }
+        first = describe(p, q);
+        if (!q || p.depth != 1) continue;
+        const std::string prefix = p.name + "/";
+        for (const RecordedPart& c : recorded.parts) {
+            if (c.depth != 2 || c.name.compare(0, prefix.size(), prefix) != 0) continue;
+            const StatePart* cq = find(c.name);
+            if (!cq || cq->hash != c.hash) {
+                first = describe(c, cq) + ", under " + first;
+                break;
+            }
+        }
+    }
+    for (const StatePart& q : now) {
+        bool known = false;
+        for (const RecordedPart& p : recorded.parts) known = known || p.name == q.name;
+        if (known || q.depth > 1) continue;
+        const std::string what = "'" + std::string(q.name) + "' (in the replay only)";
+        if (first.empty()) first = what;
+        else if (++more <= 8) others += (others.empty() ? "" : ", ") + std::string(q.name);
+    }
+    if (first.empty()) return "the order of the objects";
+    if (more > 8) others += " and " + std::to_string(more - 8) + " more";
+    return others.empty() ? first : first + "; also differing: " + others;
+}
+
+}  // namespace
+
+int runReplay(const ReplayConfig& config, std::ostream& out, std::ostream& err) {
+    Recording rec;
+    std::string why;
+    if (!readRecording(config.file, rec, &why)) {
+        err << "tovren: " << why << '\n';
+        return kUsageExitCode;
+    }
+    const std::filesystem::path content = config.contentFolder.empty() ? Program::defaultContentFolder() : config.contentFolder;
+    const std::uint64_t digest = contentDigest(content, &why);
+    if (digest == 0) {
+        err << "tovren: " << why << '\n';
+        return kUsageExitCode;
+    }
+    if (digest != rec.start.contentDigest) {
+        err << "tovren: the recording '" << config.file.string() << "' was made with other content (digest "
+            << hashText(rec.start.contentDigest) << ", build " << rec.start.version << "); this build's content in "
+            << content.string() << " has digest " << hashText(digest)
+            << ". Replay it with the build it came from, or record it again\n";
+        return kUsageExitCode;
+    }
+    ScratchFolder scratch;
+    if (scratch.path().empty()) {
+        err << "tovren: cannot make a folder for the replay's settings store under "
+            << std::filesystem::temp_directory_path().string() << '\n';
+        return 1;
+    }
+
+    Feeder feeder(rec);
+    ProgramConfig pc;
+    pc.contentFolder = config.contentFolder;
+    pc.dataFolder = scratch.path();
+    pc.seed = rec.start.seed;
+    pc.scene = rec.start.scene;
+    pc.ads = rec.start.ads;
+    pc.display = config.display;
+    pc.beforeFirstScene = [&](Program& p) {
+        restoreStore(p.settings(), rec.start);
+        engine::os::setScreenSize(rec.start.screenWidth, rec.start.screenHeight);
+        // The game behaves as it did where it was recorded, whatever shows the replay.
+        engine::os::setPlatform(rec.start.window ? engine::os::Platform::DesktopPlayer : engine::os::Platform::Headless);
+        if (auto* ads = p.engine().module<sdk::AdNetworks>()) ads->setWindowed(rec.start.window);
+        p.engine().addModule(&feeder);
+    };
+    StartError error;
+    auto program = Program::start(pc, error);
+    if (!program) {
+        err << "tovren: the replay cannot start: " << error.message << '\n';
+        return 1;
+    }
+    engine::Engine& engine = program->engine();
+    struct Leave {
+        engine::Engine& e;
+        engine::Module* m;
+        ~Leave() { e.removeModule(m); }
+    } leave{engine, &feeder};
+
+    // Requests run again with their frames taken from the recording, not stepped by the request.
+    Automation automation(engine, [] {});
+    StateHasher hasher;
+    const bool paced = program->window() != nullptr;
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    std::int64_t lastMatch = 0;
+
+    auto compare = [&](const RecordedCheckpoint& c) {
+        const std::uint64_t now = hasher.hash(engine, &program->settings());
+        if (now == c.hash && engine.clock().frameCount == c.frame) {
+            lastMatch = c.frame;
+            return true;
+        }
+        err << "tovren: the replay differs from the recording at frame " << c.frame << " (the state last matched at frame "
+            << lastMatch << "): first in " << differences(c, hasher.parts()) << '\n';
+        return false;
+    };
+
+    for (const Recording::Step& s : rec.steps) {
+        if (quitSignalled()) break;
+        switch (s.kind) {
+            case Recording::StepKind::Command: {
+                const std::string& line = rec.commands[s.index];
+                const auto j = nlohmann::json::parse(line, nullptr, false);
+                if (j.is_object() && j.value("cmd", std::string()) == "screenshot") break;
+                (void)automation.handle(line);
+                break;
+            }
+            case Recording::StepKind::Frame: {
+                const RecordedFrame& f = rec.frames[s.index];
+                if (engine.quitRequested()) break;
+                feeder.next(f);
+                program->frameOf(f.delta);
+                if (paced) {
+                    next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(f.delta));
+                    if (next < Clock::now() - std::chrono::milliseconds(250)) next = Clock::now();
+                    std::this_thread::sleep_until(next);
+                }
+                break;
+            }
+            case Recording::StepKind::Checkpoint:
+                if (config.verify && !compare(rec.checkpoints[s.index])) return kReplayMismatchExitCode;
+                break;
+        }
+    }
+    if (engine.clock().frameCount != rec.end.frame && (quitSignalled() || engine.quitRequested())) {
+        out << "tovren: the replay stopped at frame " << engine.clock().frameCount << " of " << rec.end.frame << '\n';
+        return 0;
+    }
+    if (config.verify && !compare(rec.end)) return kReplayMismatchExitCode;
+    const std::uint64_t final = hasher.hash(engine, &program->settings());
+    out << "tovren: replayed " << rec.frames.size() << " frames, state hash " << hashText(final);
+    if (config.verify) out << ", as recorded";
+    else out << (final == rec.end.hash ? " (the recording ended with the same)" : " (the recording ended with " + hashText(rec.end.hash) + ")");
+    out << '\n';
+    return 0;
+}
+
+}  // namespace app

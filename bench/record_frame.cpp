@@ -1,0 +1,160 @@
+// What recording a run costs: whole headless frames of the test yard (a truck driving with twelve
+// crates) with the recorder attached, against the same frames without it, in alternating rounds of
+// one run; the heap allocations the recorder adds; and the state hash it takes every
+// kCheckpointFrames frames. Last line: the ratio, the microseconds a frame and the allocations.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "app/program.h"
+#include "app/recorder.h"
+#include "app/recording.h"
+#include "app/state_hash.h"
+#include "bench/bench_util.h"
+#include "engine/core/engine.h"
+#include "engine/store/settings.h"
+#include "vehicle/player.h"
+
+namespace {
+std::size_t g_allocations = 0;
+}
+
+// Out of line: at -O3 the compiler would pair malloc/free with new/delete and warn.
+[[gnu::noinline]] void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Rounds {
+    std::vector<double> micros;  // per frame, one sample a round
+    std::size_t allocations = 0;
+    std::size_t frames = 0;
+};
+
+/// Times the recorder's own work inside each frame: its two frame calls and its platform messages.
+class Timed final : public engine::Module, public app::FrameTap {
+public:
+    explicit Timed(app::Recorder& r) : r_(r) {}
+    void frameBegins(double d) override { time([&] { r_.frameBegins(d); }); }
+    void frameEnded() override { time([&] { r_.frameEnded(); }); }
+    void platformMessages() override { time([&] { r_.platformMessages(); }); }
+    double seconds = 0;
+
+private:
+    template <class F>
+    void time(F&& f) {
+        const double t0 = bench::nowSeconds();
+        f();
+        seconds += bench::nowSeconds() - t0;
+    }
+    app::Recorder& r_;
+};
+
+void round(app::Program& p, int frames, Rounds& into) {
+    const std::size_t before = g_allocations;
+    const double t0 = bench::nowSeconds();
+    for (int i = 0; i < frames; ++i) p.fixedFrame();
+    into.micros.push_back((bench::nowSeconds() - t0) * 1e6 / frames);
+    into.allocations += g_allocations - before;
+    into.frames += static_cast<std::size_t>(frames);
+}
+
+}  // namespace
+
+int main() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tovren-bench-record-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string why;
+    auto recorder = app::Recorder::create(dir / "bench.rec", &why);
+    if (!recorder) {
+        std::fprintf(stderr, "record_frame: %s\n", why.c_str());
+        return 1;
+    }
+    app::ProgramConfig config;
+    config.contentFolder = TOVREN_CONTENT_DIR;
+    config.dataFolder = dir;
+    config.scene = "Yard";
+    config.beforeFirstScene = [&](app::Program& p) {
+        app::RecordingStart start;
+        start.scene = "Yard";
+        recorder->begin(p, start);
+    };
+    Timed timed(*recorder);
+    app::StartError error;
+    auto program = app::Program::start(config, error);
+    if (!program) {
+        std::fprintf(stderr, "record_frame: %s\n", error.message.c_str());
+        return 1;
+    }
+    engine::Engine& e = program->engine();
+    vehicle::drive(0.6f, 0.f, 0.15f);
+    for (int i = 0; i < 120; ++i) program->fixedFrame();
+
+    // Rounds of 60 frames (two checkpoints each), alternating, so drift hits both sides alike.
+    // The recorder works through `timed` from here on.
+    program->setFrameTap(nullptr);
+    e.removeModule(recorder.get());
+    Rounds plain, recorded;
+    std::vector<double> ownMicros;  // the recorder's work per frame, one sample a round
+    ownMicros.reserve(30);
+    plain.micros.reserve(30);
+    recorded.micros.reserve(30);
+    for (int r = 0; r < 30; ++r) {
+        round(*program, 60, plain);
+        program->setFrameTap(&timed);
+        e.addModule(&timed);
+        const double before = timed.seconds;
+        round(*program, 60, recorded);
+        ownMicros.push_back((timed.seconds - before) * 1e6 / 60);
+        program->setFrameTap(nullptr);
+        e.removeModule(&timed);
+    }
+
+    app::StateHasher hasher;
+    std::vector<double> hashMicros;
+    hashMicros.reserve(200);
+    std::size_t hashAllocations = 0;
+    (void)hasher.hash(e, engine::trySettings());
+    for (int i = 0; i < 200; ++i) {
+        const std::size_t before = g_allocations;
+        const double t0 = bench::nowSeconds();
+        bench::keep(hasher.hash(e, engine::trySettings()));
+        hashMicros.push_back((bench::nowSeconds() - t0) * 1e6);
+        hashAllocations += g_allocations - before;
+    }
+    program->setFrameTap(recorder.get());
+    e.addModule(recorder.get());
+    const bool written = recorder->finish(&why);
+    program.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (!written) {
+        std::fprintf(stderr, "record_frame: %s\n", why.c_str());
+        return 1;
+    }
+
+    const double base = bench::median(plain.micros), withRecorder = bench::median(recorded.micros);
+    const double added = static_cast<double>(recorded.allocations) - static_cast<double>(plain.allocations);
+    const double own = bench::median(ownMicros);
+    std::printf("frame without recording: %.1f us (median of %zu rounds of 60)\n", base, plain.micros.size());
+    std::printf("frame with recording:    %.1f us (whole frames; the machine's noise is larger than the difference)\n",
+                withRecorder);
+    std::printf("the recorder's own work: %.2f us a frame, its checkpoints included (median of rounds)\n", own);
+    std::printf("state hash of the yard (%zu objects in parts): %.2f us, %zu allocations over 200\n",
+                hasher.parts().size(), bench::median(hashMicros), hashAllocations);
+    std::printf("allocations: %zu in %zu plain frames, %zu in %zu recorded frames\n", plain.allocations, plain.frames,
+                recorded.allocations, recorded.frames);
+    std::printf("recording: %.3fx a frame without it (%.2f us of %.1f us), %.2f allocations a frame\n",
+                (base + own) / base, own, base, added / static_cast<double>(recorded.frames));
+    return 0;
+}

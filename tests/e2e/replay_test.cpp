@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "tests/e2e/process.h"
 #include "tests/support/temp_dir.h"
@@ -19,11 +18,12 @@ std::vector<std::pair<std::string, std::string>> isolated(const testsupport::Tem
     return {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}};
 }
 
-/// The first 16-digit state hash in `text` after `after`.
+/// The 16-digit state hash in `text` right after the first `after`, or empty.
 std::string hashIn(const std::string& text, const std::string& after) {
-    std::smatch m;
-    const std::regex re(after + "([0-9a-f]{16})");
-    return std::regex_search(text, m, re) ? m[1].str() : std::string();
+    const auto at = text.find(after);
+    if (at == std::string::npos || at + after.size() + 16 > text.size()) return {};
+    const std::string h = text.substr(at + after.size(), 16);
+    return h.find_first_not_of("0123456789abcdef") == std::string::npos ? h : std::string();
 }
 
 TEST(GoldenRuns, EachReplaysToTheHashesItWasRecordedWith) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/version.h"
+#include "engine/os/data_folders.h"
 #include "engine/os/platform.h"
 #include "engine/store/settings.h"
 
@@ -78,6 +79,12 @@ void Recorder::begin(Program& program, RecordingStart start) {
                 w.text(s.getString(k, {}));
                 break;
         }
+    }
+    start.files = keptDataFiles(engine::os::userDataFolder());
+    w.put(static_cast<std::uint32_t>(start.files.size()));
+    for (const StoredFile& f : start.files) {
+        w.text(f.path);
+        w.text(f.contents);
     }
     // Last of the platform messages, so it sees what every backend queued for the frame.
     program.engine().addModule(this);

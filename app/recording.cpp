@@ -37,7 +37,36 @@ std::uint64_t contentDigest(const std::filesystem::path& folder, std::string* er
     return h.get();
 }
 
+std::vector<StoredFile> keptDataFiles(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::vector<StoredFile> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (!it->is_regular_file(fe) || it->file_size(fe) > kKeptFileBytes || fe) continue;
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("settings.db") || it->path().extension() == ".png") continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        StoredFile f;
+        f.path = it->path().lexically_relative(folder).generic_string();
+        f.contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) continue;
+        out.push_back(std::move(f));
+    }
+    std::sort(out.begin(), out.end(), [](const StoredFile& a, const StoredFile& b) { return a.path < b.path; });
+    return out;
+}
+
 namespace {
+
+/// A kept file's path names a place inside the data folder: relative, no "..", no empty part.
+bool insideFolder(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
+        return false;
+    for (const auto& part : std::filesystem::path(path))
+        if (part == ".." || part == "." || part.empty()) return false;
+    return true;
+}
 
 struct Parser {
     ByteReader& in;
@@ -66,6 +95,14 @@ struct Parser {
             else return damaged("a stored value of unknown kind " + std::to_string(v.kind));
             if (!ok) return false;
             s.store.push_back(std::move(v));
+        }
+        std::uint32_t files = 0;
+        if (!in.get(files)) return false;
+        for (std::uint32_t i = 0; i < files; ++i) {
+            StoredFile f;
+            if (!in.text(f.path) || !in.text(f.contents)) return false;
+            if (!insideFolder(f.path)) return damaged("a data file that would land outside the data folder ('" + f.path + "')");
+            s.files.push_back(std::move(f));
         }
         if (s.screenWidth <= 0 || s.screenHeight <= 0 || !(s.frameSeconds > 0) || s.checkpointFrames == 0)
             return damaged("a start record with impossible values");

@@ -8,7 +8,9 @@
 //                    str --ads changes, u8 window behaviour (1 when it ran in a window), i32 screen
 //                    width, i32 height, f64 headless frame step, u32 checkpoint interval (frames),
 //                    str build version, u32 store keys, each: str key, u8 kind (0 int, 1 float,
-//                    2 text), i32 | f32 | str value
+//                    2 text), i32 | f32 | str value; u32 data files, each: str path (relative to
+//                    the user data folder), str contents — the small files beside the store that
+//                    the game reads back (a remembered consent answer)
 //     'F' frame      f64 real delta (seconds; the window's wall clock or the headless step)
 //     'I' input      u8 kind (0 key, 1 pointer, 2 stick/trigger axis, 3 controller button, 4 let go of
 //                    everything: the window lost focus), u8 code, u8 down, u8 pointer button given,
@@ -52,6 +54,18 @@ struct StoredSetting {
     std::string text;
 };
 
+struct StoredFile {
+    /// Relative to the user data folder, '/'-separated, never leaving it.
+    std::string path;
+    std::string contents;
+};
+
+/// Files of the user data folder a recording keeps: everything up to this size except the store
+/// itself and pictures (screenshots), which the game never reads back.
+inline constexpr std::uintmax_t kKeptFileBytes = 64 * 1024;
+/// The files of `folder` a recording keeps, in path order.
+[[nodiscard]] std::vector<StoredFile> keptDataFiles(const std::filesystem::path& folder);
+
 struct RecordingStart {
     std::uint64_t seed = 1;
     std::uint64_t contentDigest = 0;
@@ -64,6 +78,7 @@ struct RecordingStart {
     std::uint32_t checkpointFrames = kCheckpointFrames;
     std::string version;
     std::vector<StoredSetting> store;
+    std::vector<StoredFile> files;
 };
 
 /// A recording read whole and checked: every record well formed, the end record there, the checksum

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "app/signals.h"
 #include "app/state_hash.h"
 #include "engine/core/engine.h"
+#include "engine/os/data_folders.h"
 #include "engine/os/platform.h"
 #include "engine/store/settings.h"
 #include "sdk/networks.h"
@@ -73,6 +75,14 @@ void restoreStore(engine::Settings& s, const RecordingStart& start) {
         if (v.kind == 0) s.setInt(v.key, v.intValue);
         else if (v.kind == 1) s.setFloat(v.key, v.floatValue);
         else s.setString(v.key, v.text);
+    }
+    // Their paths were checked to stay inside the folder when the file was read.
+    const std::filesystem::path folder = engine::os::userDataFolder();
+    for (const StoredFile& f : start.files) {
+        const std::filesystem::path to = folder / f.path;
+        std::error_code ec;
+        std::filesystem::create_directories(to.parent_path(), ec);
+        std::ofstream(to, std::ios::binary | std::ios::trunc).write(f.contents.data(), static_cast<std::streamsize>(f.contents.size()));
     }
 }
 

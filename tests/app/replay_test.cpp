@@ -40,7 +40,8 @@ struct Driven {
 
 /// Records a run of the Yard into `file`: `body` drives it. Answers the `hash` reply at the end.
 std::string record(const fs::path& file, const fs::path& data, app::Display display,
-                   const std::function<void(Driven&)>& body) {
+                   const std::function<void(Driven&)>& body, const std::string& scene = "Yard",
+                   const std::string& ads = {}) {
     {
         // Something already in the store is part of what a replay must start from.
         auto store = engine::Settings::open(data);
@@ -53,12 +54,14 @@ std::string record(const fs::path& file, const fs::path& data, app::Display disp
     if (!recorder) return {};
     app::ProgramConfig config;
     config.dataFolder = data;
-    config.scene = "Yard";
+    config.scene = scene;
+    config.ads = ads;
     config.display = display;
     config.beforeFirstScene = [&](app::Program& p) {
         app::RecordingStart start;
         start.contentDigest = app::contentDigest(p.contentFolder());
-        start.scene = "Yard";
+        start.scene = scene;
+        start.ads = ads;
         start.window = p.window() != nullptr;
         recorder->begin(p, start);
     };
@@ -229,6 +232,39 @@ TEST(Replay, FilesThatAreNotWholeOrOfAnotherVersionAreRefusedBeforeAnythingPlays
         EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out;
     }
     EXPECT_NE(replay(dir.path() / "missing.rec", true).err.find("cannot be read"), std::string::npos);
+}
+
+TEST(Replay, TheSmallFilesBesideTheStoreAreKeptAndPutBackInsideTheReplaysFolder) {
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path data = dir.path() / "store", file = dir.path() / "menu.rec";
+    fs::create_directories(data);
+    // A consent answer from an earlier run: with the question asked in a dialog, only this answers it.
+    std::ofstream(data / "tracking-consent.txt") << "3\n";
+    const std::string ads = R"({"consent":{"mode":"dialog"}})";
+    const std::string reply = record(file, data, app::Display::Headless,
+                                     [](Driven& r) { r.request(R"({"cmd":"step","frames":300})"); }, "Menu", ads);
+    app::Recording rec;
+    std::string why;
+    ASSERT_TRUE(app::readRecording(file, rec, &why)) << why;
+    ASSERT_EQ(rec.start.files.size(), 1u);
+    EXPECT_EQ(rec.start.files[0].path, "tracking-consent.txt");
+    EXPECT_EQ(rec.start.files[0].contents, "3\n");
+    const Replayed r = replay(file, true);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(hashOf(reply)), std::string::npos) << r.out;
+
+    // A file whose kept path would climb out of the replay's folder is refused as damaged.
+    auto bytes = bytesOf(file);
+    const std::string from = "tracking-consent.txt", to = "../../../../etc/x.tx";
+    ASSERT_EQ(from.size(), to.size());
+    auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy(to.begin(), to.end(), at);
+    reseal(bytes);
+    write(file, bytes);
+    const Replayed bad = replay(file, true);
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("outside the data folder"), std::string::npos) << bad.err;
 }
 
 TEST(Replay, ARecordingOfOtherContentIsRefusedNamingBothDigests) {

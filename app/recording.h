@@ -37,7 +37,7 @@ namespace app {
 static_assert(std::endian::native == std::endian::little, "recordings are written in the machine's byte order");
 
 inline constexpr char kRecordingMagic[8] = {'T', 'O', 'V', 'R', 'N', 'R', 'E', 'C'};
-inline constexpr std::uint32_t kRecordingVersion = 1;
+inline constexpr std::uint32_t kRecordingVersion = 2;
 /// Frames between state checkpoints in a recording: a mismatch is found within this many frames.
 inline constexpr std::uint32_t kCheckpointFrames = 30;
 

@@ -207,7 +207,8 @@ TEST(Replay, FilesThatAreNotWholeOrOfAnotherVersionAreRefusedBeforeAnythingPlays
     const Case cases[] = {
         {"empty", [](auto& b) { b.clear(); }, "is not a recording of this game"},
         {"another file", [](auto& b) { b.assign({'{', '}', '\n'}); }, "is not a recording of this game"},
-        {"version 2", [](auto& b) { b[8] = 2; }, "is of format version 2; this build reads version 1 only"},
+        {"a later version", [](auto& b) { b[8] = static_cast<unsigned char>(app::kRecordingVersion + 1); },
+         "this build reads version " },
         {"cut in half", [](auto& b) { b.resize(b.size() / 2); }, "is cut short or damaged"},
         {"checksum cut off", [](auto& b) { b.resize(b.size() - 3); }, "is cut short"},
         {"a frame's delta changed", [](auto& b) {

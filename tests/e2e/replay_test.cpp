@@ -75,4 +75,22 @@ TEST(Determinism, ARunRecordedInAWindowReplaysHeadlessToTheHashItEndedWith) {
     EXPECT_EQ(replayed.out, "tovren: replayed 90 frames, state hash " + ended + ", as recorded\n") << replayed.err;
 }
 
+TEST(Recording, AFileThatCannotBeWrittenIsSaidSoAndFailsTheRun) {
+    testsupport::TempDir home("tovren-record");
+    struct Case {
+        std::string file;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {(home.path() / "no-such-folder" / "run.rec").string(), 2, "cannot write the recording"},
+        {"/dev/full", 1, "could not be written in full"},
+    };
+    for (const Case& c : cases) {
+        const auto r = e2e::runTovren({"--headless", "--frames", "10", "--record", c.file}, {}, isolated(home));
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.file << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.file << ": " << r.err;
+    }
+}
+
 }  // namespace

@@ -46,7 +46,8 @@ private:
 /// window or a replayed request queued is replaced by what the recorded frame applied.
 class Feeder final : public engine::Module {
 public:
-    explicit Feeder(const Recording& r) : recording_(r) {
+    explicit Feeder(const Recording& r)
+        : recording_(r), width_(r.start.screenWidth), height_(r.start.screenHeight) {
         std::uint32_t most = 0;
         for (const auto& f : r.frames) most = std::max(most, f.eventCount);
         events_.reserve(most);
@@ -60,7 +61,12 @@ public:
             events_.push_back({static_cast<engine::Input::EventKind>(e.kind), e.code, e.down, {e.x, e.y}, e.hasButton});
         }
         engine::input().replaceQueue(events_);
-        if (frame_->screenWidth > 0) engine::os::setScreenSize(frame_->screenWidth, frame_->screenHeight);
+        if (frame_->screenWidth > 0) {
+            width_ = frame_->screenWidth;
+            height_ = frame_->screenHeight;
+        }
+        // Every frame: a replay window the viewer resizes must not change what the game lays out.
+        engine::os::setScreenSize(width_, height_);
         frame_ = nullptr;
     }
 
@@ -68,6 +74,7 @@ private:
     const Recording& recording_;
     const RecordedFrame* frame_ = nullptr;
     std::vector<engine::Input::Event> events_;
+    std::int32_t width_, height_;
 };
 
 void restoreStore(engine::Settings& s, const RecordingStart& start) {

@@ -1,12 +1,14 @@
 // tovren: the game. Parses the command line, starts the program and hands it to a runner.
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "app/options.h"
 #include "app/program.h"
 #include "app/recorder.h"
 #include "app/replay.h"
 #include "app/runner.h"
+#include "app/session.h"
 #include "app/signals.h"
 
 namespace {
@@ -52,6 +54,16 @@ int main(int argc, char** argv) {
     }
     app::ProgramConfig config;
     config.dataFolder = o.dataDir;
+    // A session without --data-dir plays on a fresh store of its own, never on the player's.
+    std::optional<app::ScratchDataFolder> scratch;
+    if (o.session && o.dataDir.empty()) {
+        config.dataFolder = scratch.emplace().path();
+        if (config.dataFolder.empty()) {
+            std::cerr << "tovren: --session: cannot make a scratch data folder in " << std::filesystem::temp_directory_path()
+                      << "; give one with --data-dir\n";
+            return 1;
+        }
+    }
     config.seed = o.seed;
     config.scene = o.scene;
     config.display = displayOf(o);
@@ -76,7 +88,12 @@ int main(int argc, char** argv) {
     int code = 0;
     if (o.automation) code = app::runAutomation(*program, std::cin, std::cout, recorder.get());
     else if (!o.script.empty()) code = app::runScript(*program, script, o.script, std::cout, recorder.get());
-    else code = app::runFrames(*program, o.frames, std::cout);
+    else if (o.session) {
+        app::SessionRun run;
+        run.minutes = *o.session;
+        run.seed = o.seed;
+        code = app::runSession(*program, run, std::cout, std::cerr);
+    } else code = app::runFrames(*program, o.frames, std::cout);
     if (recorder && !recorder->finish(&why)) {
         std::cerr << "tovren: " << why << '\n';
         return 1;

@@ -96,6 +96,14 @@ struct Parser {
             o.script = std::string(v);
             return true;
         }
+        if (arg == "--session") {
+            if (!value(arg, inlineValue, v)) return false;
+            double minutes = 0;
+            if (!parseNumber(v, minutes) || !(minutes > 0 && minutes <= 24 * 60))
+                return fail("--session needs the minutes to play, more than 0 and at most a day (1440), got '" + std::string(v) + "'");
+            o.session = minutes;
+            return true;
+        }
         if (arg.starts_with("-")) return fail("unknown option '" + std::string(arg) + "' (see --help)");
         return fail("unexpected argument '" + std::string(arg) + "' (options start with --; see --help)");
     }
@@ -111,6 +119,10 @@ struct Parser {
                                   !o.scene.empty() || !o.ads.empty() || !o.dataDir.empty()))
             return fail("--replay takes its seed, scene, store and commands from the recording; use it with "
                         "--headless, --render and --verify only");
+        if (o.session && !o.headless) return fail("--session plays flat out without a window: add --headless");
+        if (o.session && (o.automation || !o.script.empty() || o.frames || !o.scene.empty() || o.render ||
+                          !o.record.empty() || !o.replay.empty()))
+            return fail("--session plays from the menu itself and cannot be used with --automation, --script, --frames, --scene, --render, --record or --replay");
         return true;
     }
 };
@@ -152,6 +164,8 @@ std::string usage() {
            "  --record FILE     write everything that reaches the game in this run to FILE\n"
            "  --replay FILE     play a recorded run again (headless with --headless) and print its\n"
            "                    state hash; --verify checks it against the recording, exit 1 if not\n"
+           "  --session MIN     with --headless: a simulated player plays MIN minutes from the menu,\n"
+           "                    flat out; prints what the ad service did as JSON (tools/ads_session.py)\n"
            "  --help            show this text\n"
            "\n"
            "Content comes from the folder in $TOVREN_CONTENT when set, else the one built in.\n"

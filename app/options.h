@@ -33,6 +33,8 @@ struct Options {
     /// Play the run in this recording again instead; with `verify`, check its state hashes.
     std::string replay;
     bool verify = false;
+    /// Play a simulated player session of this many minutes and print its ad report (JSON).
+    std::optional<double> session;
     /// Print the usage text and exit.
     bool help = false;
 };

@@ -9,9 +9,12 @@ TOVREN_PACKAGES=(
   xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev python3
 )
 
+# Only the reports under tools/ (the ad session's, the difficulty report) need these.
+TOVREN_REPORT_PACKAGES=(python3-matplotlib)
+
 tovren_missing_packages() {
   local missing=()
-  for p in "${TOVREN_PACKAGES[@]}"; do
+  for p in "${@:-${TOVREN_PACKAGES[@]}}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   echo "${missing[@]:-}"
@@ -19,7 +22,7 @@ tovren_missing_packages() {
 
 tovren_install_dependencies() {
   local missing
-  missing=$(tovren_missing_packages)
+  missing=$(tovren_missing_packages "$@")
   [ -z "$missing" ] && return 0
   echo "tovren: installing missing packages: $missing" >&2
   local sudo=""
@@ -31,6 +34,8 @@ tovren_install_dependencies() {
   # shellcheck disable=SC2086
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 }
+
+tovren_install_report_dependencies() { tovren_install_dependencies "${TOVREN_REPORT_PACKAGES[@]}"; }
 
 tovren_build() {
   local preset=$1; shift

@@ -53,6 +53,8 @@ TEST(Options, GoodCommandLines) {
          [](const app::Options& o) { EXPECT_EQ(o.record, "run.rec"); }},
         {"replay and verify", {"--headless", "--replay=run.rec", "--verify"},
          [](const app::Options& o) { EXPECT_TRUE(o.replay == "run.rec" && o.verify); }},
+        {"a session", {"--headless", "--session", "2.5", "--seed", "4", "--ads", "{}"},
+         [](const app::Options& o) { EXPECT_TRUE(o.session == 2.5 && o.seed == 4u && o.headless); }},
         {"the last of a repeated flag wins", {"--frames", "3", "--frames", "9"},
          [](const app::Options& o) { EXPECT_EQ(o.frames, 9); }},
         {"help", {"--help"}, [](const app::Options& o) { EXPECT_TRUE(o.help); }},
@@ -97,6 +99,14 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
         {{"--replay", "r.rec", "--scene", "Yard"}, "--replay takes its seed, scene"},
         {{"--replay", "r.rec", "--automation"}, "--replay takes its seed, scene"},
         {{"--replay", "r.rec", "--record", "again.rec"}, "--replay takes its seed, scene"},
+        {{"--headless", "--session"}, "--session needs a value"},
+        {{"--headless", "--session", "0"}, "more than 0"},
+        {{"--headless", "--session", "half"}, "'half'"},
+        {{"--headless", "--session", "2000"}, "at most a day"},
+        {{"--session", "5"}, "add --headless"},
+        {{"--headless", "--session", "5", "--scene", "Yard"}, "--session plays from the menu itself"},
+        {{"--headless", "--session", "5", "--automation"}, "--session plays from the menu itself"},
+        {{"--headless", "--session", "5", "--record", "s.rec"}, "--session plays from the menu itself"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -112,7 +122,7 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
 TEST(Options, UsageNamesEveryFlag) {
     const std::string u = app::usage();
     for (const char* flag : {"--headless", "--render", "--frames", "--data-dir", "--seed", "--scene", "--automation",
-                             "--script", "--ads", "--record", "--replay", "--verify", "--help"})
+                             "--script", "--ads", "--record", "--replay", "--verify", "--session", "--help"})
         EXPECT_NE(u.find(flag), std::string::npos) << flag;
 }
 

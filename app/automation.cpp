@@ -20,7 +20,8 @@ struct Automation::Impl {
         for (auto group : {automation::clockCommands(), automation::worldCommands(), automation::fieldCommands(),
                            automation::uiCommands(), automation::settingsCommands(), automation::adsCommands(),
                            automation::renderCommands(), automation::vehicleCommands(),
-                           automation::autopilotCommands(), automation::hashCommands()})
+                           automation::autopilotCommands(), automation::hashCommands(),
+                           automation::levelCommands()})
             for (const auto& c : group) {
                 commands.push_back(c);
                 available += (available.empty() ? "" : ", ") + std::string(c.name);

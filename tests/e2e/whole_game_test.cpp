@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <map>
 #include <string>
 
 #include "tests/e2e/process.h"
+#include "tests/e2e/script.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -16,55 +16,8 @@ using Json = nlohmann::json;
 
 const std::string kShowroom = "/MenuCanvas/Showroom";
 
-/// Commands for one run, each with an id, so replies are looked up by what they answer.
-class Script {
-public:
-    Script& add(const std::string& id, Json command) {
-        command["id"] = id;
-        text_ += command.dump() + "\n";
-        return *this;
-    }
-    [[nodiscard]] const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-/// The replies of a run by their ids.
-class Replies {
-public:
-    explicit Replies(const std::string& out) {
-        for (const auto& l : e2e::lines(out)) {
-            Json j = Json::parse(l, nullptr, false);
-            if (j.is_object() && j.contains("id") && j["id"].is_string()) byId_[j["id"].get<std::string>()] = j;
-        }
-    }
-    /// The reply to `id`; a failure (and an empty object) when there was none or it was an error.
-    const Json& operator[](const std::string& id) const {
-        static const Json none = Json::object();
-        auto it = byId_.find(id);
-        if (it == byId_.end()) {
-            ADD_FAILURE() << "no reply to " << id;
-            return none;
-        }
-        EXPECT_EQ(it->second.value("ok", false), true) << id << ": " << it->second.dump();
-        return it->second;
-    }
-
-    /// The error of the reply to `id`, which must have been refused.
-    std::string error(const std::string& id) const {
-        auto it = byId_.find(id);
-        if (it == byId_.end()) {
-            ADD_FAILURE() << "no reply to " << id;
-            return {};
-        }
-        EXPECT_EQ(it->second.value("ok", true), false) << id << ": " << it->second.dump();
-        return it->second.value("error", "");
-    }
-
-private:
-    std::map<std::string, Json> byId_;
-};
+using e2e::Replies;
+using e2e::Script;
 
 std::vector<std::pair<std::string, std::string>> isolated(const testsupport::TempDir& home) {
     return {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}};

@@ -23,7 +23,6 @@
 #include "engine/ui/ui.h"
 #include "tests/support/inert_cargo_types.h"
 #include "vehicle/vehicle.h"
-#include "vehicle/wheel_raycaster.h"
 
 // C++ allocations are counted (the physics library allocates through malloc, and pools its own).
 namespace {
@@ -76,7 +75,7 @@ struct Direct {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     btRigidBody* chassis = nullptr;
-    std::unique_ptr<vehicle::detail::WheelRaycaster> raycaster;
+    std::unique_ptr<bullet::WheelRaycaster> raycaster;
     btRaycastVehicle::btVehicleTuning tuning;
     std::unique_ptr<btRaycastVehicle> vehicle;
     btPairCachingGhostObject* bed = nullptr;
@@ -130,7 +129,7 @@ struct Direct {
         shapes.push_back(std::move(compound));
         chassis = addBody(cs, truck.body()->mass, engineBody.getWorldTransform());
 
-        raycaster = std::make_unique<vehicle::detail::WheelRaycaster>(world, chassis);
+        raycaster = std::make_unique<bullet::WheelRaycaster>(world, chassis);
         vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, raycaster.get());
         vehicle->setCoordinateSystem(0, 1, 2);
         const glm::vec3 com = bullet::centerOfMassOffset(*truck.body());

@@ -3,18 +3,38 @@
 # GCC 12 reports -Wrestrict falsely on std::string concatenation at -O3 (a known compiler fault).
 set(TOVREN_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-restrict)
 
+# Sealed layers: a target does not see the source tree. It sees its own folder, through a folder of
+# its own in the build tree holding one link (build/include/<target>/<dir> -> <dir>), and, through
+# the targets it links, the folders of those. So `#include "game/..."` from engine/ (or from an engine
+# module that does not link the one it includes) finds no file and does not build. tests/layers.cmake
+# keeps it so.
+function(tovren_sees name dir)
+  set(_root ${CMAKE_BINARY_DIR}/include/${name})
+  get_filename_component(_parent ${_root}/${dir} DIRECTORY)
+  file(MAKE_DIRECTORY ${_parent})
+  if(NOT EXISTS ${_root}/${dir})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${_root}/${dir} SYMBOLIC)
+  endif()
+  get_target_property(_type ${name} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${name} INTERFACE ${_root})
+  else()
+    target_include_directories(${name} PUBLIC ${_root})
+  endif()
+endfunction()
+
 function(tovren_module name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   if(_src)
     add_library(${name} STATIC ${_src})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    tovren_sees(${name} ${dir})
     target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS})
     if(ARGN)
       target_link_libraries(${name} PUBLIC ${ARGN})
     endif()
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    tovren_sees(${name} ${dir})
     if(ARGN)
       target_link_libraries(${name} INTERFACE ${ARGN})
     endif()

@@ -76,4 +76,13 @@ Collider* colliderOf(const btCollisionObject& o, int childIndex) {
     return dynamic_cast<Collider*>(Object::resolve(handleOf(*shape)));
 }
 
+void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+    RayHit hit;
+    if (!bullet::castRay(*world_, from, to, kDynamic, kSolid, chassis_, true, hit)) return nullptr;
+    result.m_hitPointInWorld = hit.point;
+    result.m_hitNormalInWorld = hit.normal;
+    result.m_distFraction = hit.fraction;
+    return const_cast<btCollisionObject*>(hit.object);
+}
+
 }  // namespace engine::physics::bullet

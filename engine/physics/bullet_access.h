@@ -1,6 +1,7 @@
 #pragma once
-// Internal: the simulation library's objects behind PhysicsWorld and Rigidbody, for the vehicle
-// package, benchmarks and physics tests. Game code never includes this.
+// Internal: the simulation library's objects behind PhysicsWorld, Rigidbody and RaycastVehicle, for the
+// physics module itself, benchmarks and physics tests; no layer above the engine can include it (the
+// library's headers are not on their path).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,6 +68,18 @@ struct RayHit {
 /// `exclude` is skipped, and so are trigger volumes when `solidOnly`. Cost: O(log n + candidates).
 bool castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, int group, int mask,
              const btCollisionObject* exclude, bool solidOnly, RayHit& hit);
+
+/// The rays a raycast vehicle's wheels stand on (RaycastVehicle's): unlike the simulation's default they
+/// pass through the chassis's own colliders and trigger volumes, and rest on every solid.
+class WheelRaycaster : public btVehicleRaycaster {
+public:
+    WheelRaycaster(btCollisionWorld& world, const btCollisionObject* chassis) : world_(&world), chassis_(chassis) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+private:
+    btCollisionWorld* world_;
+    const btCollisionObject* chassis_;
+};
 
 /// The handle a simulation object or shape carries back to its engine component.
 void setHandle(btCollisionObject& o, Handle h);

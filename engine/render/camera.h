@@ -8,14 +8,12 @@
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/physics/raycast.h"
 
 namespace engine::render {
 
-struct CameraRay {
-    glm::vec3 origin{0.f};
-    /// Unit length.
-    glm::vec3 direction{0.f, 0.f, 1.f};
-};
+/// The ray through a screen point is the physics one: one screen-to-ray function for picking and drawing.
+using CameraRay = physics::Ray;
 
 class Camera : public Component {
 public:
@@ -35,7 +33,8 @@ public:
     [[nodiscard]] glm::mat4 projection(float aspect) const;
     /// World to clip space for a screen of this many pixels.
     [[nodiscard]] glm::mat4 viewProjection(glm::vec2 screen) const;
-    /// The ray from the camera through a screen point (pixels, origin top left).
+    /// The ray from the camera through a screen point (pixels, origin top left): physics::screenRay
+    /// with this camera's viewProjection.
     [[nodiscard]] CameraRay screenPointToRay(glm::vec2 point, glm::vec2 screen) const;
     /// Where a world point lands on the screen (pixels, origin top left); z is its distance ahead
     /// of the camera in metres (negative behind it).

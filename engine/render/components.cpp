@@ -53,12 +53,7 @@ glm::mat4 Camera::viewProjection(glm::vec2 screen) const {
 }
 
 CameraRay Camera::screenPointToRay(glm::vec2 point, glm::vec2 screen) const {
-    const glm::mat4 inv = glm::inverse(viewProjection(screen));
-    const glm::vec2 ndc{point.x / screen.x * 2.f - 1.f, 1.f - point.y / screen.y * 2.f};
-    glm::vec4 nearP = inv * glm::vec4(ndc, -1.f, 1.f);
-    glm::vec4 farP = inv * glm::vec4(ndc, 1.f, 1.f);
-    const glm::vec3 a = glm::vec3(nearP) / nearP.w, b = glm::vec3(farP) / farP.w;
-    return {a, glm::normalize(b - a)};
+    return physics::screenRay(viewProjection(screen), point, screen);
 }
 
 glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world, glm::vec2 screen) const {

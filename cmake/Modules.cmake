@@ -1,7 +1,8 @@
 # One library per folder; sources are picked up by glob so adding a file needs no edit here.
 # A folder with no sources yet becomes an interface library so the graph below stays whole.
 # GCC 12 reports -Wrestrict falsely on std::string concatenation at -O3 (a known compiler fault).
-set(TOVREN_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-restrict)
+set(TOVREN_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wpedantic -Wold-style-cast
+    -Wnon-virtual-dtor -Woverloaded-virtual -Werror -Wno-missing-field-initializers -Wno-restrict)
 
 # Sealed layers: a target does not see the source tree. It sees its own folder, through a folder of
 # its own in the build tree holding one link (build/include/<target>/<dir> -> <dir>), and, through

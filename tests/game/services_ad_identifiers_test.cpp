@@ -18,7 +18,7 @@ namespace {
 
 std::vector<std::uint8_t> scramble(const std::string& plain) {
     std::vector<std::uint8_t> out;
-    for (unsigned char c : plain) out.push_back(static_cast<std::uint8_t>(c ^ EncryptBytes::kScrambleKey));
+    for (char c : plain) out.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) ^ EncryptBytes::kScrambleKey));
     return out;
 }
 

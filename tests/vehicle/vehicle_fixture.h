@@ -64,8 +64,8 @@ struct VehicleScene {
         for (int layer = 0; layer < 2; ++layer)
             for (int ix = 0; ix < 2; ++ix)
                 for (int iz = -1; iz <= 1; ++iz) {
-                    const glm::vec3 local{(ix ? 1.f : -1.f) * (0.3f + gapX / 2), floor + 0.31f + 0.61f * layer,
-                                          c.z + iz * (0.6f + gapZ)};
+                    const glm::vec3 local{(ix ? 1.f : -1.f) * (0.3f + gapX / 2), floor + 0.31f + 0.61f * static_cast<float>(layer),
+                                          c.z + static_cast<float>(iz) * (0.6f + gapZ)};
                     auto* o = engine.world().createObject("Crate" + std::to_string(crates.size()));
                     o->setTag("crate");
                     o->transform().setPose(truck.transform().transformPoint(local), truck.transform().rotation());

@@ -89,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"/etc/passwd", {"not in the build list"}},
         BadScene{"Good.json", {"not in the build list"}},
         BadScene{"", {"not in the build list"}}),
-    [](const auto& info) {
+    [](const auto& param) {
         std::string n;
-        for (char ch : std::string(info.param.scene)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return std::to_string(info.index) + "_" + n;
+        for (char ch : std::string(param.param.scene)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return std::to_string(param.index) + "_" + n;
     });
 
 TEST(BuildList, OnlyPlainDistinctNamesPass) {

@@ -183,7 +183,8 @@ TEST_F(Marker, AClickBuildsThreePartsFromTheDrawsInOrder) {
         EXPECT_NEAR(std::abs(glm::dot(found[0]->transform().rotation(), post->transform().rotation())), 1.f, 1e-5f);
         const auto* mesh = found[0]->getComponent<MeshRenderer>();
         ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(mesh->color, (engine::Color{p.r / 255.f, p.g / 255.f, p.b / 255.f, 1.f})) << p.name;
+        EXPECT_EQ(mesh->color, (engine::Color{static_cast<float>(p.r) / 255.f, static_cast<float>(p.g) / 255.f,
+                                               static_cast<float>(p.b) / 255.f, 1.f})) << p.name;
         EXPECT_EQ(mesh->texture, p.texture);
     }
     EXPECT_EQ(game::textureMover::movementSpeed, -3.f);

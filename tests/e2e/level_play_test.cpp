@@ -26,7 +26,7 @@ Json find(const std::string& path) { return {{"cmd", "find"}, {"path", path}}; }
 Json pointer(double x, double y, const char* action) { return {{"cmd", "pointer"}, {"x", x}, {"y", y}, {"action", action}}; }
 double near(const Json& a, const Json& b) {
     double d = 0;
-    for (int i = 0; i < 3; ++i) d += (a[i].get<double>() - b[i].get<double>()) * (a[i].get<double>() - b[i].get<double>());
+    for (std::size_t i = 0; i < 3; ++i) d += (a[i].get<double>() - b[i].get<double>()) * (a[i].get<double>() - b[i].get<double>());
     return std::sqrt(d);
 }
 

@@ -192,6 +192,8 @@ void Player::inLevel() {
     game::Autopilot::engage(static_cast<float>(draw(habits_.careMin, habits_.careMax)));
     const double startedAt = engine_.clock().realtimeSinceStartup;
     double driven = 0;
+    float furthest = 0;       // share of the route reached
+    double furthestAt = 0;    // driving seconds when it was reached
     double nextPause = -habits_.pauseEvery * std::log(1.0 - draw(0, 0.999));
     for (;;) {
         frame();
@@ -222,8 +224,13 @@ void Player::inLevel() {
         if (menu->levelFinished) continue;  // the failure countdown or the goal's freeze
         const game::Autopilot* pilot = game::Autopilot::instance();
         const bool lost = since > 5 && !(pilot && pilot->driving());
-        if (lost || since > habits_.giveUpAfter) {
-            // Nowhere to go, or taking too long: the player pauses and goes back to the menu.
+        if (pilot && pilot->progress() > furthest + 0.005f) {
+            furthest = pilot->progress();
+            furthestAt = driven;
+        }
+        const bool stuck = driven - furthestAt > habits_.stuckAfter;
+        if (lost || stuck || since > habits_.giveUpAfter) {
+            // Nowhere to go, stuck on the way or taking too long: the player pauses and goes back to the menu.
             watch_.levelEnded("abandoned");
             game::Autopilot::disengage();
             if (!menu->pausePanel) throw PlayerStuck("the level has no pause panel");

@@ -38,6 +38,7 @@ struct PlayerHabits {
     int menuEveryMin = 2, menuEveryMax = 5;  ///< completed levels between visits to the menu
     float careMin = 0.f, careMax = 1.f;
     double giveUpAfter = 240;       ///< seconds in one level before the player leaves it
+    double stuckAfter = 20;         ///< seconds of driving without getting further along the route
 };
 
 /// The player could not go on: a button it needs is missing or refuses the press for long.

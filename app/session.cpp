@@ -34,6 +34,7 @@ Json spans(const std::vector<Span>& list) {
         Json j = {{"start", rounded(s.start)}, {"end", rounded(s.end)}};
         if (!s.what.empty()) j["what"] = s.what;
         if (!s.how.empty()) j["how"] = s.how;
+        if (s.level > 0) j["level"] = s.level;
         out.push_back(std::move(j));
     }
     return out;

@@ -24,7 +24,7 @@ constexpr double kRequestDelay = 0.1;
 bool open(const std::vector<Span>& spans) { return !spans.empty() && spans.back().end < 0; }
 
 void follow(std::vector<Span>& spans, bool on, double now) {
-    if (on && !open(spans)) spans.push_back(Span{now, -1, {}, {}, false});
+    if (on && !open(spans)) spans.push_back(Span{now, -1, {}, {}, false, 0});
     if (!on && open(spans)) spans.back().end = now;
 }
 
@@ -43,7 +43,9 @@ void SessionWatch::rewardedOffered() {
     videoTapped_ = true;
 }
 
-void SessionWatch::levelStarted() { levels_.push_back(Span{engine_.clock().realtimeSinceStartup, -1, {}, {}, false}); }
+void SessionWatch::levelStarted(int level) {
+    levels_.push_back(Span{engine_.clock().realtimeSinceStartup, -1, {}, {}, false, level});
+}
 
 void SessionWatch::levelEnded(const char* how) {
     if (!open(levels_)) return;
@@ -194,7 +196,7 @@ void SessionWatch::sampleScreen(double now) {
             screenRecord_ = i;
             break;
         }
-    Span span{s->shownAt, -1, s->network, {}, false};
+    Span span{s->shownAt, -1, s->network, {}, false, 0};
     if (screenRewarded_) {
         ++counts_.rewardedShown;
         rewarded_.push_back(span);

@@ -27,6 +27,7 @@ struct Span {
     std::string what;  ///< levels: "complete", "failed", "abandoned", "cut"; adverts: the network
     std::string how;   ///< full-screen adverts: how they ended ("watched", "skipped", ...)
     bool granted = false;  ///< rewarded views: the reward came
+    int level = 0;         ///< levels: the level as the menu numbers it (1 is the first)
 };
 
 /// A moment of the session.
@@ -71,7 +72,8 @@ public:
     void interstitialAsked(const char* why);
     /// The player pressed the showroom's video button.
     void rewardedOffered();
-    void levelStarted();
+    /// A level came on screen: `level` as the menu numbers it.
+    void levelStarted(int level);
     /// The level on screen ended for the player: "complete", "failed" or "abandoned".
     void levelEnded(const char* how);
 

@@ -77,6 +77,13 @@ TEST(AdsSession, WhatItReportsAgreesWithTheRulesUnderEachSetting) {
                   in["scheduled"].get<int>() + in["heldBack"].get<int>() + in["beforeTheService"].get<int>());
         EXPECT_LE(in["shown"].get<int>(), in["scheduled"].get<int>());
 
+        // A failed attempt is followed by the same level again: the player restarts it.
+        const Json& levels = r["timeline"]["levels"];
+        for (std::size_t i = 1; i < levels.size(); ++i)
+            if (levels[i - 1]["what"] == "failed") {
+                EXPECT_EQ(levels[i]["level"], levels[i - 1]["level"]) << levels[i];
+            }
+
         // No interstitial inside the gap after the last one (the game never forces one).
         const Json& shows = r["timeline"]["interstitials"];
         EXPECT_EQ(shows.size(), in["shown"].get<std::size_t>());

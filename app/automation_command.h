@@ -87,7 +87,7 @@ std::span<const Command> renderCommands();    // screenshot
 std::span<const Command> vehicleCommands();   // drive
 std::span<const Command> autopilotCommands(); // autopilot
 std::span<const Command> hashCommands();      // hash
-std::span<const Command> levelCommands();     // level
+std::span<const Command> levelCommands();     // levelInfo
 
 /// True when the condition of an `until` request holds now. Throws for a malformed condition.
 [[nodiscard]] bool conditionHolds(Context& ctx, const Request& r, const Json& condition);

@@ -1,4 +1,4 @@
-// The `level` command: the level being played as the level setup placed it and the cargo watch
+// The `levelInfo` command: the level being played as the level setup placed it and the cargo watch
 // sees it, so a client can drive to the goal and tell how it went without walking the tree.
 #include "app/automation_command.h"
 #include "engine/core/engine.h"
@@ -20,7 +20,7 @@ Json place(const engine::SceneObject& o) {
     return Json{{"path", o.path()}, {"position", vec(o.transform().position())}, {"forward", vec(o.transform().forward())}};
 }
 
-void level(Context& ctx, const Request& r, Json& reply) {
+void levelInfo(Context& ctx, const Request& r, Json& reply) {
     auto* lm = ctx.engine.world().findComponent<game::LevelManager>();
     if (!lm) r.fail("scene '" + ctx.engine.scenes().activeName() + "' is not a level scene (it has no LevelManager)");
     reply["scene"] = ctx.engine.scenes().activeName();
@@ -45,7 +45,7 @@ void level(Context& ctx, const Request& r, Json& reply) {
     reply["clock"] = clock ? clock->myTimer : 0.f;
 }
 
-constexpr Command kCommands[] = {{"level", level}};
+constexpr Command kCommands[] = {{"levelInfo", levelInfo}};
 
 }  // namespace
 

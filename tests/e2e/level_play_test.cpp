@@ -37,18 +37,22 @@ TEST(LevelPlay, TheStoredTruckStartsOnItsStartPointAndDriveTakesItToTheDropOff) 
     Script s;
     s.add("truck", {{"cmd", "settings"}, {"key", "vehicle_select"}, {"value", 1}})
         .add("load", {{"cmd", "load"}, {"name", "level_builder_1"}})
-        .add("start", cmd("level"))  // as the level setup left it, before any physics step
+        .add("start", cmd("levelInfo"))  // as the level setup left it, before any physics step
         .add("settle", step(30))
-        .add("counted", cmd("level"))
+        .add("counted", cmd("levelInfo"))
         .add("go", {{"cmd", "drive"}, {"throttle", 0.45}})
         .add("arrive", {{"cmd", "until"}, {"active", kPanels + "/LevelCompletePanel"}, {"frames", 4000}})
-        .add("end", cmd("level"))
+        .add("end", cmd("levelInfo"))
         .add("pass", {{"cmd", "settings"}, {"key", "level_pass"}})
         .add("events", cmd("events"));
     const auto r = e2e::runTovren({"--headless", "--automation", "--data-dir", data.path().string()}, s.text(),
                                   isolated(home), 60000);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Replies out(r.out);
+    // A refused command answers without these members; stop before reading them.
+    for (const char* id : {"start", "counted", "end"})
+        ASSERT_TRUE(out[id].contains("truck") && out[id].contains("goal")) << id;
+    ASSERT_TRUE(out["events"].contains("events"));
     const Json& start = out["start"];
     EXPECT_EQ(start["truck"]["path"], "/Scout") << "the stored truck, index 1";
     const Json lifted = {start["start"]["position"][0], start["start"]["position"][1].get<double>() + 0.8,
@@ -78,7 +82,7 @@ TEST(LevelPlay, InAWindowThePlayerPausesResumesRestartsAndDrivesWithTheKeys) {
         s.add(id + "Down", pointer(x, y, "down")).add(id + "S1", step(1)).add(id + "Up", pointer(x, y, "up")).add(id + "S2", step(1));
     };
     Script s;
-    s.add("settle", step(30)).add("before", cmd("level"));
+    s.add("settle", step(30)).add("before", cmd("levelInfo"));
     press(s, "pause", pauseX, pauseY);
     s.add("paused", find(kPanels + "/PausePanel")).add("pausedTime", cmd("time"));
     press(s, "resume", panelX, resumeY);
@@ -86,12 +90,12 @@ TEST(LevelPlay, InAWindowThePlayerPausesResumesRestartsAndDrivesWithTheKeys) {
     s.add("keyDown", {{"cmd", "key"}, {"name", "up"}, {"action", "press"}})
         .add("drive", step(90))
         .add("keyUp", {{"cmd", "key"}, {"name", "up"}, {"action", "release"}})
-        .add("driven", cmd("level"));
+        .add("driven", cmd("levelInfo"));
     press(s, "pause2", pauseX, pauseY);
     press(s, "restart", panelX, restartY);
     s.add("loading", find(kPanels + "/LoadingPanel"))
         .add("wait", step(70))
-        .add("again", cmd("level"))
+        .add("again", cmd("levelInfo"))
         .add("events", cmd("events"));
     auto env = isolated(home);
     env.emplace_back("SDL_VIDEODRIVER", "offscreen");
@@ -99,6 +103,8 @@ TEST(LevelPlay, InAWindowThePlayerPausesResumesRestartsAndDrivesWithTheKeys) {
                                   s.text(), env, 60000);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Replies out(r.out);
+    for (const char* id : {"before", "driven", "again"}) ASSERT_TRUE(out[id].contains("truck")) << id;
+    ASSERT_TRUE(out["events"].contains("events"));
     EXPECT_EQ(out["paused"]["active"], true) << "the pause button opened the pause panel";
     EXPECT_EQ(out["pausedTime"]["timeScale"], 0.0);
     EXPECT_EQ(out["resumed"]["active"], false) << "resume closed it";

@@ -12,6 +12,7 @@
 #include "app/session_player.h"
 #include "app/session_watch.h"
 #include "engine/core/engine.h"
+#include "game/ads/corvane_ads.h"
 #include "sdk/networks.h"
 
 namespace app {
@@ -51,6 +52,19 @@ Json networkSettings(const sdk::NetworkConfig& c) {
             {"leaveAfter", c.leaveAfter}};
 }
 
+/// The ad service's own settings as the session ended (the percentages are set when it starts).
+Json serviceSettings() {
+    using game::CorvaneAds;
+    return {{"bannerPercent", CorvaneAds::s_showAdBar},
+            {"interstitialPercent", CorvaneAds::s_showInterstitial},
+            {"videoShare", CorvaneAds::s_showVideo},
+            {"mode", static_cast<int>(CorvaneAds::s_mode)},
+            {"gapSeconds", CorvaneAds::kInterstitialGapSeconds},
+            {"retrySeconds", CorvaneAds::kRetrySeconds},
+            {"maxRetries", CorvaneAds::kMaxRetries},
+            {"rewardReloadSeconds", CorvaneAds::kRewardReloadSeconds}};
+}
+
 double share(double part, double whole) { return whole > 0 ? rounded(part / whole, 10000) : 0.0; }
 
 Json report(const SessionRun& run, const session::SessionWatch& w, const session::Player& player, double wallSeconds,
@@ -79,6 +93,7 @@ Json report(const SessionRun& run, const session::SessionWatch& w, const session
     j["wallSeconds"] = rounded(wallSeconds);
     j["timesRealTime"] = wallSeconds > 0 ? std::round(seconds / wallSeconds) : 0.0;
     j["networks"] = n ? networkSettings(n->config()) : Json();
+    j["service"] = serviceSettings();
     j["levels"] = {{"started", player.levelsStarted()}, {"complete", complete}, {"failed", failed}, {"abandoned", abandoned}};
     j["interstitials"] = {{"requested", c.interstitialRequests},
                           {"heldBack", c.heldBack},

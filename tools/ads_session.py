@@ -131,18 +131,23 @@ def write_markdown(path, minutes, seeds, results):
                    " | ".join(span([r["loads"][kind]["retries"] for r in reports]) +
                               f" ({span([r['loads'][kind]['longestRetryRun'] for r in reports])})" for reports in results) + " |")
     out.append("")
+    svc = results[0][0]["service"]
+    mode = {0: "Mix", 1: "PrimaryOnly", 2: "VideoOnly"}.get(svc["mode"], f"{svc['mode']} (shows nothing)")
     out.append("## Reading it\n")
+    out.append(f"The ad service ran with: banner percentage {svc['bannerPercent']}, interstitial percentage "
+               f"{svc['interstitialPercent']}, network mode {mode}, pacing gap {svc['gapSeconds']:g} s, timed retries "
+               f"{svc['retrySeconds']:g} s after a failed load while the failure count is at most {svc['maxRetries']}, "
+               f"a new rewarded ad {svc['rewardReloadSeconds']:g} s after one closes.\n")
     out.append("- An interstitial is asked for at every pause and every way out of a level; the service shows it only "
-               "when 15 s have passed since the last one closed, and then only if its percentage draw passes. "
-               "\"Held back\" counts the asks that fell inside that gap.")
+               f"when {svc['gapSeconds']:g} s have passed since the last one, and then only if its percentage draw "
+               "passes. \"Held back\" counts the asks that fell inside that gap.")
     out.append("- \"Fallen back\" interstitials are the video network's plain video, shown when the primary "
                "interstitial was not loaded or lost its draw.")
-    out.append("- The banner is asked for once, 3 s after the service starts, and only when its percentage draw "
-               "passes (11 times in 100); each timed retry after a failed load draws again. It is shown only "
-               "while the pause panel is up, so its share of menu time stays near nothing.")
-    out.append("- Timed retries come 30 s after a failed load while the kind's failure count is 10 or less. Show "
-               "attempts on an unloaded interstitial or rewarded ad load too and add to that count, so under a "
-               "network that never fills the timed retries stop well before ten.")
+    out.append(f"- The banner is asked for once, 3 s after the service starts, and only when its percentage draw "
+               f"passes ({svc['bannerPercent'] + 1} times in 100); each timed retry after a failed load draws again. "
+               "The game wants it visible only while the pause panel is up, so it is hardly ever seen in the menu.")
+    out.append("- Show attempts on an unloaded interstitial or rewarded ad load too and add to the failure count, so "
+               "under a network that never fills the timed retries may end before the last one allowed.")
     sessions = [r for reports in results for r in reports]
     if all(r["levels"]["failed"] == 0 for r in sessions):
         out.append("- No attempt failed in these sessions: the levels of this build were completed at every care "

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 namespace engine {
@@ -16,12 +17,23 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
     }
     g_current = this;
     scenes_.setWorld(&world_);
-    detail::setRoutineClock(0, 0, false);
 }
 
 Engine::~Engine() {
     world_.destroyAll();
+    for (Module* m : modules_) m->engine_ = nullptr;
     g_current = nullptr;
+}
+
+Module::~Module() {
+    if (engine_) engine_->removeModule(this);
+}
+
+void Engine::addModule(Module* m) {
+    if (m->engine_ == this) return;
+    if (m->engine_) m->engine_->removeModule(m);
+    m->engine_ = this;
+    modules_.push_back(m);
 }
 
 Engine& Engine::current() {
@@ -34,7 +46,30 @@ Engine& Engine::current() {
 
 Engine* Engine::tryCurrent() { return g_current; }
 
-void Engine::removeModule(Module* m) { std::erase(modules_, m); }
+void Engine::removeModule(Module* m) {
+    if (m->engine_ == this) m->engine_ = nullptr;
+    std::erase(modules_, m);
+}
+
+namespace detail {
+std::size_t nextSlotIndex() {
+    static std::atomic<std::size_t> next{0};  // type numbers, not state: the same in every owner
+    return next++;
+}
+
+std::int64_t routineFrame() {
+    Engine* e = Engine::tryCurrent();
+    return e ? e->clock().frameCount : 0;
+}
+double routineGameTime() {
+    Engine* e = Engine::tryCurrent();
+    return e ? e->clock().time : 0.0;
+}
+bool inEndOfFramePass() {
+    const Engine* e = Engine::tryCurrent();
+    return e && e->inEndOfFramePass();
+}
+}  // namespace detail
 
 void Engine::frame(double realDelta) {
     // 1. Clocks.
@@ -46,7 +81,6 @@ void Engine::frame(double realDelta) {
     clock_.time += clock_.deltaTime;
     clock_.timeSinceLevelLoad += clock_.deltaTime;
     clock_.frameCount += 1;
-    detail::setRoutineClock(clock_.frameCount, clock_.time, false);
 
     // 2. Platform messages.
     for (Module* m : modules_) m->platformMessages();
@@ -83,9 +117,9 @@ void Engine::frame(double realDelta) {
     for (Module* m : modules_) m->draw();
 
     // 10. End of frame: routines, destroys, then a pending scene load.
-    detail::setRoutineClock(clock_.frameCount, clock_.time, true);
+    endOfFramePass_ = true;
     world_.routines().resumeEndOfFrame(clock_.frameCount);
-    detail::setRoutineClock(clock_.frameCount, clock_.time, false);
+    endOfFramePass_ = false;
     for (Module* m : modules_) m->endOfFrame();
     world_.flushDestroys();
     scenes_.processPending();

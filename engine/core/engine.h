@@ -1,7 +1,14 @@
 #pragma once
 // Engine: owns the world, clocks, random generator, event record and scene manager, and runs one
 // frame in the documented order. Subsystems (physics, UI, rendering, audio, SDK stand-ins) plug in
-// as Modules at their points of the frame. One engine is current per process.
+// as Modules at their points of the frame. One engine is current per process; engine::engine() and
+// the short forms below reach it.
+//
+// Where engine state lives: the World holds what belongs to the scene (its objects, hook lists,
+// routines, and in its state slots the canvas, renderer, camera and light lists); the Engine holds
+// the clocks (routines read their frame and game time from it), the modules (each registered through
+// a handle that removes itself), and in its state slots what its modules keep per run. Nothing of it
+// outlives the engine, so engines made one after another start alike.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,14 +19,21 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/state_slots.h"
 #include "engine/core/world.h"
 
 namespace engine {
 
-/// A subsystem's part in the frame. Each method is called at its point of the frame order.
+class Engine;
+
+/// A subsystem's part in the frame. Each method is called at its point of the frame order. Added to
+/// an engine, a module is in it until removed or destroyed: its destructor takes it out.
 class Module {
 public:
-    virtual ~Module() = default;
+    Module() = default;
+    virtual ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
     /// Step 2: input, SDK events and other queued platform messages.
     virtual void platformMessages() {}
     /// Step 4, once per fixed step, after the onPhysicsStep hooks: step the world, dispatch triggers.
@@ -34,6 +48,10 @@ public:
     virtual void endOfFrame() {}
     /// After a scene load has placed its objects.
     virtual void sceneLoaded() {}
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;  // the engine it is in: its handle, cleared by either side going away
 };
 
 struct EngineConfig {
@@ -62,8 +80,9 @@ public:
     [[nodiscard]] Input& input() { return input_; }
     [[nodiscard]] const EngineConfig& config() const { return config_; }
 
-    /// Adds a module; modules run in the order they were added. The engine does not own them.
-    void addModule(Module* m) { modules_.push_back(m); }
+    /// Adds a module; modules run in the order they were added. The engine does not own them; a
+    /// module destroyed first takes itself out.
+    void addModule(Module* m);
     void removeModule(Module* m);
     template <class T>
     [[nodiscard]] T* module() const {
@@ -84,10 +103,22 @@ public:
         for (Module* m : modules_) m->sceneLoaded();
     }
 
+    /// What a module above the core keeps for this engine's run (the settings store in use, the
+    /// vehicle package's player): one T, made on first use and destroyed with the engine.
+    template <class T>
+    [[nodiscard]] T& state() {
+        return state_.get<T>();
+    }
+
+    /// In the end-of-frame routine pass (a routine waiting for the end of the frame then waits for
+    /// the next one's).
+    [[nodiscard]] bool inEndOfFramePass() const { return endOfFramePass_; }
+
     void requestQuit() { quit_ = true; }
     [[nodiscard]] bool quitRequested() const { return quit_; }
 
 private:
+    StateSlots state_;  // first: destroyed last, after the world's components are gone
     EngineConfig config_;
     Clock clock_;
     Random random_;
@@ -99,6 +130,7 @@ private:
     double accumulator_ = 0;
     int lastSteps_ = 0;
     bool quit_ = false;
+    bool endOfFramePass_ = false;
 };
 
 // Short forms for game code.

@@ -57,11 +57,10 @@ private:
 };
 
 namespace detail {
-/// Frame number and game time as the awaiters see them; set by the engine each frame.
+/// Frame number and game time as the awaiters see them: the current engine's clock (engine.cpp).
 std::int64_t routineFrame();
 double routineGameTime();
 bool inEndOfFramePass();
-void setRoutineClock(std::int64_t frame, double gameTime, bool endOfFramePass);
 }  // namespace detail
 
 struct NextFrameAwaiter {

@@ -7,25 +7,6 @@
 
 namespace engine {
 
-// ---- routine clock -------------------------------------------------------------------------
-
-namespace {
-std::int64_t g_frame = 0;
-double g_gameTime = 0;
-bool g_endPass = false;
-}  // namespace
-
-namespace detail {
-std::int64_t routineFrame() { return g_frame; }
-double routineGameTime() { return g_gameTime; }
-bool inEndOfFramePass() { return g_endPass; }
-void setRoutineClock(std::int64_t frame, double gameTime, bool endOfFramePass) {
-    g_frame = frame;
-    g_gameTime = gameTime;
-    g_endPass = endOfFramePass;
-}
-}  // namespace detail
-
 // ---- routines ------------------------------------------------------------------------------
 
 RoutineScheduler::~RoutineScheduler() { stopAll(); }

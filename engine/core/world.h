@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/state_slots.h"
 
 namespace engine {
 
@@ -98,6 +99,12 @@ public:
     void flushDestroys();
 
     [[nodiscard]] RoutineScheduler& routines() { return routines_; }
+    /// What a module keeps for this scene (the canvases, the renderers, cameras and lights): one T,
+    /// made on first use and destroyed with the world, after its objects.
+    template <class T>
+    [[nodiscard]] T& state() {
+        return state_.get<T>();
+    }
 
     // The one lifecycle path. Placing a tree, activating or re-parenting an object, adding or enabling a
     // component all end here. attach() joins a built tree to this world (flags and hook lists, no hooks);
@@ -129,6 +136,7 @@ private:
     void tearDown(Component& c);
     void purgeLists();
 
+    StateSlots state_;  // first: its lists outlive the objects whose disable hooks leave them
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Component*> frameList_, lateList_, physicsList_, guiList_, pendingStart_;
     std::vector<Ref<SceneObject>> destroyQueue_;

@@ -1,0 +1,76 @@
+// Engine state has an owner: modules leave an engine by themselves, and engines made one after
+// another in one process start alike, with nothing reset by hand.
+#include <gtest/gtest.h>
+
+#include "engine/core/core.h"
+
+using engine::Engine;
+
+namespace {
+
+struct CountingModule : engine::Module {
+    int drawn = 0;
+    void draw() override { ++drawn; }
+};
+
+TEST(Modules, AModuleDestroyedFirstLeavesTheEngine) {
+    Engine e;
+    auto m = std::make_unique<CountingModule>();
+    e.addModule(m.get());
+    e.frame();
+    EXPECT_EQ(m->drawn, 1);
+    m.reset();
+    e.frame();  // would call the destroyed module
+    EXPECT_EQ(e.module<CountingModule>(), nullptr);
+}
+
+TEST(Modules, AModuleOutlivingItsEngineJoinsTheNextOne) {
+    CountingModule m;
+    {
+        Engine first;
+        first.addModule(&m);
+        first.frame();
+    }
+    Engine second;
+    second.addModule(&m);
+    second.frame();
+    EXPECT_EQ(m.drawn, 2);
+    EXPECT_EQ(second.module<CountingModule>(), &m);
+}
+
+struct Waiter : engine::Component {
+    int woke = 0;
+    void onStart() override { startRoutine(wait()); }
+    engine::Routine wait() {
+        co_await engine::seconds(0.5f);
+        ++woke;
+        co_await engine::endOfFrame();
+        ++woke;
+    }
+};
+
+struct Remembered {
+    int value = 0;
+};
+
+TEST(Engines, OneAfterAnotherStartAlike) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Engine e;
+        EXPECT_EQ(e.state<Remembered>().value, 0) << "state of the engine before is gone";
+        e.state<Remembered>().value = 7;
+        EXPECT_EQ(e.world().state<Remembered>().value, 0) << "the world's state is its own";
+        auto* w = e.world().createObject("w")->addComponent<Waiter>();
+        int frames = 0;
+        while (w->woke == 0 && frames < 100) {
+            e.frame();
+            ++frames;
+        }
+        // Started on frame 1 at 1/60 s: half a second of game time later is frame 31.
+        EXPECT_EQ(frames, 31) << "routines wait on this engine's clock";
+        e.frame();
+        EXPECT_EQ(w->woke, 2);
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -9,28 +10,36 @@
 namespace engine::render {
 
 namespace {
+// The enabled renderers, cameras and lights of a world, kept by that world (World::state).
 template <class T>
-std::vector<T*>& listOf() {
-    static std::vector<T*> list = [] {
-        std::vector<T*> v;
-        v.reserve(256);
-        return v;
-    }();
-    return list;
+struct Enabled {
+    Enabled() { items.reserve(256); }
+    std::vector<T*> items;
+};
+
+template <class T>
+const std::vector<T*>& enabledIn() {
+    static const std::vector<T*> none;  // no engine: nothing to draw
+    Engine* e = Engine::tryCurrent();
+    return e ? e->world().state<Enabled<T>>().items : none;
 }
-std::vector<Light*>& lights() {
-    static std::vector<Light*> l;
-    return l;
+template <class T>
+void enable(T* c) {
+    c->object().world()->template state<Enabled<T>>().items.push_back(c);
+}
+template <class T>
+void disable(T* c) {
+    std::erase(c->object().world()->template state<Enabled<T>>().items, c);
 }
 }  // namespace
 
-const std::vector<MeshRenderer*>& MeshRenderer::active() { return listOf<MeshRenderer>(); }
-void MeshRenderer::onEnable() { listOf<MeshRenderer>().push_back(this); }
-void MeshRenderer::onDisable() { std::erase(listOf<MeshRenderer>(), this); }
+const std::vector<MeshRenderer*>& MeshRenderer::active() { return enabledIn<MeshRenderer>(); }
+void MeshRenderer::onEnable() { enable(this); }
+void MeshRenderer::onDisable() { disable(this); }
 
-const std::vector<Camera*>& Camera::active() { return listOf<Camera>(); }
-void Camera::onEnable() { listOf<Camera>().push_back(this); }
-void Camera::onDisable() { std::erase(listOf<Camera>(), this); }
+const std::vector<Camera*>& Camera::active() { return enabledIn<Camera>(); }
+void Camera::onEnable() { enable(this); }
+void Camera::onDisable() { disable(this); }
 
 Camera* Camera::main() {
     const auto& l = active();
@@ -64,8 +73,11 @@ glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world, glm::vec2 screen) c
     return {(ndc.x + 1.f) * 0.5f * screen.x, (1.f - ndc.y) * 0.5f * screen.y, ahead};
 }
 
-Light* Light::main() { return lights().empty() ? nullptr : lights().front(); }
-void Light::onEnable() { lights().push_back(this); }
-void Light::onDisable() { std::erase(lights(), this); }
+Light* Light::main() {
+    const auto& l = enabledIn<Light>();
+    return l.empty() ? nullptr : l.front();
+}
+void Light::onEnable() { enable(this); }
+void Light::onDisable() { disable(this); }
 
 }  // namespace engine::render

@@ -3,20 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/ui/layout.h"
 
 namespace engine::ui {
 
 namespace {
-std::vector<Canvas*>& canvasList() {
-    static std::vector<Canvas*> list = [] {
-        std::vector<Canvas*> v;
-        v.reserve(16);
-        return v;
-    }();
-    return list;
+// The enabled canvases of a world, kept by that world (World::state): drawn and hit in sort order.
+struct CanvasList {
+    CanvasList() { canvases.reserve(16); }
+    std::vector<Canvas*> canvases;
+    unsigned long long sequence = 0;  // enable order, the tie-break of equal sort orders
+};
+
+std::vector<Canvas*>* canvasList() {
+    Engine* e = Engine::tryCurrent();
+    return e ? &e->world().state<CanvasList>().canvases : nullptr;
 }
-unsigned long long g_sequence = 0;
 }  // namespace
 
 float Canvas::scaleFactor(glm::vec2 screen) const {
@@ -30,12 +33,15 @@ float Canvas::scaleFactor(glm::vec2 screen) const {
 float Canvas::scaleFactor() const { return scaleFactor(screenSize()); }
 
 const std::vector<Canvas*>& Canvas::active() {
+    static const std::vector<Canvas*> none;  // no engine: nothing to draw
+    if (!canvasList()) return none;
     sort();  // sortOrder may change at run time; a handful of canvases sort in no time
-    return canvasList();
+    return *canvasList();
 }
 
 void Canvas::sort() {
-    auto& l = canvasList();
+    if (!canvasList()) return;
+    auto& l = *canvasList();
     std::sort(l.begin(), l.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
         return a->sequence_ < b->sequence_;
@@ -43,10 +49,11 @@ void Canvas::sort() {
 }
 
 void Canvas::onEnable() {
-    sequence_ = ++g_sequence;
-    canvasList().push_back(this);
+    CanvasList& l = object().world()->state<CanvasList>();
+    sequence_ = ++l.sequence;
+    l.canvases.push_back(this);
 }
 
-void Canvas::onDisable() { std::erase(canvasList(), this); }
+void Canvas::onDisable() { std::erase(object().world()->state<CanvasList>().canvases, this); }
 
 }  // namespace engine::ui

@@ -4,18 +4,13 @@
 #include <cmath>
 
 #include "engine/core/input.h"
+#include "vehicle/package_state.h"
 
 namespace vehicle::detail {
 
 namespace {
 
 using engine::Key;
-
-struct Devices {
-    VehicleControl keys;
-    VehicleControl pad;
-};
-Devices g_last;
 
 VehicleControl fromKeys(const engine::Input& in) {
     VehicleControl c;
@@ -41,18 +36,21 @@ VehicleControl fromPad(const engine::Input& in) {
 }  // namespace
 
 void pollDrivers(const engine::Input& in, VehicleControl& control) {
+    PackageState& s = package();
     const VehicleControl keys = fromKeys(in);
-    if (keys != g_last.keys) {
-        g_last.keys = keys;
+    if (keys != s.lastKeys) {
+        s.lastKeys = keys;
         control = keys;
     }
     const VehicleControl pad = fromPad(in);
-    if (pad != g_last.pad) {
-        g_last.pad = pad;
+    if (pad != s.lastPad) {
+        s.lastPad = pad;
         control = pad;
     }
 }
 
-void resetDrivers() { g_last = {}; }
+void resetDrivers() {
+    if (PackageState* s = packageState()) s->lastKeys = s->lastPad = {};
+}
 
 }  // namespace vehicle::detail

@@ -2,24 +2,26 @@
 
 #include "engine/core/ref.h"
 #include "vehicle/drivers.h"
+#include "vehicle/package_state.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace vehicle {
 
-namespace {
-engine::Ref<VehicleController> g_player;
+
+VehicleController* playerVehicle() {
+    const detail::PackageState* s = detail::packageState();
+    return s ? s->player.get() : nullptr;
 }
 
-VehicleController* playerVehicle() { return g_player.get(); }
-
 void setPlayerVehicle(VehicleController* v) {
-    if (g_player.get() == v) return;
-    g_player = v;
+    detail::PackageState* s = detail::packageState();
+    if (!s || s->player.get() == v) return;
+    s->player = v;
     detail::resetDrivers();
 }
 
 bool drive(float throttle, float brake, float steer) {
-    VehicleController* v = g_player.get();
+    VehicleController* v = playerVehicle();
     if (!v) return false;
     v->control = VehicleControl{throttle, brake, steer, false};
     return true;

@@ -5,13 +5,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "vehicle/controls.h"
+#include "vehicle/package_state.h"
 
 namespace vehicle {
-
-namespace {
-VehicleSettings g_settings;
-ControllerType g_controller = ControllerType::Keyboard;
-}  // namespace
 
 const char* mobileControlName(MobileControl m) {
     switch (m) {
@@ -33,7 +29,7 @@ const char* controllerTypeName(ControllerType t) {
     return "Unknown";
 }
 
-VehicleSettings& settings() { return g_settings; }
+VehicleSettings& settings() { return detail::package().settings; }
 
 void setController(int index) {
     if (index < 0 || index > 3) {
@@ -44,11 +40,15 @@ void setController(int index) {
 }
 
 void setController(ControllerType t) {
-    g_controller = t;
-    if (engine::Engine* e = engine::Engine::tryCurrent())
-        for (VehicleControls* c : e->world().findComponents<VehicleControls>()) c->refresh();
+    detail::PackageState* s = detail::packageState();
+    if (!s) return;  // no engine: nothing to steer
+    s->controller = t;
+    for (VehicleControls* c : engine::world().findComponents<VehicleControls>()) c->refresh();
 }
 
-ControllerType controller() { return g_controller; }
+ControllerType controller() {
+    const detail::PackageState* s = detail::packageState();
+    return s ? s->controller : ControllerType::Keyboard;
+}
 
 }  // namespace vehicle

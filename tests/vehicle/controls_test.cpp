@@ -8,6 +8,23 @@ using vehicle::ControllerType;
 using vehicle::MobileControl;
 using vehicle::VehicleControl;
 
+// The package's player, scheme and settings belong to the engine: the next one starts without them,
+// and the fixture resets nothing.
+TEST(VehiclePackage, ANewEngineStartsWithNoPlayerAndTheDefaultScheme) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        VehicleScene s;
+        EXPECT_EQ(vehicle::playerVehicle(), nullptr);
+        EXPECT_EQ(vehicle::controller(), ControllerType::Keyboard);
+        EXPECT_EQ(vehicle::settings().mobileController, MobileControl::TouchScreen);
+        vehicle::VehicleController* truck = s.spawn("hauler");
+        ASSERT_NE(truck, nullptr);
+        EXPECT_EQ(vehicle::playerVehicle(), truck);
+        vehicle::setController(ControllerType::Mobile);
+        vehicle::settings().mobileController = MobileControl::Joystick;
+    }
+}
+
 TEST(Drivers, KeyboardAndPadWriteTheControlValueOnlyWhenTheyChange) {
     VehicleScene s;
     auto* truck = s.spawn("hauler");

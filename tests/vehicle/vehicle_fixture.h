@@ -38,15 +38,12 @@ struct VehicleScene {
         testsupport::registerInertCargoTypes(engine::registry());
         std::string error;
         EXPECT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;
-        vehicle::setController(vehicle::ControllerType::Keyboard);
-        vehicle::settings() = {};
         auto* ground = engine.world().createObject("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
         auto box = engine::makeComponent<engine::physics::BoxCollider>();
         box->size = {2000, 1, 2000};
         ground->addComponent(std::move(box));
     }
-    ~VehicleScene() { vehicle::setPlayerVehicle(nullptr); }
 
     vehicle::VehicleController* spawn(const std::string& truck, glm::vec3 at = {0, 0.8f, 0}, float yawDegrees = 0,
                                       bool player = true) {

@@ -3,6 +3,9 @@
 #include <iostream>
 #include <optional>
 
+#include <unistd.h>
+
+#include "app/autopilot_run.h"
 #include "app/options.h"
 #include "app/program.h"
 #include "app/recorder.h"
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
             recorder->begin(p, std::move(start));
         };
     }
+    // The autopilot's picture of the finish is a bonus: without offscreen drawing it runs headless.
+    config.offscreenOptional = o.autopilot.has_value();
     app::StartError error;
     auto program = app::Program::start(config, error);
     if (!program) {
@@ -93,6 +98,13 @@ int main(int argc, char** argv) {
         run.minutes = *o.session;
         run.seed = o.seed;
         code = app::runSession(*program, run, std::cout, std::cerr);
+    } else if (o.autopilot) {
+        app::AutopilotRun run;
+        run.care = *o.autopilot;
+        run.level = o.level;
+        run.finishShot = o.finishShot;
+        run.progressInPlace = isatty(STDERR_FILENO) != 0;
+        code = app::runAutopilot(*program, run, std::cout, std::cerr);
     } else code = app::runFrames(*program, o.frames, std::cout);
     if (recorder && !recorder->finish(&why)) {
         std::cerr << "tovren: " << why << '\n';

@@ -104,6 +104,27 @@ struct Parser {
             o.session = minutes;
             return true;
         }
+        if (arg == "--autopilot") {
+            if (!value(arg, inlineValue, v)) return false;
+            float care = 0.f;
+            if (!parseNumber(v, care) || !(care >= 0.f && care <= 1.f))
+                return fail("--autopilot needs a care from 0 (flat out) to 1 (gentle), got '" + std::string(v) + "'");
+            o.autopilot = care;
+            return true;
+        }
+        if (arg == "--level") {
+            if (!value(arg, inlineValue, v)) return false;
+            int n = 0;
+            if (!parseNumber(v, n) || n < 1)
+                return fail("--level needs a level number as the menu shows it (1 or more), got '" + std::string(v) + "'");
+            o.level = n;
+            return true;
+        }
+        if (arg == "--finish-shot") {
+            if (!value(arg, inlineValue, v)) return false;
+            o.finishShot = std::string(v);
+            return true;
+        }
         if (arg.starts_with("-")) return fail("unknown option '" + std::string(arg) + "' (see --help)");
         return fail("unexpected argument '" + std::string(arg) + "' (options start with --; see --help)");
     }
@@ -123,6 +144,12 @@ struct Parser {
         if (o.session && (o.automation || !o.script.empty() || o.frames || !o.scene.empty() || o.render ||
                           !o.record.empty() || !o.replay.empty()))
             return fail("--session plays from the menu itself and cannot be used with --automation, --script, --frames, --scene, --render, --record or --replay");
+        if ((o.level || !o.finishShot.empty()) && !o.autopilot)
+            return fail(std::string(o.level ? "--level" : "--finish-shot") + " goes with --autopilot CARE");
+        if (o.autopilot && (o.automation || !o.script.empty() || o.frames || !o.scene.empty() || !o.record.empty() ||
+                            !o.replay.empty() || o.session))
+            return fail("--autopilot plays the levels itself and cannot be used with --automation, --script, --frames, "
+                        "--scene, --record, --replay or --session");
         return true;
     }
 };
@@ -166,6 +193,12 @@ std::string usage() {
            "                    state hash; --verify checks it against the recording, exit 1 if not\n"
            "  --session MIN     with --headless: a simulated player plays MIN minutes from the menu,\n"
            "                    flat out; prints what the ad service did as JSON (tools/ads_session.py)\n"
+           "  --autopilot CARE  the autopilot drives, from the menu into the levels, with a care from\n"
+           "                    0 (flat out, swerving) to 1 (gentle); one line per level: level,\n"
+           "                    result, crates kept of crates carried, game time\n"
+           "  --level N         with --autopilot: only level N, as the menu numbers it (1 is the first)\n"
+           "  --finish-shot F   with --autopilot: save a picture of the last finish to F (needs a window\n"
+           "                    or --render)\n"
            "  --help            show this text\n"
            "\n"
            "Content comes from the folder in $TOVREN_CONTENT when set, else the one built in.\n"

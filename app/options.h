@@ -35,6 +35,13 @@ struct Options {
     bool verify = false;
     /// Play a simulated player session of this many minutes and print its ad report (JSON).
     std::optional<double> session;
+    /// Let the autopilot drive with this care (0 flat out .. 1 gentle), from the menu into the levels.
+    std::optional<float> autopilot;
+    /// With autopilot: the one level to drive, as the menu numbers it (1 is the first); without it
+    /// every level of the level table in turn.
+    std::optional<int> level;
+    /// With autopilot: a picture of the last level's finish is saved here (needs a display or --render).
+    std::string finishShot;
     /// Print the usage text and exit.
     bool help = false;
 };

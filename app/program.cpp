@@ -165,7 +165,7 @@ bool Program::openDisplay(const ProgramConfig& config, StartError& error) {
     std::string why;
     modules_->renderer = engine::render::Renderer::create(rc, &why);
     if (!modules_->renderer) {
-        if (config.display == Display::Offscreen) {
+        if (config.display == Display::Offscreen && !config.offscreenOptional) {
             error.message = why;
             return false;
         }

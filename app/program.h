@@ -35,6 +35,9 @@ struct ProgramConfig {
     /// First scene (a name of the build list); empty: build index 0.
     std::string scene;
     Display display = Display::Headless;
+    /// With Display::Offscreen: when offscreen drawing cannot start, say so and run headless
+    /// instead of failing.
+    bool offscreenOptional = false;
     /// Changes to the simulated ad networks' configuration, as JSON text (--ads).
     std::string ads;
     /// Called once the store, the modules and the display are up, just before the first scene

@@ -57,6 +57,17 @@ TEST(Options, GoodCommandLines) {
          [](const app::Options& o) { EXPECT_TRUE(o.session == 2.5 && o.seed == 4u && o.headless); }},
         {"the last of a repeated flag wins", {"--frames", "3", "--frames", "9"},
          [](const app::Options& o) { EXPECT_EQ(o.frames, 9); }},
+        {"autopilot through one level", {"--headless", "--autopilot", "0.5", "--level=3", "--finish-shot", "f.png"},
+         [](const app::Options& o) {
+             EXPECT_EQ(o.autopilot, 0.5f);
+             EXPECT_EQ(o.level, 3);
+             EXPECT_EQ(o.finishShot, "f.png");
+         }},
+        {"autopilot through every level", {"--autopilot", "1"},
+         [](const app::Options& o) {
+             EXPECT_EQ(o.autopilot, 1.f);
+             EXPECT_FALSE(o.level);
+         }},
         {"help", {"--help"}, [](const app::Options& o) { EXPECT_TRUE(o.help); }},
         {"short help", {"-h"}, [](const app::Options& o) { EXPECT_TRUE(o.help); }},
     };
@@ -107,6 +118,15 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
         {{"--headless", "--session", "5", "--scene", "Yard"}, "--session plays from the menu itself"},
         {{"--headless", "--session", "5", "--automation"}, "--session plays from the menu itself"},
         {{"--headless", "--session", "5", "--record", "s.rec"}, "--session plays from the menu itself"},
+        {{"--autopilot", "1.5"}, "from 0 (flat out) to 1 (gentle), got '1.5'"},
+        {{"--autopilot", "careful"}, "got 'careful'"},
+        {{"--autopilot"}, "--autopilot needs a value"},
+        {{"--autopilot", "1", "--level", "0"}, "1 or more), got '0'"},
+        {{"--level", "2"}, "--level goes with --autopilot"},
+        {{"--finish-shot", "f.png"}, "--finish-shot goes with --autopilot"},
+        {{"--autopilot", "1", "--automation"}, "cannot be used with --automation"},
+        {{"--autopilot", "1", "--scene", "Yard"}, "cannot be used with"},
+        {{"--autopilot", "1", "--record", "r.rec"}, "cannot be used with"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -122,7 +142,8 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
 TEST(Options, UsageNamesEveryFlag) {
     const std::string u = app::usage();
     for (const char* flag : {"--headless", "--render", "--frames", "--data-dir", "--seed", "--scene", "--automation",
-                             "--script", "--ads", "--record", "--replay", "--verify", "--session", "--help"})
+                             "--script", "--ads", "--record", "--replay", "--verify", "--session", "--autopilot",
+                             "--level", "--finish-shot", "--help"})
         EXPECT_NE(u.find(flag), std::string::npos) << flag;
 }
 

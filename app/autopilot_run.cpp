@@ -1,0 +1,185 @@
+#include "app/autopilot_run.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <thread>
+
+#include "app/program.h"
+#include "app/signals.h"
+#include "engine/core/engine.h"
+#include "engine/render/renderer.h"
+#include "engine/store/settings.h"
+#include "game/autopilot/autopilot.h"
+#include "game/catalogue/level_table.h"
+
+namespace app {
+
+namespace {
+
+enum class Outcome { Complete, Failed, NoRoute, OutOfTime, Quit };
+
+const char* describe(Outcome o) {
+    switch (o) {
+        case Outcome::Complete: return "complete";
+        case Outcome::Failed: return "failed";
+        case Outcome::NoRoute: return "no route to follow";
+        case Outcome::OutOfTime: return "out of time";
+        case Outcome::Quit: return "stopped";
+    }
+    return "?";
+}
+
+std::string fixed1(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+class Runner {
+public:
+    Runner(Program& p, const AutopilotRun& run, std::ostream& progress)
+        : program_(p), run_(run), progress_(progress), windowed_(p.window() != nullptr) {}
+
+    /// One frame: headless flat out, in a window at the display's pace so it can be watched.
+    void frame() {
+        if (!windowed_) {
+            program_.fixedFrame();
+            return;
+        }
+        program_.frame();
+        next_ += std::chrono::microseconds(16667);
+        const auto now = std::chrono::steady_clock::now();
+        if (next_ < now - std::chrono::milliseconds(100)) next_ = now;
+        std::this_thread::sleep_until(next_);
+    }
+    [[nodiscard]] bool stopping() const { return program_.engine().quitRequested() || quitSignalled(); }
+
+    struct Result {
+        Outcome outcome = Outcome::Quit;
+        int kept = 0, carried = 0;
+        double seconds = 0.0;
+    };
+
+    /// Starts global level `lv` as its level button does and drives it to its end.
+    Result play(int lv) {
+        engine::Engine& e = program_.engine();
+        Result r;
+        engine::settings().setInt("level_select", lv);
+        const std::string scene = game::LevelTable::GetLevel(lv);
+        if (!e.scenes().loadScene(scene)) {
+            r.outcome = Outcome::NoRoute;
+            return r;
+        }
+        game::Autopilot::engage(run_.care);
+        const std::size_t complete = e.events().count("levelComplete"), failed = e.events().count("levelFailed");
+        frame();  // the load happens at the end of this frame
+        int shownTenth = -1;
+        while (!stopping()) {
+            frame();
+            const game::Autopilot* a = game::Autopilot::instance();
+            const double t = e.clock().timeSinceLevelLoad;
+            if (a && a->driving()) {
+                r.carried = a->cratesCarried();
+                r.kept = a->cratesRiding();
+            }
+            if (e.events().count("levelComplete") > complete) {
+                r.outcome = Outcome::Complete;
+                r.seconds = t;
+                break;
+            }
+            if (e.events().count("levelFailed") > failed) {
+                r.outcome = Outcome::Failed;
+                r.kept = 0;
+                r.seconds = t;
+                break;
+            }
+            if (t > 3.0 && !(a && a->driving())) {
+                r.outcome = Outcome::NoRoute;
+                break;
+            }
+            if (t > run_.timeLimit) {
+                r.outcome = Outcome::OutOfTime;
+                r.seconds = t;
+                break;
+            }
+            const int tenth = a ? static_cast<int>(std::floor(a->progress() * 10.f)) : 0;
+            if (tenth != shownTenth && !(shownTenth < 0 && tenth == 0 && !run_.progressInPlace)) {
+                shownTenth = tenth;
+                showProgress(lv, *a);
+            } else if (run_.progressInPlace && e.clock().frameCount % 15 == 0) {
+                showProgress(lv, *a);
+            }
+        }
+        if (run_.progressInPlace) progress_ << "\r\033[K" << std::flush;
+        return r;
+    }
+
+    void showProgress(int lv, const game::Autopilot& a) {
+        const std::string bar(static_cast<std::size_t>(std::lround(a.progress() * 20.f)), '#');
+        progress_ << (run_.progressInPlace ? "\r\033[K" : "") << "  level " << lv + 1 << " [" << bar
+                  << std::string(20 - bar.size(), '.') << "] " << std::lround(a.progress() * 100.f) << "% of "
+                  << std::lround(a.routeLength()) << " m, " << a.cratesRiding() << " crates on board";
+        if (run_.progressInPlace)
+            progress_ << std::flush;
+        else
+            progress_ << std::endl;
+    }
+
+    /// A few frames so the finish panel is drawn, then the picture.
+    bool shoot(std::ostream& out) {
+        for (int i = 0; i < 20 && !stopping(); ++i) frame();
+        std::string error;
+        int w = 0, h = 0;
+        if (!engine::render::screenshot(run_.finishShot, &w, &h, &error)) {
+            out << "no picture of the finish: " << error << '\n';
+            return false;
+        }
+        out << "picture of the finish: " << run_.finishShot << '\n';
+        return true;
+    }
+
+private:
+    Program& program_;
+    const AutopilotRun& run_;
+    std::ostream& progress_;
+    bool windowed_;
+    std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+int runAutopilot(Program& program, const AutopilotRun& run, std::ostream& out, std::ostream& progress) {
+    Runner runner(program, run, progress);
+    runner.frame();  // the menu's first frame: its level table is registered
+    const game::LevelTable* table = game::LevelTable::instance();
+    const int count = table ? static_cast<int>(table->items.size()) : 0;
+    if (count == 0) {
+        out << "the level table lists no levels\n";
+        return 1;
+    }
+    int first = 0, last = count - 1;
+    if (run.level) {
+        if (*run.level > count) {
+            out << "there is no level " << *run.level << ": the level table lists " << count << '\n';
+            return 1;
+        }
+        first = last = *run.level - 1;
+    }
+    int status = 0;
+    for (int lv = first; lv <= last && !runner.stopping(); ++lv) {
+        const auto r = runner.play(lv);
+        if (r.outcome == Outcome::Quit) break;
+        out << "level " << lv + 1 << ": " << describe(r.outcome);
+        if (r.outcome != Outcome::NoRoute)
+            out << ", " << r.kept << " of " << r.carried << " crates kept, " << fixed1(r.seconds) << " s";
+        out << std::endl;
+        if (r.outcome != Outcome::Complete && r.outcome != Outcome::Failed) status = 1;
+    }
+    if (!run.finishShot.empty() && !runner.stopping() && !runner.shoot(out)) status = 1;
+    game::Autopilot::disengage();
+    return status;
+}
+
+}  // namespace app

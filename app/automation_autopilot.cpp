@@ -2,7 +2,10 @@
 // (gentle), or off with "off": true; with neither it only reports. It drives through the same
 // driver path as `drive` and the keys, from the frames that follow.
 #include "app/automation_command.h"
+#include "engine/core/engine.h"
+#include "engine/store/settings.h"
 #include "game/autopilot/autopilot.h"
+#include "game/catalogue/level_table.h"
 
 namespace app::automation {
 
@@ -30,7 +33,22 @@ void autopilot(Context&, const Request& r, Json& reply) {
     reply["cratesCarried"] = a->cratesCarried();
 }
 
-constexpr Command kCommands[] = {{"autopilot", autopilot}};
+// `play`: starts a level by its number as the menu shows it (1 is the first), the way its level
+// button does: "level_select", the level table's lookup (which sets the local level), the load.
+void play(Context& ctx, const Request& r, Json& reply) {
+    const game::LevelTable* table = game::LevelTable::instance();
+    const int count = table ? static_cast<int>(table->items.size()) : 0;
+    if (count == 0) r.fail("there is no level table (it comes with the menu scene)");
+    const int n = static_cast<int>(r.integer("number", 1, count));
+    engine::settings().setInt("level_select", n - 1);
+    const std::string scene = game::LevelTable::GetLevel(n - 1);
+    if (!ctx.engine.scenes().loadScene(scene)) r.fail("level " + std::to_string(n) + " names scene '" + scene + "', which cannot be loaded");
+    reply["frames"] = ctx.step(1);
+    reply["scene"] = scene;
+    reply["localLevel"] = game::LevelTable::LocalLevel;
+}
+
+constexpr Command kCommands[] = {{"autopilot", autopilot}, {"play", play}};
 
 }  // namespace
 

@@ -85,7 +85,7 @@ std::span<const Command> uiCommands();        // tap, text
 std::span<const Command> adsCommands();       // ads
 std::span<const Command> renderCommands();    // screenshot
 std::span<const Command> vehicleCommands();   // drive
-std::span<const Command> autopilotCommands(); // autopilot
+std::span<const Command> autopilotCommands(); // autopilot, play
 std::span<const Command> hashCommands();      // hash
 std::span<const Command> levelCommands();     // levelInfo
 

@@ -12,18 +12,23 @@
 #include "engine/render/renderer.h"
 #include "engine/store/settings.h"
 #include "game/autopilot/autopilot.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui_system.h"
 #include "game/catalogue/level_table.h"
+#include "game/legacy/score_keeper.h"
+#include "game/level/game_menu.h"
 
 namespace app {
 
 namespace {
 
-enum class Outcome { Complete, Failed, NoRoute, OutOfTime, Quit };
+enum class Outcome { Complete, Failed, NoPanel, NoRoute, OutOfTime, Quit };
 
 const char* describe(Outcome o) {
     switch (o) {
         case Outcome::Complete: return "complete";
         case Outcome::Failed: return "failed";
+        case Outcome::NoPanel: return "ended without its panel";
         case Outcome::NoRoute: return "no route to follow";
         case Outcome::OutOfTime: return "out of time";
         case Outcome::Quit: return "stopped";
@@ -74,6 +79,8 @@ public:
         }
         game::Autopilot::engage(run_.care);
         const std::size_t complete = e.events().count("levelComplete"), failed = e.events().count("levelFailed");
+        // The delivered-crate score is not cleared on the way back to the menu: count this level's part.
+        const int delivered = game::scoreKeeper::smallCrateNumber + game::scoreKeeper::largeCrateNumber;
         frame();  // the load happens at the end of this frame
         int shownTenth = -1;
         while (!stopping()) {
@@ -86,6 +93,7 @@ public:
             }
             if (e.events().count("levelComplete") > complete) {
                 r.outcome = Outcome::Complete;
+                r.kept = game::scoreKeeper::smallCrateNumber + game::scoreKeeper::largeCrateNumber - delivered;
                 r.seconds = t;
                 break;
             }
@@ -113,6 +121,15 @@ public:
             }
         }
         if (run_.progressInPlace) progress_ << "\r\033[K" << std::flush;
+        // The result counts only as the player sees it: the level's end panel is up.
+        if (r.outcome == Outcome::Complete || r.outcome == Outcome::Failed) {
+            for (int i = 0; i < 3 && !stopping(); ++i) frame();
+            const game::GameMenu* menu = game::GameMenu::Instance.get();
+            engine::SceneObject* panel = !menu ? nullptr
+                                         : r.outcome == Outcome::Complete ? menu->levelCompletePanel.get()
+                                                                          : menu->levelFailedPanel.get();
+            if (!panel || !panel->activeInHierarchy()) r.outcome = Outcome::NoPanel;
+        }
         return r;
     }
 
@@ -125,6 +142,35 @@ public:
             progress_ << std::flush;
         else
             progress_ << std::endl;
+    }
+
+    /// Back to the menu as a player would from the level's end panel: its menu button.
+    bool leave() {
+        engine::Engine& e = program_.engine();
+        const game::GameMenu* menu = game::GameMenu::Instance.get();
+        engine::SceneObject* button = nullptr;
+        for (engine::SceneObject* panel : {menu ? menu->levelCompletePanel.get() : nullptr,
+                                           menu ? menu->levelFailedPanel.get() : nullptr})
+            if (panel && panel->activeInHierarchy()) button = findButton(*panel, "MenuBtn");
+        std::string error;
+        if (!button || !engine::ui::tap(*button, &error)) {
+            progress_ << "cannot leave the level through its menu button" << (error.empty() ? "" : ": " + error) << '\n';
+            return false;
+        }
+        const int loads = e.scenes().loadCount();
+        for (int i = 0; i < 600 && !stopping(); ++i) {
+            frame();
+            if (e.scenes().loadCount() > loads && e.scenes().activeName() == e.scenes().buildList().front()) return true;
+        }
+        progress_ << "the menu did not come back after leaving the level\n";
+        return false;
+    }
+
+    static engine::SceneObject* findButton(engine::SceneObject& o, std::string_view name) {
+        if (o.name() == name) return &o;
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            if (engine::SceneObject* f = findButton(*o.child(i), name)) return f;
+        return nullptr;
     }
 
     /// A few frames so the finish panel is drawn, then the picture.
@@ -175,9 +221,18 @@ int runAutopilot(Program& program, const AutopilotRun& run, std::ostream& out, s
         if (r.outcome != Outcome::NoRoute)
             out << ", " << r.kept << " of " << r.carried << " crates kept, " << fixed1(r.seconds) << " s";
         out << std::endl;
-        if (r.outcome != Outcome::Complete && r.outcome != Outcome::Failed) status = 1;
+        const bool ended = r.outcome == Outcome::Complete || r.outcome == Outcome::Failed;
+        if (!ended) status = 1;
+        if (lv == last) {
+            if (!run.finishShot.empty() && !runner.stopping() && !runner.shoot(out)) status = 1;
+            break;
+        }
+        // The next level starts from the menu, the way a player gets there.
+        if (!ended || !runner.leave()) {
+            status = 1;
+            break;
+        }
     }
-    if (!run.finishShot.empty() && !runner.stopping() && !runner.shoot(out)) status = 1;
     game::Autopilot::disengage();
     return status;
 }

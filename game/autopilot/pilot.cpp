@@ -43,7 +43,8 @@ Style styleFor(float care, float truckTop) {
     s.pedalRate = ratio(60.f, 1.2f, care);
     s.throttleMax = lerp(1.f, 0.6f, care);
     s.brakeMax = lerp(1.f, 0.45f, care);
-    s.swerve = (1.f - care) * (1.f - care);
+    // Half the lock each way: a full weave would scrub off the speed that makes it careless.
+    s.swerve = 0.5f * (1.f - care) * (1.f - care);
     s.endSpeed = lerp(truckTop, 3.f, care);
     return s;
 }

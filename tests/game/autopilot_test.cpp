@@ -143,8 +143,8 @@ TEST(Pilot, CarelessIsFlatOutAndSwerving) {
         left = std::min(left, out.steer);
         right = std::max(right, out.steer);
     }
-    EXPECT_LT(left, -0.9f);
-    EXPECT_GT(right, 0.9f);
+    EXPECT_LT(left, -0.45f) << "half the lock each way";
+    EXPECT_GT(right, 0.45f);
 }
 
 TEST(Pilot, StopsPastTheGoalAndBacksOffWhenWedged) {

@@ -1,6 +1,7 @@
-// The autopilot in the shipped test yard, switched on and off through the automation protocol: it
-// follows the yard's route over the ramps to the drop-off with every crate, steering and braking
-// only through the truck's control value.
+// The autopilot through the automation protocol: in the shipped test yard it follows the yard's
+// route over the ramps to the drop-off with every crate, steering and braking only through the
+// truck's control value; from the menu, `play` starts a level as its button does and the autopilot
+// drives it to its complete panel.
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,12 +16,13 @@ namespace {
 
 using Json = nlohmann::json;
 
-class AutopilotYardTest : public ::testing::Test {
+class AutopilotProgramTest : public ::testing::Test {
 protected:
+    explicit AutopilotProgramTest(std::string scene = {}) : scene_(std::move(scene)) {}
     void SetUp() override {
         app::ProgramConfig config;
         config.dataFolder = data_.path();
-        config.scene = "Yard";
+        config.scene = scene_;
         app::StartError error;
         program_ = app::Program::start(config, error);
         ASSERT_TRUE(program_) << error.message;
@@ -37,10 +39,18 @@ protected:
         return {r["value"][0].get<float>(), r["value"][1].get<float>(), r["value"][2].get<float>()};
     }
 
+    std::string scene_;
     testsupport::TempDir data_{"tovren-autopilot"};
     std::unique_ptr<app::Program> program_;
     std::unique_ptr<app::Automation> automation_;
 };
+
+class AutopilotYardTest : public AutopilotProgramTest {
+protected:
+    AutopilotYardTest() : AutopilotProgramTest("Yard") {}
+};
+
+using PlayCommandTest = AutopilotProgramTest;
 
 TEST_F(AutopilotYardTest, CarefulDriveKeepsToTheRoadAndEveryCrate) {
     Json on = send({{"cmd", "autopilot"}, {"care", 1}});
@@ -101,6 +111,31 @@ TEST_F(AutopilotYardTest, BadArgumentsSayWhatIsWrong) {
         EXPECT_NE(r["error"].get<std::string>().find(c.says), std::string::npos) << r;
     }
     EXPECT_FALSE(send({{"cmd", "autopilot"}})["engaged"].get<bool>()) << "nothing was switched on";
+}
+
+TEST_F(PlayCommandTest, StartsTheLevelAsItsButtonDoesAndTheAutopilotDrivesItHome) {
+    const Json r = send({{"cmd", "play"}, {"number", 12}});
+    ASSERT_TRUE(r["ok"].get<bool>()) << r;
+    EXPECT_EQ(r["scene"], "level_builder_2");
+    EXPECT_EQ(r["localLevel"], 1);
+    EXPECT_EQ(send({{"cmd", "settings"}, {"key", "level_select"}})["value"], 11);
+    send({{"cmd", "step"}, {"frames", 2}});
+    EXPECT_EQ(send({{"cmd", "scene"}})["name"], "level_builder_2");
+
+    ASSERT_TRUE(send({{"cmd", "autopilot"}, {"care", 1}})["ok"].get<bool>());
+    const Json done = send({{"cmd", "until"}, {"active", "/LevelUI/Panels/LevelCompletePanel"}, {"frames", 6000}});
+    EXPECT_TRUE(done["ok"].get<bool>()) << done;
+    const Json status = send({{"cmd", "autopilot"}});
+    EXPECT_GT(status["progress"].get<double>(), 0.95) << status;
+}
+
+TEST_F(PlayCommandTest, ANumberOutsideTheTableIsRefused) {
+    for (const Json& number : {Json(0), Json(21), Json("one")}) {
+        const Json r = send({{"cmd", "play"}, {"number", number}});
+        EXPECT_FALSE(r["ok"].get<bool>()) << r;
+        EXPECT_NE(r["error"].get<std::string>().find("\"number\""), std::string::npos) << r;
+    }
+    EXPECT_EQ(send({{"cmd", "scene"}})["name"], "Menu") << "nothing was loaded";
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// Every level of the shipped level table, proved both ways by the autopilot through the built
+// executable: driven carefully (care 1) it reaches the drop-off with crates on board and the
+// complete panel shows; driven carelessly (care 0) it loses every crate and the failed panel shows.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <regex>
+
+#include "tests/e2e/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+/// Levels in the menu's level table, read from the shipped menu scene.
+int levelCount() {
+    std::ifstream in(std::string(TOVREN_CONTENT_DIR) + "/scenes/Menu.json");
+    const auto menu = nlohmann::json::parse(in, nullptr, false);
+    int n = 0;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        for (const auto& c : o.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "LevelTable") n = static_cast<int>(c["items"].size());
+        for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
+    };
+    if (menu.is_object())
+        for (const auto& o : menu["objects"]) walk(o);
+    return n;
+}
+
+struct LevelLine {
+    int level = 0;
+    std::string result;
+    int kept = -1, carried = -1;
+};
+
+/// "level 3: complete, 5 of 7 crates kept, 24.9 s"
+std::vector<LevelLine> levelLines(const std::string& out) {
+    static const std::regex line(R"(level (\d+): ([a-z ]+)(, (\d+) of (\d+) crates kept, [0-9.]+ s)?)");
+    std::vector<LevelLine> r;
+    for (const auto& l : e2e::lines(out)) {
+        std::smatch m;
+        if (!std::regex_match(l, m, line)) continue;
+        LevelLine x;
+        x.level = std::stoi(m[1]);
+        x.result = m[2];
+        if (m[4].matched) {
+            x.kept = std::stoi(m[4]);
+            x.carried = std::stoi(m[5]);
+        }
+        r.push_back(x);
+    }
+    return r;
+}
+
+e2e::ProcessResult autopilot(const std::string& care, const std::vector<std::string>& more = {}) {
+    testsupport::TempDir home("tovren-proof");
+    std::vector<std::string> args{"--headless", "--data-dir", home.path().string(), "--autopilot", care};
+    args.insert(args.end(), more.begin(), more.end());
+    return e2e::runTovren(args, {}, {{"XDG_DATA_HOME", home.path().string()}}, 120000);
+}
+
+TEST(LevelProof, TheTableListsTwentyLevelsOrMore) { EXPECT_GE(levelCount(), 20); }
+
+class CarelessLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(CarelessLevel, LosesEveryCrateAndFails) {
+    const int level = GetParam();
+    const auto r = autopilot("0", {"--level", std::to_string(level)});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const auto lines = levelLines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0].level, level);
+    EXPECT_EQ(lines[0].result, "failed") << r.out;
+    EXPECT_EQ(lines[0].kept, 0) << r.out;
+    EXPECT_GT(lines[0].carried, 0) << "it had crates to lose: " << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, CarelessLevel, ::testing::Range(1, levelCount() + 1),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+// One run through the menu into every level in turn, as a player taps from level to level.
+TEST(LevelProof, CarefulDriveCompletesEveryLevelMostWithEveryCrate) {
+    const auto r = autopilot("1");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const auto lines = levelLines(r.out);
+    ASSERT_EQ(static_cast<int>(lines.size()), levelCount()) << r.out;
+    int whole = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        EXPECT_EQ(lines[i].level, static_cast<int>(i) + 1);
+        EXPECT_EQ(lines[i].result, "complete");
+        EXPECT_GE(lines[i].kept, 1);
+        EXPECT_LE(lines[i].kept, lines[i].carried);
+        whole += lines[i].kept == lines[i].carried;
+    }
+    EXPECT_GT(whole * 4, static_cast<int>(lines.size()) * 3) << "most levels keep every crate:\n" << r.out;
+}
+
+}  // namespace

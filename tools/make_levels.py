@@ -26,7 +26,10 @@ TUNING = {
     ("level_builder_1", 2): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_1", 4): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_1", 5): {"runup": 75, "width": 4.6, "height": 1.6},
+    ("level_builder_1", 6): {"runup": 75, "width": 4.6, "height": 1.6},
+    ("level_builder_1", 8): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_2", 4): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_2", 6): {"runup": 60, "width": 4.4, "height": 1.8},
 }
 # The scene and the courses laid so far, while a scene's courses are being laid.
 CURRENT = ["", []]
@@ -305,18 +308,23 @@ def scene(courses):
 
 
 # The courses ----------------------------------------------------------------------------------
-# Each scene's courses share the ground (only the played one is switched on); each starts heading
-# north and is moved so that it lies in the middle of the ground.
+# Each scene's courses share the ground (only the played one is switched on); each sets off its own
+# way (HEADINGS) and is moved so that it lies in the middle of the ground.
+
+
+# The way each local level's course sets off (degrees, 0 north): the scenes' starts face all ways.
+HEADINGS = [0, 90, 180, 270, 45, 135, 225, 315, 30, 300]
 
 
 def course(name, lay):
     """Lays a course once to find its extent, then again centred on the ground."""
-    trial = lay(Course(name)).finish()
+    heading = HEADINGS[len(CURRENT[1]) % len(HEADINGS)]
+    trial = lay(Course(name, 0.0, 0.0, heading)).finish()
     xs = [p[0] for p in trial.route]
     zs = [p[2] for p in trial.route]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
     assert max(xs) - min(xs) < GROUND - 60 and max(zs) - min(zs) < GROUND - 60, name + " does not fit the ground"
-    return lay(Course(name, -cx, -cz)).finish()
+    return lay(Course(name, -cx, -cz, heading)).finish()
 
 
 def scene_one():

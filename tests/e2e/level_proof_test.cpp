@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <regex>
+#include <cstdio>
+#include <functional>
 
 #include "tests/e2e/process.h"
 #include "tests/support/temp_dir.h"
@@ -33,20 +34,17 @@ struct LevelLine {
     int kept = -1, carried = -1;
 };
 
-/// "level 3: complete, 5 of 7 crates kept, 24.9 s"
+/// "level 3: complete, 5 of 7 crates kept, 24.9 s"; other lines are skipped.
 std::vector<LevelLine> levelLines(const std::string& out) {
-    static const std::regex line(R"(level (\d+): ([a-z ]+)(, (\d+) of (\d+) crates kept, [0-9.]+ s)?)");
     std::vector<LevelLine> r;
     for (const auto& l : e2e::lines(out)) {
-        std::smatch m;
-        if (!std::regex_match(l, m, line)) continue;
         LevelLine x;
-        x.level = std::stoi(m[1]);
-        x.result = m[2];
-        if (m[4].matched) {
-            x.kept = std::stoi(m[4]);
-            x.carried = std::stoi(m[5]);
-        }
+        char result[64] = {};
+        double seconds = 0;
+        if (std::sscanf(l.c_str(), "level %d: %63[a-z ], %d of %d crates kept, %lf s", &x.level, result, &x.kept,
+                        &x.carried, &seconds) < 2)
+            continue;
+        x.result = result;
         r.push_back(x);
     }
     return r;

@@ -127,7 +127,9 @@ TEST(AdsSession, WhatItReportsAgreesWithTheRulesUnderEachSetting) {
         const std::string name = s.name;
         if (name == "primary never fills") {
             EXPECT_EQ(in["fallenBack"], in["shown"]) << "every interstitial came from the video network";
-            EXPECT_EQ(r["loads"]["interstitial"]["failed"], r["loads"]["interstitial"]["requested"]);
+            // Every load fails, but the last may still be on its way when the session ends.
+            const int requested = r["loads"]["interstitial"]["requested"].get<int>();
+            EXPECT_GE(r["loads"]["interstitial"]["failed"].get<int>(), requested - 1);
             EXPECT_GT(r["loads"]["interstitial"]["retries"].get<int>(), 0);
         }
         if (name == "video unsupported") {

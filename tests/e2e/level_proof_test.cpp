@@ -75,7 +75,7 @@ TEST_P(CarelessLevel, LosesEveryCrateAndFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, CarelessLevel, ::testing::Range(1, levelCount() + 1),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 // One run through the menu into every level in turn, as a player taps from level to level.
 TEST(LevelProof, CarefulDriveCompletesEveryLevelMostWithEveryCrate) {

@@ -58,7 +58,8 @@ void Player::frame() {
     program_.fixedFrame();
     watch_.sample();
     if (progress_) progress_(engine_.clock().realtimeSinceStartup);
-    if (engine_.clock().realtimeSinceStartup >= endsAt_ || engine_.quitRequested() || quitSignalled())
+    // The clock sums fixed steps, so the last frame of the span may fall a hair short of its end.
+    if (engine_.clock().realtimeSinceStartup >= endsAt_ - 1e-6 || engine_.quitRequested() || quitSignalled())
         throw TimeUp{};
 }
 
@@ -165,7 +166,16 @@ void Player::chooseLevel() {
         wait(0.4);
     }
     const auto& items = menu->m_LevelItems;
-    auto open = std::find_if(items.rbegin(), items.rend(), [](const auto& item) { return item && !item->isLock; });
+    auto furthest = [&] {
+        return std::find_if(items.rbegin(), items.rend(), [](const auto& item) { return item && !item->isLock; });
+    };
+    // A page whose last level is open can be followed by one with nothing open yet: back one page.
+    if (furthest() == items.rend() && shown(menu->prePageBtn)) {
+        press(*menu->prePageBtn, "the previous-page button");
+        frame();
+        wait(0.4);
+    }
+    auto open = furthest();
     if (open == items.rend()) throw PlayerStuck("no level of the page on show is open");
     const int loads = engine_.scenes().loadCount();
     press((*open)->object(), "level button " + std::to_string((*open)->lv + 1));

@@ -65,7 +65,7 @@ def share(part, whole):
 
 
 ROWS = [
-    ("levels started / complete / failed", lambda r: None),
+    ("level attempts started / complete / failed / left", lambda r: None),
     ("interstitials requested (pause, menu, next, restart)", lambda r: r["interstitials"]["requested"]),
     ("… held back by the pacing gap", lambda r: r["interstitials"]["heldBack"]),
     ("… asked before the ad service had started", lambda r: r["interstitials"]["beforeTheService"]),
@@ -86,8 +86,8 @@ LOAD_KINDS = [("banner", "primary banner"), ("interstitial", "primary interstiti
 
 
 def cell(name, getter, reports):
-    if name.startswith("levels"):
-        return " / ".join(span([r["levels"][k] for r in reports]) for k in ("started", "complete", "failed"))
+    if name.startswith("level attempts"):
+        return " / ".join(span([r["levels"][k] for r in reports]) for k in ("started", "complete", "failed", "abandoned"))
     if name.startswith("largest gap"):
         return gap([r["interstitials"]["largestGap"] for r in reports])
     return span([getter(r) for r in reports])

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,18 @@ TEST(AdsSession, WhatItReportsAgreesWithTheRulesUnderEachSetting) {
             EXPECT_GT(in["heldBack"].get<int>(), 0) << "the test needs the gap to hold one back";
         }
     }
+}
+
+// Past the first page of levels: with every level of page one open and none of page two, the
+// player steps back to page one (this seed comes to the menu right after completing level 9).
+TEST(AdsSession, PlaysOnToTheSecondPageOfLevels) {
+    int code = -1;
+    const Json r = session(10, 4, "{}", &code);
+    EXPECT_EQ(code, 0) << r.value("stuck", "");
+    EXPECT_EQ(r["frames"], 10 * 60 * 60);
+    int furthest = 0;
+    for (const Json& l : r["timeline"]["levels"]) furthest = std::max(furthest, l.value("level", 0));
+    EXPECT_GT(furthest, 10) << "a level of the second page was played";
 }
 
 TEST(AdsSession, ABadNetworkSettingStopsBeforeAnythingIsPlayed) {

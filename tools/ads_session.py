@@ -236,10 +236,14 @@ def main():
         import matplotlib  # noqa: F401
     except ImportError:
         # Debian's package, installed the way ./play and ./test install theirs; then start afresh.
+        if os.environ.get("TOVREN_REPORT_SETUP"):
+            sys.exit(f"ads_session: {sys.executable} does not see Debian's python3-matplotlib; "
+                     "run the tool as tools/ads_session.py (it starts /usr/bin/python3)")
         setup = f"source '{os.path.join(ROOT, 'tools', 'setup.sh')}' && tovren_install_report_dependencies"
         if subprocess.run(["bash", "-c", setup], check=False).returncode != 0:
             sys.exit("ads_session: the picture needs python3-matplotlib, which could not be installed")
-        os.execv(sys.executable, [sys.executable] + sys.argv)
+        os.environ["TOVREN_REPORT_SETUP"] = "1"
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", os.path.abspath(__file__)] + sys.argv[1:])
     jobs = [(i, seed, change) for i, (_, change) in enumerate(SETTINGS) for seed in seeds]
     results = [[None] * len(seeds) for _ in SETTINGS]
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, min(a.jobs, 8))) as pool:

@@ -9,7 +9,7 @@ TOVREN_PACKAGES=(
   xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev python3
 )
 
-# Only the reports under tools/ (the ad session's, the difficulty report) need these.
+# Only the reports under tools/ (tools/ads_session.py) need these; they install them themselves.
 TOVREN_REPORT_PACKAGES=(python3-matplotlib)
 
 tovren_missing_packages() {

@@ -1,21 +1,44 @@
 #include "engine/os/platform.h"
 
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/os/os_state.h"
+
 namespace engine::os {
 
+namespace detail {
+OsState* osState() {
+    Engine* e = Engine::tryCurrent();
+    return e ? &e->state<OsState>() : nullptr;
+}
+
+OsState* osStateFor(const char* what) {
+    OsState* s = osState();
+    if (!s) logError(std::string("os: ") + what + " is kept by the engine and none is running; make the engine first");
+    return s;
+}
+}  // namespace detail
+
 namespace {
-Platform g_platform = Platform::Headless;
-int g_width = 1280;
-int g_height = 720;
+const detail::OsState kDefaults;
+const detail::OsState& current() {
+    const detail::OsState* s = detail::osState();
+    return s ? *s : kDefaults;
+}
 }  // namespace
 
-Platform platform() { return g_platform; }
-void setPlatform(Platform p) { g_platform = p; }
+Platform platform() { return current().platform; }
+void setPlatform(Platform p) {
+    if (detail::OsState* s = detail::osStateFor("the platform")) s->platform = p;
+}
 
-int screenWidth() { return g_width; }
-int screenHeight() { return g_height; }
+int screenWidth() { return current().width; }
+int screenHeight() { return current().height; }
 void setScreenSize(int width, int height) {
-    g_width = width;
-    g_height = height;
+    if (detail::OsState* s = detail::osStateFor("the screen size")) {
+        s->width = width;
+        s->height = height;
+    }
 }
 
 }  // namespace engine::os

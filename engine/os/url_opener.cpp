@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/os/os_state.h"
 #include "engine/os/platform.h"
 
 extern char** environ;
@@ -19,13 +20,8 @@ namespace engine::os {
 
 namespace {
 
-std::vector<std::string> g_opened;
-std::vector<pid_t> g_running;
-std::string g_opener = "xdg-open";
-bool g_recording = false;
-
-void reap() {
-    std::erase_if(g_running, [](pid_t pid) {
+void reap(std::vector<pid_t>& running) {
+    std::erase_if(running, [](pid_t pid) {
         int status = 0;
         const pid_t r = waitpid(pid, &status, WNOHANG);
         return r == pid || (r < 0 && errno == ECHILD);
@@ -59,31 +55,45 @@ int spawnOpener(pid_t* pid, std::string program, std::string url) {
 }  // namespace
 
 bool openUrl(std::string_view url) {
-    reap();
-    g_opened.emplace_back(url);
-    if (g_recording || platform() == Platform::Headless) return true;
+    detail::OsState* s = detail::osStateFor("the URL opener");
+    if (!s) return false;
+    reap(s->running);
+    s->opened.emplace_back(url);
+    if (s->recording || s->platform == Platform::Headless) return true;
     if (url.find('\0') != std::string_view::npos) {
         logError("os: not opening a URL that holds a NUL byte");
         return false;
     }
     pid_t pid = 0;
-    if (const int rc = spawnOpener(&pid, g_opener, std::string(url)); rc != 0) {
+    if (const int rc = spawnOpener(&pid, s->opener, std::string(url)); rc != 0) {
         // The URL itself is left out: it may carry tokens.
-        logError("os: cannot start '" + g_opener + "' to open a URL: " + std::strerror(rc));
+        logError("os: cannot start '" + s->opener + "' to open a URL: " + std::strerror(rc));
         return false;
     }
-    g_running.push_back(pid);
+    s->running.push_back(pid);
     return true;
 }
 
-void setUrlRecording(bool on) { g_recording = on; }
-const std::vector<std::string>& openedUrls() { return g_opened; }
-void clearOpenedUrls() { g_opened.clear(); }
-void setUrlOpener(std::string program) { g_opener = std::move(program); }
+void setUrlRecording(bool on) {
+    if (detail::OsState* s = detail::osStateFor("URL recording")) s->recording = on;
+}
+const std::vector<std::string>& openedUrls() {
+    static const std::vector<std::string> none;
+    const detail::OsState* s = detail::osState();
+    return s ? s->opened : none;
+}
+void clearOpenedUrls() {
+    if (detail::OsState* s = detail::osState()) s->opened.clear();
+}
+void setUrlOpener(std::string program) {
+    if (detail::OsState* s = detail::osStateFor("the URL opener")) s->opener = std::move(program);
+}
 
 std::size_t runningUrlOpeners() {
-    reap();
-    return g_running.size();
+    detail::OsState* s = detail::osState();
+    if (!s) return 0;
+    reap(s->running);
+    return s->running.size();
 }
 
 }  // namespace engine::os

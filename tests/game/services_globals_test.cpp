@@ -81,6 +81,7 @@ TEST(GlobalsConstants, AddressesHaveTheirForms) {
 }
 
 TEST(GlobalsScreen, ShapeTestsFollowTheRatio) {
+    engine::Engine engine;  // keeps the screen size
     struct Case {
         int w, h;
         bool iPad, iPhone8;
@@ -91,7 +92,6 @@ TEST(GlobalsScreen, ShapeTestsFollowTheRatio) {
         EXPECT_EQ(CorvaneGlobals::isIPad(), c.iPad) << c.w << "x" << c.h;
         EXPECT_EQ(CorvaneGlobals::isiPhone8(), c.iPhone8) << c.w << "x" << c.h;
     }
-    engine::os::setScreenSize(1280, 720);
 }
 
 TEST_F(Globals, LocalDataPathIsInsideTheDataFolderAndMadeOnce) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <thread>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/os/platform.h"
 #include "tests/support/temp_dir.h"
@@ -56,13 +57,8 @@ protected:
         engine::os::clearOpenedUrls();
         engine::os::setUrlOpener(writeRecordingOpener(dir_.path()).string());
     }
-    void TearDown() override {
-        EXPECT_TRUE(allOpenersReaped(5s));
-        engine::os::setPlatform(engine::os::Platform::Headless);
-        engine::os::setUrlRecording(false);
-        engine::os::setUrlOpener("xdg-open");
-        engine::os::clearOpenedUrls();
-    }
+    void TearDown() override { EXPECT_TRUE(allOpenersReaped(5s)); }
+    engine::Engine engine;  // keeps the opener, its record and the platform for this test
     testsupport::TempDir dir_;
 };
 
@@ -111,6 +107,23 @@ TEST_F(UrlOpener, RecordingModesRecordAndStartNothing) {
     }
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(fs::exists(dir_.path() / "argv"));
+}
+
+// The platform, screen size and the opener's record belong to the engine: the next one starts afresh.
+TEST(OsState, ANewEngineStartsHeadlessAtTheDefaultSizeWithNothingRecorded) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        engine::Engine engine;
+        EXPECT_EQ(engine::os::platform(), engine::os::Platform::Headless);
+        EXPECT_EQ(engine::os::screenWidth(), 1280);
+        EXPECT_EQ(engine::os::screenHeight(), 720);
+        EXPECT_TRUE(engine::os::openedUrls().empty());
+        engine::os::setPlatform(engine::os::Platform::DesktopPlayer);
+        engine::os::setScreenSize(640, 480);
+        engine::os::setUrlRecording(true);
+        EXPECT_TRUE(engine::os::openUrl("https://example.com/"));
+        EXPECT_EQ(engine::os::openedUrls().size(), 1u);
+    }
 }
 
 TEST_F(UrlOpener, AnOpenerThatCannotStartIsReported) {

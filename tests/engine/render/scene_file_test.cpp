@@ -64,7 +64,6 @@ class SceneFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerOnce();
-        engine::os::setScreenSize(1280, 720);
         write(dir.path() / "build.json", R"(["Menu"])");
         write(dir.path() / "scenes" / "Menu.json", kScene);
         std::string error;

@@ -14,11 +14,7 @@ struct RectSpec {
 
 class UiTest : public ::testing::Test {
 protected:
-    UiTest() {
-        engine::os::setScreenSize(1280, 720);
-        engine.addModule(&ui);
-    }
-    ~UiTest() override { engine::os::setScreenSize(1280, 720); }
+    UiTest() { engine.addModule(&ui); }
 
     engine::SceneObject* canvas(const char* name = "Canvas", float match = 0.5f) {
         auto* o = engine.world().createObject(name);

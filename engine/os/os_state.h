@@ -1,0 +1,29 @@
+#pragma once
+// Internal: what the os module keeps for one engine's run, held by that engine (Engine::state): the
+// kind of player, the screen size and the URL opener with what it was asked to open. A new engine
+// starts headless at 1280x720 with the default opener and nothing recorded.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/os/platform.h"
+
+namespace engine::os::detail {
+
+struct OsState {
+    Platform platform = Platform::Headless;
+    int width = 1280;
+    int height = 720;
+    std::string opener = "xdg-open";
+    bool recording = false;
+    std::vector<std::string> opened;
+    std::vector<pid_t> running;
+};
+
+/// The current engine's; null when no engine runs (queries then answer the defaults).
+[[nodiscard]] OsState* osState();
+/// The current engine's, for a change; null, with an error line naming `what`, when no engine runs.
+[[nodiscard]] OsState* osStateFor(const char* what);
+
+}  // namespace engine::os::detail

@@ -62,6 +62,5 @@ void Input::beginFrame() {
     queue_.clear();
 }
 
-bool Input::anyKey() const { return std::any_of(held_.begin(), held_.end(), [](bool b) { return b; }); }
 
 }  // namespace engine

@@ -67,7 +67,6 @@ public:
     [[nodiscard]] bool key(Key k) const { return held_[idx(k)]; }
     [[nodiscard]] bool keyDown(Key k) const { return down_[idx(k)]; }
     [[nodiscard]] bool keyUp(Key k) const { return up_[idx(k)]; }
-    [[nodiscard]] bool anyKey() const;
     [[nodiscard]] glm::vec2 pointerPosition() const { return pointer_; }
     [[nodiscard]] bool pointerHeld() const { return pointerHeld_; }
     /// Pressed or released during this frame (a press and release in one frame gives both).

@@ -10,11 +10,11 @@ struct Slot {
     std::uint32_t generation = 0;
 };
 
-// Process-wide on purpose: static members of game components may hold Refs that outlive an engine.
+// The one process-wide table of the engine, on purpose: static members of game components may hold
+// Refs that outlive an engine, and those must keep reading null.
 struct HandleTable {
     std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
     std::vector<std::uint32_t> freeSlots;
-    std::size_t live = 0;
 };
 
 HandleTable& table() {
@@ -37,7 +37,6 @@ Object::Object() {
     Slot& s = t.slots[index];
     s.object = this;
     handle_ = Handle{index, s.generation};
-    ++t.live;
 }
 
 Object::~Object() {
@@ -46,7 +45,6 @@ Object::~Object() {
     s.object = nullptr;
     ++s.generation;  // every outstanding handle to this slot now reads null
     t.freeSlots.push_back(handle_.index);
-    --t.live;
 }
 
 Object* Object::resolve(Handle h) {
@@ -56,7 +54,5 @@ Object* Object::resolve(Handle h) {
     const Slot& s = t.slots[h.index];
     return s.generation == h.generation ? s.object : nullptr;
 }
-
-std::size_t Object::liveCount() { return table().live; }
 
 }  // namespace engine

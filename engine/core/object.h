@@ -23,8 +23,6 @@ public:
 
     /// The live object behind a handle, or null once it has been destroyed. O(1).
     [[nodiscard]] static Object* resolve(Handle h);
-    /// Number of live objects in the process (tests use it to check nothing leaks across loads).
-    [[nodiscard]] static std::size_t liveCount();
 
 private:
     Handle handle_;

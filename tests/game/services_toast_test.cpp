@@ -117,8 +117,9 @@ TEST_F(Toasts, ATextToastCancelsAPendingCoinHide) {
 }
 
 TEST_F(Toasts, OnlyTheFirstComponentRegistersAndNoneAfterItIsGone) {
-    EXPECT_NO_FATAL_FAILURE(BubbleInfoUGUI::s_ShowText("dropped"));
+    BubbleInfoUGUI::s_ShowText("dropped");  // no toast yet: nobody shows it
     BubbleInfoUGUI* first = makeToast("First");
+    EXPECT_EQ(first->m_Text->text, "") << "a text sent before any toast is not kept for later";
     BubbleInfoUGUI* later = makeToast("Later");
     EXPECT_EQ(BubbleInfoUGUI::Instance.get(), first);
     EXPECT_TRUE(first->object().keepAcrossLoads());
@@ -129,9 +130,10 @@ TEST_F(Toasts, OnlyTheFirstComponentRegistersAndNoneAfterItIsGone) {
     engine.world().destroy(&first->object());
     frames(1);
     EXPECT_EQ(BubbleInfoUGUI::Instance.get(), nullptr);
-    makeToast("AfterwardsAgain");
+    BubbleInfoUGUI* again = makeToast("AfterwardsAgain");
     EXPECT_EQ(BubbleInfoUGUI::Instance.get(), nullptr) << "bInit stays set";
     BubbleInfoUGUI::s_ShowText("nobody");
+    EXPECT_EQ(again->m_Text->text, "") << "an unregistered toast shows nothing";
 }
 
 }  // namespace

@@ -94,7 +94,12 @@ TEST(Routines, SecondsNeverEndWhileStoppedButRealTimePollsDo) {
 
 TEST(Routines, StopWithTheirOwner) {
     enum class Stop { Deactivate, Destroy, StopAll };
-    for (Stop how : {Stop::Deactivate, Stop::Destroy, Stop::StopAll}) {
+    struct Case {
+        Stop how;
+        int ticks;  // after two ticks, then two more frames
+    };
+    // A destroy is carried out at the end of the frame, so the routine still resumes in that frame.
+    for (auto [how, want] : {Case{Stop::Deactivate, 2}, Case{Stop::Destroy, 3}, Case{Stop::StopAll, 2}}) {
         Engine e;
         auto* o = e.world().createObject("w");
         auto* w = o->addComponent<Waiter>();
@@ -114,7 +119,7 @@ TEST(Routines, StopWithTheirOwner) {
         if (how == Stop::StopAll) w->stopAllRoutines();
         e.frame();
         e.frame();
-        EXPECT_LE(ticks, 3) << static_cast<int>(how);
+        EXPECT_EQ(ticks, want) << static_cast<int>(how);
         EXPECT_EQ(e.world().routines().count(), 0u);
     }
 }

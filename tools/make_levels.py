@@ -346,7 +346,7 @@ def scene_one():
 def scene_two():
     CURRENT[0], CURRENT[1] = "level_builder_2", []
     c = CURRENT[1]
-    c.append(course("Left and right", lambda k: k.straight(25).curve(20, -90).straight(15).curve(20, 90).bridge(35, 4.8, 1.6).bumps(3, 6).straight(20)))
+    c.append(course("Left and right", lambda k: k.straight(25).curve(20, -90).straight(15).curve(20, 90).bridge(45, 4.6, 1.6).bumps(3, 6).straight(20)))
     c.append(course("Side bumps", lambda k: k.straight(25).bumps(4, 5, 0.2, 0.8, half=-1).straight(10).bumps(4, 5, 0.2, 0.8, half=1).bridge(35, 4.6, 1.5).straight(20)))
     c.append(course("High hump", lambda k: k.straight(30).ramp(10, 1.3, 5, 10).straight(25).curve(25, 60).bridge(35, 4.6, 1.6).straight(20)))
     c.append(course("Gates in a bend", lambda k: k.straight(25).curve(35, 40).gate(3.8).curve(35, 40).gate(3.8, offset=-1.0).bridge(35, 4.4, 1.6).straight(20)))

@@ -104,7 +104,7 @@ vehicle::VehicleControl Pilot::decide(const RoutePath& path, const Sense& sense,
     const float alpha = std::atan2(glm::dot(to, rightOf(fwd)), glm::dot(to, fwd));
     const float wheelAngle = std::atan(2.f * truck_.wheelBase * std::sin(alpha) / lookAhead);
     float steer = glm::degrees(wheelAngle) / truck_.maxSteerDegrees;
-    steer += st.swerve * std::sin(clock_ * 2.f * glm::pi<float>() * kSwerveHz);
+    steer += st.swerve * std::sin(clock_ * 2.f * glm::pi<float>() * kSwerveHz + truck_.weavePhase * 2.f * glm::pi<float>());
     steer = std::clamp(steer, -1.f, 1.f);
 
     // Speed plan: the slowest of what lies ahead, with room to brake for it.

@@ -36,6 +36,8 @@ struct Truck {
     float wheelBase = 3.2f;
     float maxSteerDegrees = 32.f;
     float topSpeed = 22.f;
+    /// Where in its weave a careless drive starts, 0..1 of a swing; runs of one seed repeat.
+    float weavePhase = 0.f;
 };
 
 class Pilot {

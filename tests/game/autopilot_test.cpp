@@ -147,6 +147,22 @@ TEST(Pilot, CarelessIsFlatOutAndSwerving) {
     EXPECT_GT(right, 0.45f);
 }
 
+TEST(Pilot, EachWeavePhaseSwingsItsOwnWay) {
+    const RoutePath p = straight(500.f);
+    game::autopilot::Truck early, late;
+    late.weavePhase = 0.5f;  // half a swing on: the other way first
+    Pilot a, b;
+    a.reset(0.f, early);
+    b.reset(0.f, late);
+    float sa = 0.f, sb = 0.f;
+    for (int i = 0; i < 40; ++i) {
+        sa = a.decide(p, at({0, 0, 10}, {0, 0, 1}, 10.f), 0.02f).steer;
+        sb = b.decide(p, at({0, 0, 10}, {0, 0, 1}, 10.f), 0.02f).steer;
+    }
+    EXPECT_GT(sa, 0.2f);
+    EXPECT_LT(sb, -0.2f);
+}
+
 TEST(Pilot, StopsPastTheGoalAndBacksOffWhenWedged) {
     const RoutePath p = straight(50.f);
     Pilot pilot;

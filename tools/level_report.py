@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""The levels' difficulty report: drives every level of the menu's level table many times with the
+autopilot (several seeds, and care in steps from 0 to 1) and writes docs/levels.md (per level: route
+length, best time, crates kept at each care as mean and spread) and docs/levels.png (share of the
+crates kept against care, one line per level). Levels whose curves come out the same are named at
+the end of the table, so that one of them can be made to differ.
+
+Run from the repository root after a release build:  python3 tools/level_report.py [--seeds N]
+"""
+import argparse
+import json
+import math
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BIN = os.path.join(ROOT, "build", "release", "bin", "tovren")
+CARES = [0.0, 0.25, 0.5, 0.75, 1.0]
+LINE = re.compile(r"level (\d+): ([a-z ]+)(?:, (\d+) of (\d+) crates kept, ([0-9.]+) s)?")
+
+
+def need_matplotlib():
+    try:
+        import matplotlib  # noqa: F401
+    except ImportError:
+        # Debian's package serves Debian's interpreter: install it there and carry on in that one.
+        print("level_report: python3-matplotlib (tools/setup.sh)", file=sys.stderr)
+        subprocess.run(["bash", "-c", "source tools/setup.sh && tovren_install_report_dependencies"], cwd=ROOT,
+                       check=True)
+        system = "/usr/bin/python3"
+        if os.path.realpath(sys.executable) != os.path.realpath(system) and os.access(system, os.X_OK):
+            os.execv(system, [system] + sys.argv)
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    return plt
+
+
+def load(name):
+    with open(os.path.join(ROOT, "data", "scenes", name + ".json")) as f:
+        return json.load(f)
+
+
+def find(objects, pred):
+    for o in objects:
+        if pred(o):
+            return o
+        hit = find(o.get("children", []), pred)
+        if hit:
+            return hit
+    return None
+
+
+def component(o, kind):
+    return next((c for c in o.get("components", []) if c.get("type") == kind), None)
+
+
+def by_path(scene, path):
+    objects = scene["objects"]
+    o = None
+    for part in path.strip("/").split("/"):
+        o = next(x for x in objects if x.get("name") == part)
+        objects = o.get("children", [])
+    return o
+
+
+def routes():
+    """Route length of every level of the level table, in its order (metres along the ground)."""
+    menu = load("Menu")
+    table = component(find(menu["objects"], lambda o: component(o, "LevelTable")), "LevelTable")
+    scenes = {}
+    out = []
+    for item in table["items"]:
+        name = table["levelNames"][item["levelIndex"]]
+        scene = scenes.setdefault(name, load(name))
+        manager = component(find(scene["objects"], lambda o: component(o, "LevelManager")), "LevelManager")
+        local = item["localLevel"]
+        holder = by_path(scene, manager["roadBlocks"][local]["object"])
+        route = component(holder, "LevelRoute")
+        if route is None:
+            entry = manager["levels"][min(local, len(manager["levels"]) - 1)]
+            route = component(by_path(scene, manager["spawnPoints"][entry // 10]["object"]), "LevelRoute")
+        pts = route["waypoints"] if route else []
+        out.append(sum(math.hypot(b[0] - a[0], b[2] - a[2]) for a, b in zip(pts, pts[1:])))
+    return out
+
+
+def drive(level, care, seed):
+    with tempfile.TemporaryDirectory() as d:
+        out = subprocess.run([BIN, "--headless", "--seed", str(seed), "--data-dir", d, "--autopilot", str(care),
+                              "--level", str(level)], capture_output=True, text=True, timeout=600).stdout
+    m = LINE.search(out)
+    if not m or m.group(3) is None:
+        return None
+    return {"result": m.group(2), "kept": int(m.group(3)), "carried": int(m.group(4)), "time": float(m.group(5))}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--seeds", type=int, default=4, help="runs per level and care (default 4)")
+    ap.add_argument("--jobs", type=int, default=8)
+    args = ap.parse_args()
+    if not os.access(BIN, os.X_OK):
+        sys.exit("level_report: build the game first (cmake --build --preset release)")
+    plt = need_matplotlib()
+    lengths = routes()
+    levels = range(1, len(lengths) + 1)
+    jobs = [(lv, care, seed) for lv in levels for care in CARES for seed in range(1, args.seeds + 1)]
+    with ThreadPoolExecutor(args.jobs) as pool:
+        results = dict(zip(jobs, pool.map(lambda j: drive(*j), jobs)))
+
+    rows, curves = [], {}
+    for lv in levels:
+        cells, curve = [], []
+        best = [r["time"] for (l, _, _), r in results.items() if l == lv and r and r["result"] == "complete"]
+        carried = max((r["carried"] for (l, _, _), r in results.items() if l == lv and r), default=0)
+        for care in CARES:
+            kept = [results[(lv, care, s)]["kept"] for s in range(1, args.seeds + 1) if results[(lv, care, s)]]
+            mean = statistics.mean(kept) if kept else float("nan")
+            spread = statistics.pstdev(kept) if len(kept) > 1 else 0.0
+            cells.append("%.1f ± %.1f" % (mean, spread))
+            curve.append(mean / carried if carried else 0.0)
+        curves[lv] = curve
+        rows.append("| %d | %.0f m | %s | %d | %s |" % (lv, lengths[lv - 1], "%.1f s" % min(best) if best else "–",
+                                                       carried, " | ".join(cells)))
+
+    same = {}
+    for lv, c in curves.items():
+        same.setdefault(tuple(round(x, 2) for x in c), []).append(lv)
+    twins = [v for v in same.values() if len(v) > 1]
+
+    md = ["# Levels: how hard each one is", "",
+          "Written by `tools/level_report.py`, which drives every level of the level table with the autopilot, "
+          "%d seeds at each care (0 is flat out and swerving, 1 is gentle). Crates kept are the mean and the "
+          "spread (standard deviation) over the seeds, out of the crates the level's set carries; a failed run "
+          "keeps none. The best time is the fastest completed run." % args.seeds, "",
+          "![Share of the crates kept against care, one line per level](levels.png)", "",
+          "| level | route | best time | crates | " + " | ".join("care %g" % c for c in CARES) + " |",
+          "|---|---|---|---|" + "---|" * len(CARES)] + rows + [""]
+    if twins:
+        md.append("Levels with the same curve: " + "; ".join(", ".join(map(str, t)) for t in twins) + ".")
+    else:
+        md.append("No two levels have the same curve.")
+    with open(os.path.join(ROOT, "docs", "levels.md"), "w") as f:
+        f.write("\n".join(md) + "\n")
+
+    fig, ax = plt.subplots(figsize=(9, 5.5), dpi=110)
+    cmap = plt.get_cmap("tab20")
+    for i, lv in enumerate(levels):
+        ax.plot(CARES, curves[lv], marker="o", markersize=3, linewidth=1.4, color=cmap(i % 20),
+                label="level %d" % lv)
+    ax.set_xlabel("care (0 flat out and swerving, 1 gentle)")
+    ax.set_ylabel("share of the crates kept (mean over %d seeds)" % args.seeds)
+    ax.set_ylim(-0.03, 1.03)
+    ax.set_xticks(CARES)
+    ax.grid(alpha=0.3)
+    ax.legend(ncol=2, fontsize=7, loc="center left", bbox_to_anchor=(1.01, 0.5), frameon=False)
+    ax.set_title("Crates kept against care, one line per level")
+    fig.tight_layout()
+    fig.savefig(os.path.join(ROOT, "docs", "levels.png"))
+    print("level_report: wrote docs/levels.md and docs/levels.png (%d runs)" % len(jobs), file=sys.stderr)
+    if twins:
+        print("level_report: same curve: " + "; ".join(", ".join(map(str, t)) for t in twins), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()

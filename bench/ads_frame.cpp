@@ -16,20 +16,9 @@
 #include "engine/store/settings.h"
 #include "game/ads/corvane_ads.h"
 #include "sdk/networks.h"
+#include "tests/support/alloc_count/alloc_count.h"
 
 // Every plain and array new goes through here (nothing in the service asks for over-aligned memory).
-namespace {
-std::size_t g_allocations = 0;
-}
-
-// None of these is inlined: at -O3 the compiler would pair malloc/free with new/delete and warn.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -48,13 +37,13 @@ struct HookCost {
 HookCost measure(engine::Component* c, int rounds, int calls) {
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(rounds));
-    const std::size_t before = g_allocations;
+    const std::size_t before = testsupport::allocationCount();
     for (int r = 0; r < rounds; ++r) {
         const double t0 = bench::nowSeconds();
         for (int i = 0; i < calls; ++i) c->onFrame();
         samples.push_back((bench::nowSeconds() - t0) * 1e9 / calls);
     }
-    const std::size_t made = g_allocations - before;
+    const std::size_t made = testsupport::allocationCount() - before;
     return {bench::median(samples), made};
 }
 
@@ -93,9 +82,9 @@ int main() {
 
             // Whole frames: the service, the networks and the engine together.
             const int frames = 6000;
-            const std::size_t before = g_allocations;
+            const std::size_t before = testsupport::allocationCount();
             for (int i = 0; i < frames; ++i) engine.frame();
-            const double frameAllocations = static_cast<double>(g_allocations - before) / frames;
+            const double frameAllocations = static_cast<double>(testsupport::allocationCount() - before) / frames;
 
             const int rounds = 31, calls = 200000;
             measure(ads, 3, calls);  // warm up

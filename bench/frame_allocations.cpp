@@ -6,18 +6,8 @@
 #include <new>
 
 #include "engine/core/core.h"
+#include "tests/support/alloc_count/alloc_count.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -48,9 +38,9 @@ int main() {
     }
     for (int i = 0; i < 300; ++i) e.frame();
     constexpr int kFrames = 5000;
-    const long before = g_allocations.load();
+    const std::size_t before = testsupport::allocationCount();
     for (int i = 0; i < kFrames; ++i) e.frame();
-    const long count = g_allocations.load() - before;
+    const long count = static_cast<long>(testsupport::allocationCount() - before);
     std::printf("frame_allocations: %d steady-state frames, 100 busy components with routines\n", kFrames);
     std::printf("frame_allocations: %.3f heap allocations per frame (goal 0)\n",
                 static_cast<double>(count) / kFrames);

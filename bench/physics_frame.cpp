@@ -23,22 +23,9 @@
 #include "engine/ui/ui.h"
 #include "tests/support/inert_cargo_types.h"
 #include "vehicle/vehicle.h"
+#include "tests/support/alloc_count/alloc_count.h"
 
 // C++ allocations are counted (the physics library allocates through malloc, and pools its own).
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// GCC pairs these with the physics library's own aligned allocators once inlined, wrongly.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -234,7 +221,7 @@ int main() {
 
     staticBox(e.world(), {0, -0.5f, 0}, {1000, 1, 1000});
     for (int i = 0; i < 30; ++i) staticBox(e.world(), blockPosition(i), {1, 1, 2});
-    vehicle::VehicleController* truck = vehicle::spawn("trucks/hauler", {0, 0.05f, 0}, glm::quat(1, 0, 0, 0), true, true, true);
+    vehicle::VehicleController* truck = vehicle::spawn("trucks/hauler", {0, 0.05f, 0}, glm::quat(1, 0, 0, 0));
     if (!truck) return 1;
     // The direct side builds one bed trigger; the template's second bed volume is the game's.
     if (engine::SceneObject* second = truck->object().findChild("LargeBedVolume")) second->setActive(false);
@@ -265,11 +252,11 @@ int main() {
     directTimes.reserve(kFrames);
     long allocations = 0;
     for (int f = 0; f < kWarmFrames + kFrames; ++f) {
-        const long before = g_allocations.load();
+        const std::size_t before = testsupport::allocationCount();
         double t0 = bench::nowSeconds();
         e.frame();
         const double engineCost = bench::nowSeconds() - t0;
-        if (f >= kWarmFrames) allocations += g_allocations.load() - before;
+        if (f >= kWarmFrames) allocations += static_cast<long>(testsupport::allocationCount() - before);
         const int steps = e.lastPhysicsSteps();
         t0 = bench::nowSeconds();
         for (int s = 0; s < steps; ++s) direct.step();

@@ -18,19 +18,8 @@
 #include "engine/core/engine.h"
 #include "engine/store/settings.h"
 #include "vehicle/player.h"
+#include "tests/support/alloc_count/alloc_count.h"
 
-namespace {
-std::size_t g_allocations = 0;
-}
-
-// Out of line: at -O3 the compiler would pair malloc/free with new/delete and warn.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -60,11 +49,11 @@ private:
 };
 
 void round(app::Program& p, int frames, Rounds& into) {
-    const std::size_t before = g_allocations;
+    const std::size_t before = testsupport::allocationCount();
     const double t0 = bench::nowSeconds();
     for (int i = 0; i < frames; ++i) p.fixedFrame();
     into.micros.push_back((bench::nowSeconds() - t0) * 1e6 / frames);
-    into.allocations += g_allocations - before;
+    into.allocations += testsupport::allocationCount() - before;
     into.frames += static_cast<std::size_t>(frames);
 }
 
@@ -126,11 +115,11 @@ int main() {
     std::size_t hashAllocations = 0;
     (void)hasher.hash(e, engine::trySettings());
     for (int i = 0; i < 200; ++i) {
-        const std::size_t before = g_allocations;
+        const std::size_t before = testsupport::allocationCount();
         const double t0 = bench::nowSeconds();
         bench::keep(hasher.hash(e, engine::trySettings()));
         hashMicros.push_back((bench::nowSeconds() - t0) * 1e6);
-        hashAllocations += g_allocations - before;
+        hashAllocations += testsupport::allocationCount() - before;
     }
     program->setFrameTap(recorder.get());
     e.addModule(recorder.get());

@@ -11,8 +11,7 @@
 namespace vehicle {
 
 namespace {
-VehicleController* finish(engine::SceneObject* root, std::string_view name, bool registerAsPlayer, bool controllable,
-                          bool engineRunning) {
+VehicleController* finish(engine::SceneObject* root, std::string_view name, SpawnFlags flags) {
     if (!root) return nullptr;  // instantiate has said why
     auto* v = root->getComponentInChildren<VehicleController>(true);
     if (!v) {
@@ -20,27 +19,26 @@ VehicleController* finish(engine::SceneObject* root, std::string_view name, bool
         engine::world().destroy(root);
         return nullptr;
     }
-    v->controllable = controllable;
-    v->engineRunning = engineRunning;
-    if (registerAsPlayer) setPlayerVehicle(v);
+    v->controllable = flags.controllable;
+    v->engineRunning = flags.engineRunning;
+    if (flags.registerAsPlayer) setPlayerVehicle(v);
     return v;
 }
 }  // namespace
 
 VehicleController* spawn(const engine::TemplateRef& truck, const glm::vec3& position, const glm::quat& rotation,
-                         bool registerAsPlayer, bool controllable, bool engineRunning) {
-    return finish(engine::content::instantiate(truck, position, rotation), truck.name, registerAsPlayer, controllable,
-                  engineRunning);
+                         SpawnFlags flags) {
+    return finish(engine::content::instantiate(truck, position, rotation), truck.name, flags);
 }
 
 VehicleController* spawn(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
-                         bool registerAsPlayer, bool controllable, bool engineRunning) {
-    return finish(engine::content::instantiate(templateName, position, rotation), templateName, registerAsPlayer,
-                  controllable, engineRunning);
+                         SpawnFlags flags) {
+    return finish(engine::content::instantiate(templateName, position, rotation), templateName, flags);
 }
 
 void VehicleSpawner::onCreate() {
-    spawned_ = spawn(truck, transform().position(), transform().rotation(), registerAsPlayer, controllable, engineRunning);
+    spawned_ = spawn(truck, transform().position(), transform().rotation(),
+                     SpawnFlags{registerAsPlayer, controllable, engineRunning});
 }
 
 VehicleController* VehicleSpawner::spawned() const { return static_cast<VehicleController*>(spawned_.get()); }

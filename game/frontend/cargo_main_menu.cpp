@@ -47,7 +47,7 @@ void CargoMainMenu::CreateVehicles() {
     if (table) {
         for (std::size_t i = 0; i < table->vehicleInfoItems.size(); ++i) {
             const VehicleInfoItem& item = table->vehicleInfoItems[i];
-            vehicle::VehicleController* v = vehicle::spawn(item.prefab, position, rotation, false, false, false);
+            vehicle::VehicleController* v = vehicle::spawn(item.prefab, position, rotation, vehicle::SpawnFlags::parked());
             const std::string& name = item.prefab.rootName;
             if (v) {
                 v->object().setActive(false);

@@ -60,7 +60,7 @@ void LevelManager::onCreate() {
                                  std::to_string(entry / 10) + ", but there are " + std::to_string(spawnPoints.size()));
     if (start && truck) {
         const glm::vec3 pos = start->transform().position() + glm::vec3(0.f, kSpawnLift, 0.f);
-        currentVehiclePrefab = vehicle::spawn(*truck, pos, start->transform().rotation(), true, true, true);
+        currentVehiclePrefab = vehicle::spawn(*truck, pos, start->transform().rotation());
     }
 
     if (vehicle::VehicleController* v = currentVehiclePrefab.get()) {

@@ -82,11 +82,11 @@ TEST(Spawn, WithFlagsOffTheTruckIsNoPlayerAndStandsStill) {
 TEST(Spawn, ATemplateWithoutAVehicleControllerIsAnErrorAndLeavesNothing) {
     VehicleScene s;
     const std::size_t before = s.engine.world().objectCount();
-    EXPECT_EQ(vehicle::spawn("vehicle/camera", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, true, true), nullptr);
+    EXPECT_EQ(vehicle::spawn("vehicle/camera", {0, 0, 0}, glm::quat(1, 0, 0, 0)), nullptr);
     EXPECT_TRUE(engine::log().contains("vehicle: template 'vehicle/camera' has no VehicleController"));
     s.run(0.1f);
     EXPECT_EQ(s.engine.world().objectCount(), before);
-    EXPECT_EQ(vehicle::spawn("trucks/nosuch", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, true, true), nullptr);
+    EXPECT_EQ(vehicle::spawn("trucks/nosuch", {0, 0, 0}, glm::quat(1, 0, 0, 0)), nullptr);
 }
 
 struct Poses {

@@ -47,7 +47,8 @@ struct VehicleScene {
 
     vehicle::VehicleController* spawn(const std::string& truck, glm::vec3 at = {0, 0.8f, 0}, float yawDegrees = 0,
                                       bool player = true) {
-        return vehicle::spawn("trucks/" + truck, at, engine::eulerDegrees({0, yawDegrees, 0}), player, player, player);
+        return vehicle::spawn("trucks/" + truck, at, engine::eulerDegrees({0, yawDegrees, 0}),
+                              player ? vehicle::SpawnFlags{} : vehicle::SpawnFlags::parked());
     }
 
     /// Twelve 0.6 m, 25 kg crates on the bed: two across, three along, two layers.

@@ -9,20 +9,8 @@
 #include "engine/core/core.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "tests/support/alloc_count/alloc_count.h"
 
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Kept out of line: inlined, the compiler pairs malloc/free with new/delete and warns.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -75,8 +63,7 @@ TEST(FrameAllocations, SteadyStateFramesWithUiAndMeshesAllocateNothing) {
     ui::Tween::moveLocal(*e.world().findPath("/Canvas/Button[3]"), {0, 300, 0}, 100.f, ui::Ease::InCubic, true);
 
     for (int i = 0; i < 30; ++i) e.frame();
-    g_allocations = 0;
-    g_counting = true;
+    const std::size_t before = testsupport::allocationCount();
     for (int i = 0; i < 60; ++i) {
         if (i == 30) {  // a press and release on a button in between
             e.input().queuePointer({300, 300}, true);
@@ -84,8 +71,7 @@ TEST(FrameAllocations, SteadyStateFramesWithUiAndMeshesAllocateNothing) {
         }
         e.frame();
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(testsupport::allocationCount() - before, 0u);
     EXPECT_GT(r->framesDrawn(), 80);
     e.removeModule(r.get());
 }

@@ -7,8 +7,11 @@
 // Where engine state lives: the World holds what belongs to the scene (its objects, hook lists,
 // routines, and in its state slots the canvas, renderer, camera and light lists); the Engine holds
 // the clocks (routines read their frame and game time from it), the modules (each registered through
-// a handle that removes itself), and in its state slots what its modules keep per run. Nothing of it
-// outlives the engine, so engines made one after another start alike.
+// a handle that removes itself), and in its state slots what its modules keep per run (the os
+// module's platform, screen size and URL opener; the vehicle package's player, scheme and settings).
+// Nothing of it outlives the engine, so engines made one after another start alike. Still kept by
+// the process: the handle table behind Ref (on purpose), the current engine itself, the log, the
+// component registry and template library, the settings store in use, the data folders and the mixer.
 #include <cstdint>
 #include <memory>
 #include <vector>

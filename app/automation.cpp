@@ -1,5 +1,7 @@
 #include "app/automation.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/automation_command.h"
@@ -13,6 +15,55 @@ namespace {
 // Text from the game (names, log lines) is not checked for UTF-8 on its way in; a bad byte must
 // not turn a reply into an exception.
 std::string toLine(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+struct TooDeep {};
+
+/// The request, or an error text: not JSON, a number no double holds, or nested too deep.
+bool parseRequest(std::string_view line, Json& out, std::string& error) {
+    // The library's messages say where ("at line 1, column 7") and what it expected; its tag goes.
+    auto untagged = [](std::string what) {
+        if (auto p = what.find("] "); what.rfind("[json.exception", 0) == 0 && p != std::string::npos) what.erase(0, p + 2);
+        return what;
+    };
+    try {
+        // `depth` counts the arrays and objects around the one that starts.
+        out = Json::parse(line, [](int depth, Json::parse_event_t event, Json&) {
+            const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+            if (opens && depth >= automation::kMaxRequestDepth) throw TooDeep{};
+            return true;
+        });
+        return true;
+    } catch (const TooDeep&) {
+        error = "the request nests deeper than " + std::to_string(automation::kMaxRequestDepth) +
+                " levels of arrays and objects";
+    } catch (const Json::parse_error& e) {
+        error = "the request is not JSON: " + untagged(e.what());
+    } catch (const Json::exception& e) {
+        error = "the request holds a number too large for a double: " + untagged(e.what());
+    }
+    return false;
+}
+
+/// Null when every argument of `request` is one `command` takes, else the message.
+std::optional<std::string> unknownArgument(const automation::Command& command, const Json& request) {
+    const std::string_view takes = command.args ? command.args : "";
+    for (auto it = request.begin(); it != request.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "cmd" || key == "id") continue;
+        bool known = false;
+        for (std::size_t from = 0; from < takes.size() && !known;) {
+            const std::size_t end = std::min(takes.find(' ', from), takes.size());
+            known = takes.substr(from, end - from) == key;
+            from = end + 1;
+        }
+        if (known) continue;
+        std::string spaced;
+        for (char ch : takes) spaced += ch == ' ' ? std::string(", ") : std::string(1, ch);
+        return std::string(command.name) + ": unknown argument \"" + key + "\" (" + command.name +
+               (takes.empty() ? " takes no arguments)" : " takes " + spaced + ")");
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 struct Automation::Impl {
@@ -49,14 +100,7 @@ std::string Automation::handle(std::string_view line) {
     Json reply = Json::object();
     reply["ok"] = true;
     Json request;
-    try {
-        request = Json::parse(line);
-    } catch (const Json::parse_error& e) {
-        // The library's message says where ("at line 1, column 7") and what it expected.
-        std::string what = e.what();
-        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-        return toLine(Json{{"ok", false}, {"error", "the request is not JSON: " + what}});
-    }
+    if (std::string error; !parseRequest(line, request, error)) return toLine(Json{{"ok", false}, {"error", error}});
     if (!request.is_object())
         return toLine(Json{{"ok", false},
                            {"error", "the request must be a JSON object such as {\"cmd\":\"step\"}, got " +
@@ -78,6 +122,7 @@ std::string Automation::handle(std::string_view line) {
     const std::string name = cmd->get<std::string>();
     const automation::Command* command = impl_->find(name);
     if (!command) return fail("unknown command '" + name + "' (commands: " + commandList() + ")");
+    if (auto why = unknownArgument(*command, request)) return fail(*why);
     try {
         command->run(impl_->ctx, automation::Request(request, name), reply);
     } catch (const automation::CommandError& e) {

@@ -14,7 +14,7 @@ void ads(Context&, const Request& r, Json& reply) {
         if (it.key() != "ok" && it.key() != "id") reply[it.key()] = it.value();
 }
 
-constexpr Command kCommands[] = {{"ads", ads}};
+constexpr Command kCommands[] = {{"ads", ads, "since clear configure action consent"}};
 
 }  // namespace
 

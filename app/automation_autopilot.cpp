@@ -48,7 +48,7 @@ void play(Context& ctx, const Request& r, Json& reply) {
     reply["localLevel"] = game::LevelTable::LocalLevel;
 }
 
-constexpr Command kCommands[] = {{"autopilot", autopilot}, {"play", play}};
+constexpr Command kCommands[] = {{"autopilot", autopilot, "care off"}, {"play", play, "number"}};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Automation commands about time and the frame loop: step, run, until, time; scene loads; the
 // shared random generator; the log and event records; quit.
+#include <algorithm>
 #include <cmath>
 
 #include "app/automation_command.h"
@@ -111,9 +112,8 @@ void load(Context& ctx, const Request& r, Json& reply) {
 void random(Context& ctx, const Request& r, Json& reply) {
     const Json& values = r.required("values");
     if (!values.is_array() || values.empty()) r.fail("\"values\" must be a non-empty array of numbers, e.g. [3, 0.5]");
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (!values[i].is_number() || !std::isfinite(values[i].get<double>()))
-            r.fail("\"values\"[" + std::to_string(i) + "] must be a number, got " + values[i].dump());
+    // Each draw also refuses a value outside the range it asks for (the log says so).
+    for (std::size_t i = 0; i < values.size(); ++i) (void)toFloat(r, values[i], "\"values\"[" + std::to_string(i) + "]");
     for (const auto& v : values) ctx.engine.random().queue(v.get<double>());
     reply["queued"] = ctx.engine.random().queued();
 }
@@ -131,7 +131,18 @@ void events(Context& ctx, const Request&, Json& reply) {
         Json j = Json::object();
         j["frame"] = e.frame;
         j["kind"] = e.kind;
-        for (const auto& [k, v] : e.fields) std::visit([&](const auto& x) { j[k] = x; }, v);
+        // An advert event has a kind of its own (banner, interstitial, rewarded): it is answered as
+        // "adKind" so the event's kind ("requested", "shown") stays readable. Any other field named
+        // like a reply member gets "field" in front.
+        const bool advert = std::any_of(e.fields.begin(), e.fields.end(), [](const auto& f) { return f.first == "network"; });
+        for (const auto& [k, v] : e.fields) {
+            std::string key = k;
+            if (key == "frame" || key == "kind") {
+                key[0] = static_cast<char>(key[0] - 'a' + 'A');
+                key.insert(0, advert ? "ad" : "field");
+            }
+            std::visit([&](const auto& x) { j[key] = x; }, v);
+        }
         out.push_back(std::move(j));
     }
     reply["events"] = std::move(out);
@@ -143,8 +154,16 @@ void quit(Context& ctx, const Request&, Json& reply) {
 }
 
 constexpr Command kCommands[] = {
-    {"step", step}, {"run", run},       {"until", until},   {"time", time},     {"load", load},
-    {"scene", scene}, {"random", random}, {"log", log},     {"events", events}, {"quit", quit},
+    {"step", step, "frames"},
+    {"run", run, "seconds"},
+    {"until", until, "condition frames active gone text equals field scene"},
+    {"time", time},
+    {"load", load, "name index"},
+    {"scene", scene},
+    {"random", random, "values"},
+    {"log", log},
+    {"events", events},
+    {"quit", quit},
 };
 
 }  // namespace

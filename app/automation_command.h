@@ -39,6 +39,8 @@ public:
     [[nodiscard]] std::int64_t integer(const char* key, std::int64_t min, std::int64_t max) const;
     [[nodiscard]] std::int64_t optInteger(const char* key, std::int64_t fallback, std::int64_t min, std::int64_t max) const;
     [[nodiscard]] double number(const char* key) const;
+    /// A number a float holds (finite, magnitude at most FLT_MAX); anything larger is refused with the range.
+    [[nodiscard]] float floatNumber(const char* key) const;
     [[nodiscard]] bool optBool(const char* key, bool fallback) const;
 
     [[noreturn]] void fail(const std::string& what) const;
@@ -70,11 +72,21 @@ private:
 /// Most frames one command may run, so a typo cannot hang a client for hours.
 inline constexpr std::int64_t kMaxFrames = 1'000'000;
 
+/// Requests nest at most this deep (objects and arrays); a deeper one is refused before anything
+/// walks it, so no reply or handler recurses without bound.
+inline constexpr int kMaxRequestDepth = 32;
+
 using Handler = void (*)(Context&, const Request&, Json& reply);
 struct Command {
     const char* name;
     Handler run;
+    /// The arguments the command takes besides "cmd" and "id", separated by spaces; any other is
+    /// refused with this list. Null or empty: it takes none.
+    const char* args = nullptr;
 };
+
+/// `v` as a float, or a CommandError through `r` naming `what` and the range when it does not fit.
+[[nodiscard]] float toFloat(const Request& r, const Json& v, const std::string& what);
 
 // Command groups, each in the file named for it.
 std::span<const Command> clockCommands();     // step, run, until, time, load, scene, random, log, events, quit

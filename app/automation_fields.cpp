@@ -37,7 +37,9 @@ void writeTransform(const Request& r, engine::Transform& t, const std::string& p
     if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
         !value[2].is_number())
         r.fail(path + " Transform." + field + ": expected an array of three numbers");
-    const glm::vec3 v{value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+    glm::vec3 v{0.f};
+    for (int i = 0; i < 3; ++i)
+        v[i] = toFloat(r, value[static_cast<std::size_t>(i)], path + " Transform." + field + "[" + std::to_string(i) + "]");
     if (field == "position") t.setLocalPosition(v);
     else if (field == "rotation") t.setLocalEulerAngles(v);
     else if (field == "scale") t.setLocalScale(v);
@@ -71,7 +73,7 @@ void set(Context& ctx, const Request& r, Json& reply) {
     reply["value"] = readField(ctx, r, path, type, field);
 }
 
-constexpr Command kCommands[] = {{"get", get}, {"set", set}};
+constexpr Command kCommands[] = {{"get", get, "path component field"}, {"set", set, "path component field value"}};
 
 }  // namespace
 

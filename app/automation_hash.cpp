@@ -25,7 +25,7 @@ void hash(Context& ctx, const Request& r, Json& reply) {
     reply["parts"] = std::move(parts);
 }
 
-constexpr Command kCommands[] = {{"hash", hash}};
+constexpr Command kCommands[] = {{"hash", hash, "path"}};
 
 }  // namespace
 

@@ -45,7 +45,7 @@ void levelInfo(Context& ctx, const Request& r, Json& reply) {
     reply["clock"] = clock ? clock->myTimer : 0.f;
 }
 
-constexpr Command kCommands[] = {{"levelInfo", levelInfo}};
+constexpr Command kCommands[] = {{"levelInfo", levelInfo, ""}};
 
 }  // namespace
 

@@ -8,6 +8,8 @@ namespace {
 
 void screenshot(Context&, const Request& r, Json& reply) {
     const std::string file = r.string("file");
+    // The file system would stop at the NUL and write somewhere other than the reply says.
+    if (file.find('\0') != std::string::npos) r.fail("\"file\" must not contain a NUL character");
     int width = 0, height = 0;
     std::string error;
     if (!engine::render::screenshot(file, &width, &height, &error)) throw CommandError(error);
@@ -16,7 +18,7 @@ void screenshot(Context&, const Request& r, Json& reply) {
     reply["height"] = height;
 }
 
-constexpr Command kCommands[] = {{"screenshot", screenshot}};
+constexpr Command kCommands[] = {{"screenshot", screenshot, "file"}};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Argument access for automation commands, and the shared stepping helper.
 #include <cmath>
+#include <limits>
 
 #include "app/automation_command.h"
 #include "app/signals.h"
@@ -58,6 +59,17 @@ double Request::number(const char* key) const {
         fail(std::string("\"") + key + "\" must be a number, got " + v.dump());
     return v.get<double>();
 }
+
+float toFloat(const Request& r, const Json& v, const std::string& what) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (!v.is_number() || !std::isfinite(v.get<double>()))
+        r.fail(what + " must be a number, got " + v.dump());
+    if (std::fabs(v.get<double>()) > kMax)
+        r.fail(what + " must be from -3.4e38 to 3.4e38 (a float), got " + v.dump());
+    return static_cast<float>(v.get<double>());
+}
+
+float Request::floatNumber(const char* key) const { return toFloat(*this, required(key), std::string("\"") + key + "\""); }
 
 bool Request::optBool(const char* key, bool fallback) const {
     if (!has(key)) return fallback;

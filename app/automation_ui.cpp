@@ -18,7 +18,7 @@ void tap(Context& ctx, const Request& r, Json& reply) {
 
 void text(Context& ctx, const Request& r, Json& reply) { reply["text"] = textAt(ctx, r, r.string("path")); }
 
-constexpr Command kCommands[] = {{"tap", tap}, {"text", text}};
+constexpr Command kCommands[] = {{"tap", tap, "path"}, {"text", text, "path"}};
 
 }  // namespace
 

@@ -27,7 +27,7 @@ void drive(Context&, const Request& r, Json& reply) {
     reply["steer"] = steer;
 }
 
-constexpr Command kCommands[] = {{"drive", drive}};
+constexpr Command kCommands[] = {{"drive", drive, "throttle brake steer"}};
 
 }  // namespace
 

@@ -70,7 +70,7 @@ void key(Context& ctx, const Request& r, Json& reply) {
 }
 
 void pointer(Context& ctx, const Request& r, Json& reply) {
-    const glm::vec2 at{static_cast<float>(r.number("x")), static_cast<float>(r.number("y"))};
+    const glm::vec2 at{r.floatNumber("x"), r.floatNumber("y")};
     const std::string action = r.optString("action").value_or("move");
     if (action == "move") {
         ctx.engine.input().queuePointer(at, std::nullopt);
@@ -85,7 +85,10 @@ void pointer(Context& ctx, const Request& r, Json& reply) {
 }
 
 constexpr Command kCommands[] = {
-    {"tree", tree}, {"find", find}, {"key", key}, {"pointer", pointer},
+    {"tree", tree, "path"},
+    {"find", find, "path"},
+    {"key", key, "name action"},
+    {"pointer", pointer, "x y action"},
 };
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "app/options.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "app/version.h"
@@ -167,7 +172,33 @@ ParseResult parseOptions(std::span<const std::string_view> args) {
 ParseResult parseOptions(int argc, const char* const* argv) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return parseOptions(std::span<const std::string_view>(args));
+    ParseResult r = parseOptions(std::span<const std::string_view>(args));
+    if (r.ok() && !r.options.help) r.error = checkPaths(r.options);
+    return r;
+}
+
+std::string checkPaths(const Options& o) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!o.script.empty() && fs::is_directory(o.script, ec))
+        return "--script '" + o.script + "' is a folder; it needs a file of commands, one JSON line each";
+    if (o.dataDir.empty()) return {};
+    const std::string quoted = "--data-dir '" + o.dataDir + "'";
+    auto writable = [](const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; };
+    const fs::path dir = o.dataDir;
+    if (fs::exists(dir, ec)) {
+        if (!fs::is_directory(dir, ec)) return quoted + " is not a folder";
+        if (!writable(dir)) return quoted + ": the folder cannot be written (" + std::strerror(errno) + ")";
+        return {};
+    }
+    // Made at start-up: the nearest part that exists must be a folder it can be made in.
+    fs::path existing = fs::absolute(dir, ec).parent_path();
+    while (!existing.empty() && !fs::exists(existing, ec) && existing != existing.parent_path())
+        existing = existing.parent_path();
+    if (!fs::is_directory(existing, ec)) return quoted + " cannot be made: '" + existing.string() + "' is not a folder";
+    if (!writable(existing))
+        return quoted + " cannot be made in '" + existing.string() + "' (" + std::strerror(errno) + ")";
+    return {};
 }
 
 std::string usage() {
@@ -186,6 +217,7 @@ std::string usage() {
            "  --ads JSON        change the simulated ad networks' settings, keys as in data/ads.json,\n"
            "                    e.g. --ads '{\"fillRate\": 0, \"viewer\": \"skip\"}'\n"
            "  --automation      read commands as JSON lines on stdin, one reply line each on stdout\n"
+           "                    (a blank line is skipped and gets no reply)\n"
            "  --script FILE     read the same commands from FILE (blank lines and # lines skipped);\n"
            "                    exits 1 if any command failed\n"
            "  --record FILE     write everything that reaches the game in this run to FILE\n"

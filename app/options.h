@@ -1,6 +1,7 @@
 #pragma once
 // The command line of `tovren`: what the player or a script asked for, checked before anything starts.
-// Parsing is pure (no files, no engine), so every flag and every mistake is covered by a table test.
+// Parsing is pure (no files, no engine), so every flag and every mistake is covered by a table test;
+// the paths named are checked apart from it.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -56,8 +57,13 @@ struct ParseResult {
 
 /// Parses the arguments after the program name. `--flag value` and `--flag=value` both work.
 [[nodiscard]] ParseResult parseOptions(std::span<const std::string_view> args);
-/// Convenience for main(): argv[1..argc).
+/// For main(): argv[1..argc), parsed, then the paths checked (checkPaths).
 [[nodiscard]] ParseResult parseOptions(int argc, const char* const* argv);
+
+/// Looks at the file system, changing nothing: --data-dir must be a folder that can be written, or
+/// one that can be made (its nearest existing parent is a folder that can be written); --script
+/// must not be a folder. Empty when fine, else one line saying what and where.
+[[nodiscard]] std::string checkPaths(const Options& options);
 
 /// The usage text `--help` prints (several lines, ending with a newline).
 [[nodiscard]] std::string usage();

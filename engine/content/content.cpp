@@ -1,5 +1,7 @@
 #include "engine/content/content.h"
 
+#include <algorithm>
+
 #include "engine/content/json_file.h"
 #include "engine/content/library.h"
 #include "engine/content/tree_builder.h"
@@ -48,6 +50,16 @@ SceneObject* instantiate(const TemplateRef& t, const glm::vec3& position, const 
     }
     if (parent && (parent->world() != &engine->world() || parent->destroyPending()))
         return refuse("instantiate '" + ref.name + "': the parent is not a live object of the running scene");
+    // A creation hook that places its own template (a spawner inside the truck it spawns), directly
+    // or through others, would never finish: refuse it with the chain, as the load check does for
+    // templates that place themselves.
+    static std::vector<std::string> creating;
+    if (std::find(creating.begin(), creating.end(), ref.name) != creating.end()) {
+        std::string chain;
+        for (const auto& n : creating) chain += n + " -> ";
+        return refuse("instantiate '" + ref.name + "': the template is created again while it is being created (" +
+                      chain + ref.name + "); a creation hook inside it places it");
+    }
     TreeBuilder builder(Library::get());
     std::unique_ptr<SceneObject> tree = builder.buildTemplate(*ref.asset, why);
     if (!tree) return refuse(why);
@@ -60,6 +72,11 @@ SceneObject* instantiate(const TemplateRef& t, const glm::vec3& position, const 
         tr.setLocalPosition(position);
         tr.setLocalRotation(rotation);
     }
+    creating.push_back(ref.name);
+    struct Done {
+        std::vector<std::string>& v;
+        ~Done() { v.pop_back(); }
+    } done{creating};
     return engine->world().place(std::move(tree), parent);
 }
 

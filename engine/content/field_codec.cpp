@@ -1,6 +1,8 @@
 #include "engine/content/field_codec.h"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "engine/content/registry.h"
 #include "engine/core/transform.h"
@@ -41,6 +43,19 @@ bool readNumber(const Value& v, double& out, LoadContext& ctx) {
     return true;
 }
 
+bool readFloat(const Value& v, float& out, LoadContext& ctx) {
+    double d = 0;
+    if (!readNumber(v, d, ctx)) return false;
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%g", d);
+        return ctx.fail(std::string("expected a number from -3.4e38 to 3.4e38 (a float), found ") + shown);
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool readString(const Value& v, std::string& out, LoadContext& ctx) {
     if (!v.isString()) return ctx.fail("expected a string" + found(v));
     out = v.asString();
@@ -53,14 +68,10 @@ bool readFloats(const Value& v, float* out, std::size_t n, std::size_t minN, Loa
     if (v.size() < minN || v.size() > n)
         return ctx.fail("expected an array of " + want + " numbers, found " + std::to_string(v.size()));
     for (std::size_t i = 0; i < v.size(); ++i) {
-        const Value e = v.at(i);
-        if (!e.isNumber()) {
-            ctx.enter("[" + std::to_string(i) + "]");
-            ctx.fail("expected a number" + found(e));
-            ctx.leave();
-            return false;
-        }
-        out[i] = static_cast<float>(e.asNumber());
+        ctx.enter("[" + std::to_string(i) + "]");
+        const bool ok = readFloat(v.at(i), out[i], ctx);
+        ctx.leave();
+        if (!ok) return false;
     }
     return true;
 }

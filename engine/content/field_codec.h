@@ -49,6 +49,8 @@ public:
 bool readBool(const Value& v, bool& out, LoadContext& ctx);
 bool readInt(const Value& v, std::int64_t& out, std::int64_t min, std::int64_t max, LoadContext& ctx);
 bool readNumber(const Value& v, double& out, LoadContext& ctx);
+/// A number a float holds; a larger magnitude (1e39) is refused with the range, never stored as infinity.
+bool readFloat(const Value& v, float& out, LoadContext& ctx);
 bool readString(const Value& v, std::string& out, LoadContext& ctx);
 bool readFloats(const Value& v, float* out, std::size_t n, std::size_t minN, LoadContext& ctx);
 /// A reference object {"object": p} / {"component": p, "type": t} / {"template": t}; `key` says which.
@@ -107,10 +109,14 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static bool read(const content::Value& v, F& out, content::LoadContext& ctx) {
-        double d = 0;
-        if (!content::readNumber(v, d, ctx)) return false;
-        out = static_cast<F>(d);
-        return true;
+        if constexpr (std::is_same_v<F, float>) {
+            return content::readFloat(v, out, ctx);
+        } else {
+            double d = 0;
+            if (!content::readNumber(v, d, ctx)) return false;
+            out = static_cast<F>(d);
+            return true;
+        }
     }
     static void write(F in, content::Writer& w) {
         w.number(static_cast<std::conditional_t<std::is_same_v<F, float>, float, double>>(in));

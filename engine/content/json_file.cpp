@@ -7,18 +7,34 @@
 
 namespace engine::content::detail {
 
+namespace {
+struct TooDeep {};
+}  // namespace
+
 bool parseJson(std::string_view text, nlohmann::json& out, std::string& error) {
-    try {
-        out = nlohmann::json::parse(text.begin(), text.end());
-        return true;
-    } catch (const nlohmann::json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " tag; the rest names line and column.
-        std::string what = e.what();
+    // Drop the library's "[json.exception.parse_error.101] " tag; the rest names line and column.
+    auto untagged = [](std::string what) {
         if (const auto tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
             what.erase(0, tag + 2);
-        error = what;
-        return false;
+        return what;
+    };
+    try {
+        // `depth` counts the arrays and objects around the one that starts.
+        using Event = nlohmann::json::parse_event_t;
+        out = nlohmann::json::parse(text.begin(), text.end(), [](int depth, Event event, nlohmann::json&) {
+            if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxDepth) throw TooDeep{};
+            return true;
+        });
+        return true;
+    } catch (const TooDeep&) {
+        error = "arrays and objects nest deeper than " + std::to_string(kMaxDepth) + " levels";
+    } catch (const nlohmann::json::parse_error& e) {
+        error = untagged(e.what());
+    } catch (const nlohmann::json::exception& e) {
+        // A number no double holds (1e400) is the one other thing the parser refuses.
+        error = untagged(e.what()) + " (a number larger than a double holds)";
     }
+    return false;
 }
 
 bool readTextFile(const std::filesystem::path& file, std::string& out, std::string& error) {

@@ -9,7 +9,12 @@
 
 namespace engine::content::detail {
 
-/// Parses `text`; false with `error` set to "parse error at line L, column C: why".
+/// Content files nest at most this deep (arrays and objects), so about 100 levels of "children":
+/// building a tree recurses once per level and must not run out of stack on a damaged file.
+inline constexpr int kMaxDepth = 200;
+
+/// Parses `text`; false with `error` set to "parse error at line L, column C: why", or saying that
+/// a number does not fit a double or that the text nests deeper than kMaxDepth.
 bool parseJson(std::string_view text, nlohmann::json& out, std::string& error);
 /// Reads a whole file; false with `error` set ("the file does not exist", ...).
 bool readTextFile(const std::filesystem::path& file, std::string& out, std::string& error);

@@ -72,8 +72,10 @@ std::shared_ptr<const TemplateAsset> Library::asset(std::string_view name, std::
     a->object = std::move(doc["object"]);
     const auto n = a->object.find("name");
     if (n == a->object.end() || !n->is_string() || n->get_ref<const std::string&>().empty() ||
-        n->get_ref<const std::string&>().find('/') != std::string::npos) {
-        error = a->origin() + ": field 'object.name': the root object needs a name (a non-empty string without '/')";
+        n->get_ref<const std::string&>().find('/') != std::string::npos || n->get_ref<const std::string&>().back() == ']') {
+        error = a->origin() +
+                ": field 'object.name': the root object needs a name (a non-empty string without '/' that does not "
+                "end in ']', so a path can reach it)";
         return nullptr;
     }
     if (a->object.contains("template")) {

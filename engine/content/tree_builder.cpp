@@ -30,6 +30,10 @@ bool validObjectName(const json& v, std::string& why) {
         why = "object names cannot contain '/' (paths could not reach them)";
         return false;
     }
+    if (v.get_ref<const std::string&>().back() == ']') {
+        why = "object names cannot end in ']' (a path reads \"Crate[1]\" as the second object named \"Crate\")";
+        return false;
+    }
     return true;
 }
 

@@ -23,16 +23,26 @@ struct Event {
 
 class Events {
 public:
+    /// The record keeps the latest kKept events at least (and never twice as many): a long run
+    /// forgets the oldest, whether or not they were taken, so it does not grow without bound.
+    static constexpr std::size_t kKept = 1024;
+
     void emit(std::string kind, std::vector<std::pair<std::string, EventValue>> fields = {});
-    /// Events since the last take, oldest first.
+    /// Events since the last take that are still kept, oldest first.
     std::vector<Event> take();
+    /// The events kept, oldest first.
     [[nodiscard]] const std::vector<Event>& all() const { return all_; }
-    /// Number of events of this kind recorded so far.
+    /// Number of events of this kind recorded since the last clear, forgotten ones included.
     [[nodiscard]] std::size_t count(const std::string& kind) const;
-    void clear() { all_.clear(); taken_ = 0; }
+    void clear() {
+        all_.clear();
+        counts_.clear();
+        taken_ = 0;
+    }
 
 private:
     std::vector<Event> all_;
+    std::vector<std::pair<std::string, std::size_t>> counts_;
     std::size_t taken_ = 0;
 };
 

@@ -1,5 +1,11 @@
 #include "engine/core/random.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/log.h"
+
 namespace engine {
 namespace {
 std::uint64_t splitmix(std::uint64_t& x) {
@@ -27,11 +33,27 @@ std::uint64_t Random::next() {
     return result;
 }
 
+bool Random::takeQueued(double& v, double min, double max, bool integer, const char* asked) {
+    const double queued = queued_.front();
+    queued_.pop_front();
+    // Compared as doubles: a value outside the range never reaches a cast it would overflow.
+    v = integer ? std::trunc(queued) : queued;
+    if (v >= min && (integer ? v < max : v <= max)) return true;
+    char line[160];
+    std::snprintf(line, sizeof line, "random: the queued value %g is outside the range asked for, %s; drawn instead",
+                  queued, asked);
+    logError(line);
+    return false;
+}
+
 int Random::range(int min, int maxExclusive) {
     if (!queued_.empty()) {
-        const double v = queued_.front();
-        queued_.pop_front();
-        return static_cast<int>(v);
+        char asked[64];
+        std::snprintf(asked, sizeof asked, "[%d, %d)", min, std::max(maxExclusive, min + 1));
+        double v = 0;
+        // An empty range answers min, so min is the one value a queue may give it.
+        const double hi = maxExclusive > min ? static_cast<double>(maxExclusive) : static_cast<double>(min) + 1.0;
+        if (takeQueued(v, min, hi, true, asked)) return static_cast<int>(v);
     }
     if (maxExclusive <= min) return min;
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - min);
@@ -40,9 +62,10 @@ int Random::range(int min, int maxExclusive) {
 
 float Random::range(float min, float max) {
     if (!queued_.empty()) {
-        const double v = queued_.front();
-        queued_.pop_front();
-        return static_cast<float>(v);
+        char asked[64];
+        std::snprintf(asked, sizeof asked, "[%g, %g]", static_cast<double>(min), static_cast<double>(max));
+        double v = 0;
+        if (takeQueued(v, std::min(min, max), std::max(min, max), false, asked)) return static_cast<float>(v);
     }
     // 24 random bits over 2^24 - 1 gives both ends exactly.
     const float u = static_cast<float>(next() >> 40) / static_cast<float>((1u << 24) - 1);

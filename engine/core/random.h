@@ -18,8 +18,9 @@ public:
     /// Float in [0, 1].
     float value();
 
-    /// The next draws answer these values, in order, whatever range they ask for (int draws
-    /// truncate). Queued values are used before the generator is touched.
+    /// The next draws answer these values, in order (int draws truncate). Queued values are used
+    /// before the generator is touched; one outside the range its draw asks for is refused, with
+    /// an error line in the log, and that draw comes from the generator.
     void queue(double v) { queued_.push_back(v); }
     void clearQueue() { queued_.clear(); }
     [[nodiscard]] std::size_t queued() const { return queued_.size(); }
@@ -30,6 +31,9 @@ public:
 
 private:
     std::uint64_t next();
+    /// Pops the next queued value into `v` (truncated for an `integer` draw of [min, max), else
+    /// for [min, max]): true when it lies in the range, else logs why and answers false.
+    bool takeQueued(double& v, double min, double max, bool integer, const char* asked);
     std::uint64_t s_[4]{};
     std::deque<double> queued_;
 };

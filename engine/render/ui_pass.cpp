@@ -99,7 +99,10 @@ public:
                 if ((u >> IM_COL32_A_SHIFT) == 0) continue;
                 // The laid-out sides (the bounds are larger when the rectangle is turned).
                 const float side = std::min(glm::length(n.corners[1] - n.corners[0]), glm::length(n.corners[3] - n.corners[0]));
-                const float round = std::min(im->cornerRadius * std::min(n.scale.x, n.scale.y), side * 0.5f);
+                float round = std::min(im->cornerRadius * std::min(n.scale.x, n.scale.y), side * 0.5f);
+                // Under half a pixel a corner looks square, and the UI library would divide by a
+                // segment count of zero for it (a negative or NaN radius likewise draws square).
+                if (!(round >= 0.5f)) round = 0.f;
                 if (n.rotated) {
                     const ImVec2 q[4] = {{n.corners[0].x, n.corners[0].y}, {n.corners[1].x, n.corners[1].y},
                                          {n.corners[2].x, n.corners[2].y}, {n.corners[3].x, n.corners[3].y}};

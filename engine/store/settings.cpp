@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -96,10 +97,22 @@ std::unique_ptr<Settings> Settings::open(const std::filesystem::path& folder, st
 }
 
 Settings::~Settings() {
+    if (!unsaved_.empty()) {
+        std::string reason;
+        if (!saveUnsaved(reason))
+            logError("store: " + std::to_string(unsaved_.size()) + " values could not be saved to " + file_.string() +
+                     " before closing it: " + reason);
+    }
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
     sqlite3_finalize(keys_);
     sqlite3_close(db_);
+}
+
+const Settings::Value* Settings::unsaved(std::string_view key) const {
+    for (const auto& [k, v] : unsaved_)
+        if (k == key) return &v;
+    return nullptr;
 }
 
 sqlite3_stmt* Settings::find(std::string_view key) const {
@@ -115,6 +128,7 @@ sqlite3_stmt* Settings::find(std::string_view key) const {
 }
 
 int Settings::getInt(std::string_view key, int defaultValue) const {
+    if (const Value* v = unsaved(key)) return v->kind == Kind::Int ? static_cast<int>(v->i) : defaultValue;
     ResetOnExit row{find(key)};
     if (!row.s || rowKind(row.s) != Kind::Int || sqlite3_column_type(row.s, 1) != SQLITE_INTEGER) return defaultValue;
     const sqlite3_int64 v = sqlite3_column_int64(row.s, 1);
@@ -123,6 +137,7 @@ int Settings::getInt(std::string_view key, int defaultValue) const {
 }
 
 float Settings::getFloat(std::string_view key, float defaultValue) const {
+    if (const Value* v = unsaved(key)) return v->kind == Kind::Float ? static_cast<float>(v->f) : defaultValue;
     ResetOnExit row{find(key)};
     if (!row.s || rowKind(row.s) != Kind::Float) return defaultValue;
     switch (sqlite3_column_type(row.s, 1)) {
@@ -133,6 +148,7 @@ float Settings::getFloat(std::string_view key, float defaultValue) const {
 }
 
 std::string Settings::getString(std::string_view key, std::string_view defaultValue) const {
+    if (const Value* v = unsaved(key)) return v->kind == Kind::String ? v->s : std::string(defaultValue);
     ResetOnExit row{find(key)};
     if (!row.s || rowKind(row.s) != Kind::String || sqlite3_column_type(row.s, 1) != SQLITE_TEXT) {
         return std::string(defaultValue);
@@ -141,11 +157,13 @@ std::string Settings::getString(std::string_view key, std::string_view defaultVa
 }
 
 bool Settings::hasKey(std::string_view key) const {
+    if (unsaved(key)) return true;
     ResetOnExit row{find(key)};
     return row.s != nullptr;
 }
 
 std::optional<Settings::Kind> Settings::kindOf(std::string_view key) const {
+    if (const Value* v = unsaved(key)) return v->kind;
     ResetOnExit row{find(key)};
     if (!row.s) return std::nullopt;
     return rowKind(row.s);
@@ -157,42 +175,84 @@ std::vector<std::string> Settings::keys() const {
     int rc;
     while ((rc = sqlite3_step(keys_)) == SQLITE_ROW) out.emplace_back(columnText(keys_, 0));
     if (rc != SQLITE_DONE) logError("store: cannot list the keys of " + file_.string() + ": " + sqlite3_errmsg(db_));
+    for (const auto& u : unsaved_)
+        if (std::find(out.begin(), out.end(), u.first) == out.end()) out.push_back(u.first);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
-sqlite3_stmt* Settings::beginWrite(std::string_view key, Kind kind) {
-    bindText(upsert_, 1, key);
-    sqlite3_bind_text(upsert_, 2, kindName(kind), -1, SQLITE_STATIC);
-    return upsert_;
-}
-
-void Settings::finishWrite(std::string_view key) {
+bool Settings::writeRow(std::string_view key, const Value& v, std::string& reason) {
     ResetOnExit guard{upsert_};
-    ++revision_;
+    bindText(upsert_, 1, key);
+    sqlite3_bind_text(upsert_, 2, kindName(v.kind), -1, SQLITE_STATIC);
+    switch (v.kind) {
+        case Kind::Int: sqlite3_bind_int64(upsert_, 3, v.i); break;
+        case Kind::Float:
+            if (std::isnan(v.f)) sqlite3_bind_null(upsert_, 3);
+            else sqlite3_bind_double(upsert_, 3, v.f);
+            break;
+        case Kind::String: bindText(upsert_, 3, v.s); break;
+    }
     // Autocommit with synchronous=FULL: when the step is done the row is on disk.
-    if (sqlite3_step(upsert_) != SQLITE_DONE) {
-        logError("store: cannot save '" + std::string(key) + "' to " + file_.string() + ": " + sqlite3_errmsg(db_));
+    if (sqlite3_step(upsert_) == SQLITE_DONE) return true;
+    reason = sqlite3_errmsg(db_);
+    return false;
+}
+
+bool Settings::saveUnsaved(std::string& reason) {
+    while (!unsaved_.empty()) {
+        if (!writeRow(unsaved_.front().first, unsaved_.front().second, reason)) return false;
+        unsaved_.erase(unsaved_.begin());
     }
+    return true;
 }
 
-void Settings::setInt(std::string_view key, int value) {
-    sqlite3_bind_int64(beginWrite(key, Kind::Int), 3, value);
-    finishWrite(key);
-}
-
-void Settings::setFloat(std::string_view key, float value) {
-    sqlite3_stmt* s = beginWrite(key, Kind::Float);
-    if (std::isnan(value)) {
-        sqlite3_bind_null(s, 3);
+bool Settings::write(std::string_view key, Value v) {
+    ++revision_;
+    const bool wasSaving = writeError_.empty();
+    std::string reason;
+    // Earlier values first; when they still fail, this one would fail the same way (a lock is
+    // waited for once, not twice).
+    bool saved = saveUnsaved(reason) && writeRow(key, v, reason);
+    auto same = [&](const auto& u) { return u.first == key; };
+    if (saved) {
+        writeError_.clear();
+        return true;
+    }
+    if (auto it = std::find_if(unsaved_.begin(), unsaved_.end(), same); it != unsaved_.end()) {
+        it->second = std::move(v);
     } else {
-        sqlite3_bind_double(s, 3, value);
+        unsaved_.emplace_back(std::string(key), std::move(v));
     }
-    finishWrite(key);
+    writeError_ = reason;
+    logError("store: cannot save '" + std::string(key) + "' to " + file_.string() + ": " + reason +
+             " (kept in memory; retried with the next write)");
+    if (wasSaving && failureListener_) {
+        const auto listener = failureListener_;  // it may replace itself
+        listener(reason);
+    }
+    return false;
 }
 
-void Settings::setString(std::string_view key, std::string_view value) {
-    bindText(beginWrite(key, Kind::String), 3, value);
-    finishWrite(key);
+bool Settings::setInt(std::string_view key, int value) {
+    Value v;
+    v.kind = Kind::Int;
+    v.i = value;
+    return write(key, std::move(v));
+}
+
+bool Settings::setFloat(std::string_view key, float value) {
+    Value v;
+    v.kind = Kind::Float;
+    v.f = value;
+    return write(key, std::move(v));
+}
+
+bool Settings::setString(std::string_view key, std::string_view value) {
+    Value v;
+    v.kind = Kind::String;
+    v.s = std::string(value);
+    return write(key, std::move(v));
 }
 
 Settings& settings() {

@@ -5,6 +5,7 @@
 // (microseconds). Not thread-safe: use it from the main thread.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,11 +36,23 @@ public:
     [[nodiscard]] float getFloat(std::string_view key, float defaultValue) const;
     [[nodiscard]] std::string getString(std::string_view key, std::string_view defaultValue) const;
 
-    // Writes replace whatever the key held, of any kind. A failed write (disk full, locked,
-    // read-only) logs one error line and leaves the stored value as it was.
-    void setInt(std::string_view key, int value);
-    void setFloat(std::string_view key, float value);
-    void setString(std::string_view key, std::string_view value);
+    // Writes replace whatever the key held, of any kind, and answer whether the value is on disk.
+    // A write that fails (disk full, locked by another process, read-only) logs one error line and
+    // answers false; the value is kept in memory, so reads answer it, and every later write first
+    // retries the values still unsaved (so does closing the store). writeError() says why.
+    bool setInt(std::string_view key, int value);
+    bool setFloat(std::string_view key, float value);
+    bool setString(std::string_view key, std::string_view value);
+
+    /// Why the last write failed ("database is locked"), or empty once every value is saved.
+    [[nodiscard]] const std::string& writeError() const { return writeError_; }
+    /// Values kept in memory only, waiting for a write that succeeds.
+    [[nodiscard]] std::size_t unsavedCount() const { return unsaved_.size(); }
+    /// Called with the reason when a write fails while every earlier value was saved: once for each
+    /// stretch of failures, however many writes fail in it. One listener; an empty function clears it.
+    void setWriteFailureListener(std::function<void(const std::string& reason)> listener) {
+        failureListener_ = std::move(listener);
+    }
 
     /// Counts writes made through this object (failed ones too), so a reader that derives
     /// something from the whole store (a state hash) can tell when to derive it again.
@@ -56,13 +69,24 @@ public:
     [[nodiscard]] const std::filesystem::path& movedAside() const { return movedAside_; }
 
 private:
+    /// A value as written: the member of its kind holds it (a NaN float is kept as NaN).
+    struct Value {
+        Kind kind = Kind::Int;
+        std::int64_t i = 0;
+        double f = 0;
+        std::string s;
+    };
     Settings() = default;
     /// Steps the cached select for `key`: the statement on its row, or null when the key is absent
     /// (or the read failed, which is logged). The caller resets it when done with the row.
     [[nodiscard]] sqlite3_stmt* find(std::string_view key) const;
-    /// The cached upsert with key and kind bound; the caller binds the value (parameter 3).
-    [[nodiscard]] sqlite3_stmt* beginWrite(std::string_view key, Kind kind);
-    void finishWrite(std::string_view key);
+    /// The unsaved value of `key`, or null.
+    [[nodiscard]] const Value* unsaved(std::string_view key) const;
+    /// Writes one row; false with the reason on failure.
+    bool writeRow(std::string_view key, const Value& v, std::string& reason);
+    /// Retries the unsaved values, oldest first, and stops at the first that fails.
+    bool saveUnsaved(std::string& reason);
+    bool write(std::string_view key, Value v);
 
     std::filesystem::path file_;
     std::filesystem::path movedAside_;
@@ -72,6 +96,10 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* keys_ = nullptr;
     std::uint64_t revision_ = 0;
+    // Values whose write failed, in the order they were made; a later write of the key replaces one.
+    std::vector<std::pair<std::string, Value>> unsaved_;
+    std::string writeError_;
+    std::function<void(const std::string&)> failureListener_;
 };
 
 /// The store the game uses; set by the program at start-up (tests set their own).

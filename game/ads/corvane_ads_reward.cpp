@@ -1,5 +1,8 @@
 // Rewarded video: the primary rewarded ad when loaded, else (in Mix) the video network's rewarded
 // video. The game's callback hears once whether the reward was earned; never when nothing showed.
+// A request while a video is on screen hears "no reward" at once.
+#include <memory>
+
 #include "engine/core/engine.h"
 #include "game/ads/corvane_ads.h"
 #include "game/ads/cv_video_ads.h"
@@ -10,11 +13,23 @@ namespace game {
 namespace primary = sdk::primary;
 
 namespace {
-/// One successful show: the game's callback and whether the primary ad granted its reward.
+/// One successful show: the game's callback, called once, and whether the primary ad granted its reward.
 struct ShowRecord {
     CorvaneAds::OnCloseAdCallback closeCallback;
     bool rewarded = false;
+    bool answered = false;
+    void answer(bool earned) {
+        if (answered) return;  // a close after a finish, or a stray second close, calls nothing
+        answered = true;
+        if (closeCallback) {
+            const CorvaneAds::OnCloseAdCallback f = std::move(closeCallback);
+            f(earned);
+        }
+    }
 };
+/// The show on screen until its callback is answered. The service's handlers own the record, so it
+/// expires with the service.
+std::weak_ptr<ShowRecord> g_showing;
 }  // namespace
 
 void CorvaneAds::s_ShowRewardVideo(OnCloseAdCallback closeCallback) {
@@ -24,17 +39,19 @@ void CorvaneAds::s_ShowRewardVideo(OnCloseAdCallback closeCallback) {
 bool CorvaneAds::s_ShowRewardVideoIfReady(OnCloseAdCallback closeCallback) {
     CorvaneAds* ads = live();
     if (!ads || !ads->IsRewardVideoReady()) return false;
+    if (auto showing = g_showing.lock(); showing && !showing->answered) {
+        // One video at a time: replacing the handlers of the one on screen would hand its close to
+        // this request and leave its own caller unanswered. This request hears "no reward" now.
+        if (closeCallback) closeCallback(false);
+        return true;
+    }
     auto record = std::make_shared<ShowRecord>();
     record->closeCallback = std::move(closeCallback);
     // These stay installed after use, until the next show replaces them.
     ads->onRewardFunc = [record] { record->rewarded = true; };
-    ads->onCloseFunc = [record] {
-        if (record->closeCallback) record->closeCallback(record->rewarded);
-    };
-    ads->m_OnCloseAdCallback = [record](bool bSuccess) {
-        if (record->closeCallback) record->closeCallback(bSuccess);
-    };
-    (void)ads->ShowRewardVideo();
+    ads->onCloseFunc = [record] { record->answer(record->rewarded); };
+    ads->m_OnCloseAdCallback = [record](bool bSuccess) { record->answer(bSuccess); };
+    if (ads->ShowRewardVideo()) g_showing = record;
     return true;
 }
 

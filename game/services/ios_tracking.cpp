@@ -25,7 +25,11 @@ void iOSTracking::SetResult(const std::string& result) { m_result = result; }
 
 engine::Routine iOSTracking::LaunchAd() {
     while (m_result.empty()) co_await engine::nextFrame();
-    engine::world().createObject("CorvaneAds")->addComponent<CorvaneAds>();
+    // Kept across loads from the start: an answer that arrives in the frame a scene load completes
+    // would otherwise see the new object destroyed by that load before the service's own start hook.
+    engine::SceneObject* service = engine::world().createObject("CorvaneAds");
+    engine::world().keepAcrossLoads(service);
+    service->addComponent<CorvaneAds>();
 }
 
 }  // namespace game

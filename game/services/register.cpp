@@ -5,6 +5,7 @@
 #include "game/services/bubble_info_ugui.h"
 #include "game/services/cap_screen.h"
 #include "game/services/ios_tracking.h"
+#include "game/services/store_notice.h"
 #include "game/services/store_view.h"
 
 namespace game {
@@ -17,6 +18,7 @@ void registerServiceComponents(engine::ComponentRegistry& r) {
     r.add<CapScreen>("CapScreen");
     r.add<iOSTracking>("iOSTracking");
     r.add<StoreView>("StoreView");
+    r.add<StoreNotice>("StoreNotice");
     // Made by the ad service in code; registered so automation names it.
     r.add<CVVideoAds>("CVVideoAds");
 }

@@ -4,7 +4,7 @@ class ComponentRegistry;
 }
 
 namespace game {
-/// Registers the platform-service components (toast, tracking consent, store links, screenshot
-/// capture, video-network adapter) with their editor-set fields.
+/// Registers the platform-service components (toast, tracking consent, store links, store notices,
+/// screenshot capture, video-network adapter) with their editor-set fields.
 void registerServiceComponents(engine::ComponentRegistry& r);
 }  // namespace game

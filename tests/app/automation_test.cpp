@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 #include "app/program.h"
@@ -192,11 +194,97 @@ TEST_F(AutomationTest, ASessionOfCommands) {
     }
 }
 
+/// `inner` wrapped in `depth` arrays: [[[...]]].
+std::string nested(std::size_t depth, const std::string& inner = "1") {
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+// Hostile and careless requests: each answers one line with the reason, changes nothing it should
+// not, and the game goes on.
+TEST_F(AutomationTest, BadInputIsRefusedWithTheReason) {
+    struct Bad {
+        std::string request;
+        const char* errorHas;
+    };
+    const std::string deep = nested(100000);
+    const std::vector<Bad> cases = {
+        {R"({"cmd":"time","x":1e400})", "too large for a double"},
+        {R"({"cmd":"step","frames":1e400})", "number overflow parsing '1e400'"},
+        {R"({"cmd":"time","id":)" + deep + "}", "nests deeper than 32 levels"},
+        {R"({"cmd":"step","frames":)" + deep + "}", "nests deeper than 32 levels"},
+        {R"({"cmd":"ads","configure":)" + deep + "}", "nests deeper than 32 levels"},
+        {R"({"cmd":"set","path":"/Timer","component":"FrameTrigger","field":"speed","value":)" + deep + "}",
+         "nests deeper than 32 levels"},
+        {R"({"cmd":"step","frames":)" + nested(31) + "}", "\"frames\" must be a whole number"},
+        {R"({"cmd":"set","path":"/Timer","component":"FrameTrigger","field":"speed","value":1e39})",
+         "from -3.4e38 to 3.4e38 (a float), found 1e+39"},
+        {R"({"cmd":"set","path":"/Timer","component":"Transform","field":"position","value":[0,1e39,0]})",
+         "Transform.position[1] must be from -3.4e38 to 3.4e38"},
+        {R"({"cmd":"pointer","x":1e300,"y":0})", "\"x\" must be from -3.4e38 to 3.4e38"},
+        {R"({"cmd":"settings","key":"volume","value":1e300})", "must be from -3.4e38 to 3.4e38"},
+        {R"({"cmd":"random","values":[1,-1e300]})", "\"values\"[1] must be from -3.4e38"},
+        {R"({"cmd":"step","frmes":10})", "step: unknown argument \"frmes\" (step takes frames)"},
+        {R"({"cmd":"time","frames":10})", "time takes no arguments"},
+        {R"({"cmd":"find","path":"/Timer","pth":"/x"})", "(find takes path)"},
+        {R"({"cmd":"settings","key":"k","valu":1})", "(settings takes key, value, kind)"},
+        {R"({"cmd":"screenshot","file":"/tmp/shot.png\u0000.txt"})", "must not contain a NUL"},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 120));
+        const Json reply = send(c.request);
+        ASSERT_EQ(reply["ok"], false) << reply.dump().substr(0, 400);
+        EXPECT_NE(reply["error"].get<std::string>().find(c.errorHas), std::string::npos) << reply["error"];
+    }
+    // Nothing above ran a frame, moved the timer or stored a value.
+    const Json after = send(R"({"cmd":"time"})");
+    EXPECT_EQ(after["frame"], 0);
+    EXPECT_EQ(send(R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"speed"})")["value"], 0.5);
+    EXPECT_EQ(send(R"({"cmd":"get","path":"/Timer","component":"Transform","field":"position"})")["value"],
+              Json::parse("[0,0,0]"));
+    EXPECT_EQ(send(R"({"cmd":"settings","key":"volume"})")["present"], false);
+    EXPECT_EQ(send(R"({"cmd":"random","values":[7]})")["queued"], 1) << "nothing was queued by the refused line";
+}
+
+TEST_F(AutomationTest, AnAdvertEventKeepsItsOwnKindBesideTheEventKind) {
+    send(R"({"cmd":"events"})");
+    program_->engine().events().emit("requested", {{"network", std::string("primary")}, {"kind", std::string("banner")}});
+    program_->engine().events().emit("note", {{"frame", std::int64_t{99}}});
+    const Json events = send(R"({"cmd":"events"})")["events"];
+    ASSERT_EQ(events.size(), 2u) << events;
+    EXPECT_EQ(events[0]["kind"], "requested");
+    EXPECT_EQ(events[0]["adKind"], "banner");
+    EXPECT_EQ(events[0]["network"], "primary");
+    EXPECT_EQ(events[1]["frame"], 0);
+    EXPECT_EQ(events[1]["fieldFrame"], 99);
+}
+
 TEST_F(AutomationTest, SettingsWrittenThroughAutomationAreInTheStore) {
     send(R"({"cmd":"settings","key":"level_pass","value":7})");
     EXPECT_EQ(program_->settings().getInt("level_pass", 0), 7);
     program_->settings().setString("greeting", "hi");
     EXPECT_EQ(send(R"({"cmd":"settings","key":"greeting"})")["value"], "hi");
+}
+
+TEST_F(AutomationTest, AWriteTheStoreCannotSaveAnswersTheReasonAndTheGameKeepsTheValue) {
+    sqlite3* other = nullptr;  // another process holding the store
+    ASSERT_EQ(sqlite3_open(program_->settings().file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Json failed = send(R"({"cmd":"settings","key":"coins","value":9,"id":3})");
+    EXPECT_EQ(failed["ok"], false);
+    EXPECT_EQ(failed["id"], 3);
+    const std::string error = failed["error"];
+    EXPECT_NE(error.find("settings: cannot save 'coins' to " + program_->settings().file().string()), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("database is locked"), std::string::npos) << error;
+    EXPECT_EQ(failed["value"], 9) << "the reply says what the game now reads";
+    EXPECT_EQ(send(R"({"cmd":"settings","key":"coins"})")["value"], 9);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(send(R"({"cmd":"settings","key":"gems","value":1})")["ok"], true);
+    std::string why;
+    auto reopened = engine::Settings::open(data_.path(), &why);
+    ASSERT_TRUE(reopened) << why;
+    EXPECT_EQ(reopened->getInt("coins", 0), 9) << "saved with the next write that succeeded";
 }
 
 TEST_F(AutomationTest, LogLinesAreReadOnce) {

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
 #include "app/automation.h"
 #include "app/program.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
+#include "engine/store/settings.h"
 #include "engine/core/scene_manager.h"
 #include "game/catalogue/level_table.h"
 #include "game/catalogue/vehicle_table.h"
+#include "game/services/bubble_info_ugui.h"
+#include "game/services/store_notice.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -95,6 +100,29 @@ TEST_F(ShippedMenuTest, TheAdServiceStartsAfterTheConsentAnswerAndAsksForTheBann
             const int startFrame = answered["frame"].get<int>();
             EXPECT_NEAR(r["frame"].get<int>() - startFrame, 180, 2) << "three seconds at 60 frames a second";
         }
+}
+
+TEST(ShippedMenu, ADamagedStoreMovedAsideAtStartIsToldToThePlayerWithWhereItWent) {
+    testsupport::TempDir data("tovren-menu");
+    std::ofstream(data.path() / "settings.db") << "not a database at all";
+    game::BubbleInfoUGUI::bInit = false;  // a run of its own: the menu's toast registers again
+    game::StoreNotice::resetProcessState();
+    app::ProgramConfig config;
+    config.dataFolder = data.path();
+    app::StartError error;
+    auto program = app::Program::start(config, error);
+    ASSERT_TRUE(program) << error.message;
+    const std::string moved = program->settings().movedAside().string();
+    ASSERT_FALSE(moved.empty());
+    app::Automation automation(program->engine());
+    (void)automation.handle(R"({"cmd":"step","frames":2})");
+    const Json events = Json::parse(automation.handle(R"({"cmd":"events"})"))["events"];
+    std::vector<std::string> toasts;
+    for (const Json& e : events)
+        if (e["kind"] == "toast") toasts.push_back(e["text"]);
+    ASSERT_EQ(toasts.size(), 1u) << events;
+    EXPECT_EQ(toasts[0], game::StoreNotice::movedAsideText(moved));
+    EXPECT_TRUE(std::filesystem::exists(moved)) << "the old file is where the player is told it is";
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -137,6 +141,38 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
         EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
     }
+}
+
+TEST(Options, PathsAreCheckedWithoutChangingAnything) {
+    testsupport::TempDir dir("tovren-options");
+    const auto file = dir.path() / "a-file";
+    std::ofstream(file) << "x";
+    struct Case {
+        std::string dataDir, script;
+        std::string says;  // empty: fine
+    };
+    const std::vector<Case> cases = {
+        {dir.path().string(), "", ""},
+        {(dir.path() / "new" / "deeper").string(), "", ""},
+        {"", (dir.path() / "missing.jsonl").string(), ""},  // said when it is opened
+        {file.string(), "", "is not a folder"},
+        {(file / "sub").string(), "", "cannot be made: '" + file.string() + "' is not a folder"},
+        {"", dir.path().string(), "is a folder; it needs a file of commands"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataDir + " " + c.script);
+        app::Options o;
+        o.dataDir = c.dataDir;
+        o.script = c.script;
+        const std::string error = app::checkPaths(o);
+        if (c.says.empty()) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "new")) << "nothing is made by the check";
 }
 
 TEST(Options, UsageNamesEveryFlag) {

@@ -68,7 +68,12 @@ TEST(Tovren, BadCommandLinesExitTwoWithOneLine) {
         {{"--headless", "--frames"}, "--frames needs a value"},
         {{"--headless", "--scene", "Nowhere", "--frames", "1"}, "'Nowhere' is not a scene of the build list"},
         {{"--headless", "--script", (home.path() / "missing.jsonl").string()}, "cannot read the script"},
+        {{"--headless", "--script", home.path().string()}, "is a folder; it needs a file of commands"},
+        {{"--headless", "--frames", "1", "--data-dir", (home.path() / "a-file").string()}, "is not a folder"},
+        {{"--headless", "--frames", "1", "--data-dir", (home.path() / "a-file" / "sub").string()},
+         "cannot be made: '" + (home.path() / "a-file").string() + "' is not a folder"},
     };
+    std::ofstream(home.path() / "a-file") << "not a folder";
     for (const auto& [args, mentions] : cases) {
         SCOPED_TRACE(args.back());
         const auto r = e2e::runTovren(args, {}, isolated(home));

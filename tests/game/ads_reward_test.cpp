@@ -104,6 +104,21 @@ TEST_F(Reward, EachShowHasItsOwnRewardFlagAndCallback) {
         << "the earlier reward does not carry over, and the earlier callback is not called again";
 }
 
+TEST_F(Reward, ARequestWhileAVideoIsOnScreenIsAnsweredOnceAndLeavesTheShowingOneItsOwn) {
+    startWithVideo(true, true);
+    std::vector<std::string> heard;
+    nets->scriptViewers({sdk::Viewer::Watch, sdk::Viewer::Watch});
+    CorvaneAds::s_ShowRewardVideo([&](bool ok) { heard.push_back(std::string("first ") + (ok ? "1" : "0")); });
+    runSeconds(1);
+    ASSERT_NE(nets->onScreen(), nullptr);
+    ASSERT_TRUE(CorvaneAds::s_IsVideoReady()) << "the video network is still ready: the second request gets through";
+    CorvaneAds::s_ShowRewardVideo([&](bool ok) { heard.push_back(std::string("second ") + (ok ? "1" : "0")); });
+    EXPECT_EQ(heard, std::vector<std::string>{"second 0"}) << "answered at once, without a reward";
+    runSeconds(8);
+    runSeconds(15);
+    EXPECT_EQ(heard, (std::vector<std::string>{"second 0", "first 1"})) << "each callback exactly once";
+}
+
 TEST_F(Reward, ThrottledCheckRunsOnEveryCountPlusOneCall) {
     nets->scriptLoads("rewarded", {false});
     startService();

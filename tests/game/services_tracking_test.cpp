@@ -90,6 +90,25 @@ TEST_F(Consent, ASecondComponentNeitherAsksAgainNorLaunchesAnotherService) {
     EXPECT_EQ(services(), 1u);
 }
 
+TEST_F(Consent, AnAnswerInTheFrameASceneLoadCompletesKeepsTheService) {
+    engine.scenes().setBuildList({"Next"});
+    engine.scenes().setBuilder([](const std::string&, std::vector<std::unique_ptr<engine::SceneObject>>& roots,
+                                  std::string&) {
+        roots.clear();
+        return true;
+    });
+    addTracking();
+    frames(2);
+    ASSERT_TRUE(nets.answerConsent("3"));  // heard at the next frame's platform messages
+    ASSERT_TRUE(engine.scenes().loadScene("Next"));  // carried out at the end of that frame
+    engine.frame();
+    EXPECT_EQ(engine.scenes().activeName(), "Next");
+    frames(3);
+    EXPECT_EQ(services(), 1u) << "the service made in the loading frame survives the load";
+    ASSERT_NE(CorvaneAds::live(), nullptr);
+    EXPECT_TRUE(CorvaneAds::live()->object().keepAcrossLoads());
+}
+
 TEST_F(Consent, StartUpAsAutomationSeesIt) {
     // The menu's consent component; the service then requests an interstitial and a rewarded ad at
     // its start, and the banner 3 s of game time later (a draw of 5 passes the banner's 10 %).

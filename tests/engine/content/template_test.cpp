@@ -88,6 +88,33 @@ TEST_F(ContentTest, BadTemplatesPlaceNothingAndSayWhy) {
     EXPECT_TRUE(journal().empty());
 }
 
+TEST_F(ContentTest, ACreationHookThatPlacesItsOwnTemplateIsRefusedWithTheChain) {
+    load("Good");
+    engine::log().take();
+    struct Case {
+        const char* name;
+        std::size_t placed;  // objects the outer instance adds before the loop is refused
+        const char* chain;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"props/self_spawner", 2, "(props/self_spawner -> props/self_spawner)"},
+             {"loop/spawn_a", 2, "(loop/spawn_a -> loop/spawn_b -> loop/spawn_a)"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::size_t objects = engine.world().objectCount();
+        EXPECT_NE(engine::content::instantiate(c.name, {0, 0, 0}, glm::quat(1, 0, 0, 0)), nullptr);
+        EXPECT_EQ(engine.world().objectCount(), objects + c.placed);
+        const auto lines = engine::log().take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].text.find(c.chain), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find("created again while it is being created"), std::string::npos) << lines[0].text;
+    }
+    // From a scene file: the scene's own truck spawns one more, whose spawner is refused.
+    load("Spawning");
+    EXPECT_EQ(engine.world().objectCount(), 4u);
+    EXPECT_EQ(engine::log().take().size(), 1u);
+}
+
 TEST(TemplateCache, TheFileIsReadOncePerInstall) {
     registerTypes();
     testsupport::TempDir dir;

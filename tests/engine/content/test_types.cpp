@@ -1,5 +1,6 @@
 #include "tests/engine/content/test_types.h"
 
+#include "engine/content/content.h"
 #include "engine/content/registry.h"
 
 namespace contenttest {
@@ -14,6 +15,8 @@ void HookLog::onDestroy() { journal().push_back(label + ".destroy"); }
 
 void Keeper::onCreate() { engine::world().keepAcrossLoads(&object()); }
 
+void Spawns::onCreate() { engine::content::instantiate(prefab, transform().position(), transform().rotation()); }
+
 void registerTypes() {
     auto& r = engine::registry();
     r.addEnum<Mode>({{"Idle", 0}, {"Drive", 3}});
@@ -24,6 +27,7 @@ void registerTypes() {
     r.add<Marker>("Marker", [](engine::FieldList<Marker>& f) { f.field("id", &Marker::id); });
     r.add<HookLog>("HookLog", [](engine::FieldList<HookLog>& f) { f.field("label", &HookLog::label); });
     r.add<Keeper>("Keeper");
+    r.add<Spawns>("Spawns", [](engine::FieldList<Spawns>& f) { f.field("prefab", &Spawns::prefab); });
     r.add<RectTransform>("RectTransform", [](engine::FieldList<RectTransform>& f) {
         f.field("anchorMin", &RectTransform::anchorMin);
         f.field("anchorMax", &RectTransform::anchorMax);

@@ -37,6 +37,13 @@ public:
     void onCreate() override;
 };
 
+/// Places its template at its own position when created, as a truck spawner does.
+class Spawns : public engine::Component {
+public:
+    engine::TemplateRef prefab;
+    void onCreate() override;
+};
+
 class Fields : public engine::Component {
 public:
     int i = 0;

@@ -160,6 +160,66 @@ TEST(RandomGenerator, RangesAndQueue) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000000), b.range(0, 1000000));
 }
 
+TEST(RandomGenerator, AQueuedValueOutsideTheRangeAskedForIsRefusedAndTheDrawIsMade) {
+    struct Case {
+        double queued;
+        bool isInt;
+        float min, max;
+        bool used;
+    };
+    for (const Case& c : std::vector<Case>{
+             {3e9, true, 0, 100, false},      // past the int range: no undefined cast
+             {-1e300, true, 0, 100, false},
+             {100, true, 0, 100, false},      // the end is exclusive
+             {99.9, true, 0, 100, true},      // truncates to 99
+             {-0.5, true, 0, 100, true},      // truncates to 0
+             {6, true, 5, 5, false},          // an empty range answers its min only
+             {5, true, 5, 5, true},
+             {1.5, false, 0, 1, false},
+             {1e300, false, 0, 1, false},     // past the float range
+             {1, false, 0, 1, true},          // both ends are inside
+         }) {
+        SCOPED_TRACE(c.queued);
+        engine::Random r(3), fresh(3);
+        engine::log().take();
+        r.queue(c.queued);
+        if (c.isInt) {
+            const int v = r.range(static_cast<int>(c.min), static_cast<int>(c.max));
+            EXPECT_EQ(v, c.used ? static_cast<int>(c.queued) : fresh.range(static_cast<int>(c.min), static_cast<int>(c.max)));
+        } else {
+            const float v = r.range(c.min, c.max);
+            EXPECT_EQ(v, c.used ? static_cast<float>(c.queued) : fresh.range(c.min, c.max));
+        }
+        EXPECT_EQ(r.queued(), 0u);
+        const auto lines = engine::log().take();
+        ASSERT_EQ(lines.size(), c.used ? 0u : 1u);
+        if (!c.used) {
+            EXPECT_NE(lines[0].text.find("outside the range asked for"), std::string::npos) << lines[0].text;
+        }
+    }
+}
+
+TEST(EventRecord, ALongRunKeepsTheLatestEventsAndCountsThemAll) {
+    engine::Events events;
+    const std::size_t total = engine::Events::kKept * 5 + 7;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        events.emit(i % 2 ? "odd" : "even", {{"n", static_cast<std::int64_t>(i)}});
+        ASSERT_LT(events.all().size(), 2 * engine::Events::kKept);
+        if (i == 10) taken = events.take().size();
+    }
+    EXPECT_EQ(taken, 11u);
+    EXPECT_GE(events.all().size(), engine::Events::kKept);
+    EXPECT_EQ(events.all().back().text("n"), std::to_string(total - 1));
+    EXPECT_EQ(events.count("odd") + events.count("even"), total);
+    const auto rest = events.take();
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.back().text("n"), std::to_string(total - 1)) << "the latest are kept, in order";
+    EXPECT_TRUE(events.take().empty());
+    events.clear();
+    EXPECT_EQ(events.count("odd"), 0u);
+}
+
 TEST(TransformMath, WorldPoseThroughParentsAndLookAt) {
     Engine e;
     auto* parent = e.world().createObject("p");

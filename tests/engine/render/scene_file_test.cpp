@@ -109,6 +109,27 @@ TEST_F(SceneFileTest, UiAndMeshFieldsLoadFromTheSceneAndDraw) {
     engine.removeModule(renderer.get());
 }
 
+TEST_F(SceneFileTest, ACornerRadiusUnderHalfAPixelDrawsSquareCorners) {
+    std::string error;
+    ASSERT_TRUE(engine.scenes().loadNow("Menu", &error)) << error;
+    auto renderer = render::Renderer::create({render::Backend::Offscreen, 1280, 720, "test", dir.path()}, &error);
+    ASSERT_TRUE(renderer) << error;
+    engine.addModule(renderer.get());
+    auto* image = engine.world().findPath("/Canvas/Panel/Go")->getComponent<ui::Image>();
+    // The button spans x 520..760, y 615..705: its top-left corner pixel is green only when square.
+    for (float radius : {1e-7f, 0.3f, -4.f, 0.f}) {
+        SCOPED_TRACE(radius);
+        image->cornerRadius = radius;
+        engine.frame();  // the UI library once divided by a zero segment count here (SIGFPE)
+        render::Image8 img;
+        ASSERT_TRUE(renderer->capture(img));
+        const auto* corner = img.at(520, 615);
+        EXPECT_GT(corner[1], 120);
+        EXPECT_LT(corner[0], 90);
+    }
+    engine.removeModule(renderer.get());
+}
+
 struct MouseUps : engine::Component {
     int count = 0;
     void onMouseUp() override { ++count; }

@@ -257,26 +257,72 @@ TEST(Settings, EachDamagedFileGetsItsOwnName) {
 
 // Another process holding the write lock makes a write fail: one error line, the old value stays,
 // and the store works again once the lock is gone.
-TEST(Settings, AFailedWriteLogsOneLineAndKeepsTheStoreUsable) {
+/// The stored value of `key` as another connection (the next run) reads it from disk; -1 when absent.
+std::int64_t onDisk(const fs::path& file, const char* key) {
+    sqlite3* db = nullptr;
+    std::int64_t out = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(Settings, AFailedWriteIsReportedKeptInMemoryAndSavedByTheNextWrite) {
     testsupport::TempDir dir;
     auto s = openIn(dir.path());
-    s->setInt("coins", 10);
+    std::vector<std::string> heard;
+    s->setWriteFailureListener([&](const std::string& reason) { heard.push_back(reason); });
+    EXPECT_TRUE(s->setInt("coins", 10));
 
+    // Another process holds the file (a second copy of the game writing).
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(s->file().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     engine::log().take();
-    s->setInt("coins", 20);
+    EXPECT_FALSE(s->setInt("coins", 20));
+    EXPECT_FALSE(s->setString("name", "Ada"));
     const auto errors = errorLines(engine::log().take());
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("store: cannot save 'coins' to " + s->file().string()), std::string::npos);
-    EXPECT_EQ(s->getInt("coins", 0), 10);
+    ASSERT_EQ(errors.size(), 2u) << "one line per failed write";
+    EXPECT_NE(errors[0].find("store: cannot save 'coins' to " + s->file().string()), std::string::npos) << errors[0];
+    EXPECT_NE(s->writeError().find("locked"), std::string::npos) << s->writeError();
+    EXPECT_EQ(heard.size(), 1u) << "the listener hears a stretch of failures once";
+    EXPECT_EQ(s->unsavedCount(), 2u);
+    // The game goes on with the values in memory.
+    EXPECT_EQ(s->getInt("coins", 0), 20);
+    EXPECT_EQ(s->getString("name", ""), "Ada");
+    EXPECT_EQ(s->kindOf("name"), Settings::Kind::String);
+    EXPECT_EQ(s->keys(), (std::vector<std::string>{"coins", "name"}));
+    EXPECT_EQ(onDisk(s->file(), "coins"), 10) << "what is on disk is the last value saved";
 
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
-    s->setInt("coins", 30);
-    EXPECT_EQ(s->getInt("coins", 0), 30);
+    EXPECT_TRUE(s->setInt("level", 3)) << "the next write saves the earlier ones too";
+    EXPECT_TRUE(s->writeError().empty());
+    EXPECT_EQ(s->unsavedCount(), 0u);
     EXPECT_TRUE(errorLines(engine::log().take()).empty());
+    EXPECT_EQ(onDisk(s->file(), "coins"), 20);
+    s.reset();
+    auto again = openIn(dir.path());
+    EXPECT_EQ(again->getString("name", ""), "Ada");
+    EXPECT_EQ(again->getInt("level", 0), 3);
+}
+
+TEST(Settings, ValuesStillUnsavedAreTriedOnceMoreWhenTheStoreCloses) {
+    testsupport::TempDir dir;
+    auto s = openIn(dir.path());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(s->file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(s->setFloat("volume", 0.25f));
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    s.reset();
+    EXPECT_FLOAT_EQ(openIn(dir.path())->getFloat("volume", 1.f), 0.25f);
 }
 
 TEST(Settings, OpenFailsWithAReasonWhenNoStoreCanBeMade) {

@@ -25,7 +25,8 @@ void closeFd(int& fd) {
 }  // namespace
 
 ProcessResult runTovren(const std::vector<std::string>& args, const std::string& input,
-                        const std::vector<std::pair<std::string, std::string>>& env, int timeoutMs, int signalAfterMs) {
+                        const std::vector<std::pair<std::string, std::string>>& env, int timeoutMs, int signalAfterMs,
+                        const std::function<bool(const ProcessResult&)>& killWhen) {
     const std::string binary = std::string(TOVREN_BINARY_DIR) + "/bin/tovren";
     std::vector<std::string> argStore{binary};
     argStore.insert(argStore.end(), args.begin(), args.end());
@@ -68,7 +69,7 @@ ProcessResult runTovren(const std::vector<std::string>& args, const std::string&
     std::size_t written = 0;
     if (input.empty()) closeFd(inFd);
     const auto start = std::chrono::steady_clock::now();
-    bool signalled = false;
+    bool signalled = false, killed = false;
     while (outFd >= 0 || errFd >= 0) {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -103,6 +104,10 @@ ProcessResult runTovren(const std::vector<std::string>& args, const std::string&
                 continue;
             }
             (fds[i].fd == outFd ? result.out : result.err).append(buf, static_cast<std::size_t>(r));
+            if (killWhen && !killed && killWhen(result)) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
         }
     }
     closeFd(inFd);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built `tovren` as a child process (no shell): feeds it stdin, collects stdout and stderr,
 // and kills it if it outlives a time limit.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +18,11 @@ struct ProcessResult {
 
 /// Runs TOVREN_BINARY_DIR/bin/tovren with `args`. `env` entries (NAME, value) are set on top of this
 /// process's environment. `signalAfterMs` > 0 sends SIGINT that long after the start.
+/// `killWhen`, when given, is asked after each piece of output arrives; once it answers true the
+/// child is killed with SIGKILL (it may wait a moment itself first, to land inside what follows).
 ProcessResult runTovren(const std::vector<std::string>& args, const std::string& input = {},
                         const std::vector<std::pair<std::string, std::string>>& env = {}, int timeoutMs = 30000,
-                        int signalAfterMs = 0);
+                        int signalAfterMs = 0, const std::function<bool(const ProcessResult&)>& killWhen = {});
 
 /// The lines of `text`, without their newlines.
 std::vector<std::string> lines(const std::string& text);

@@ -26,6 +26,7 @@
 #include "game/register.h"
 #include "game/services/bubble_info_ugui.h"
 #include "sdk/networks.h"
+#include "tests/game/game_types.h"
 #include "tests/support/temp_dir.h"
 #include "vehicle/vehicle.h"
 
@@ -55,12 +56,7 @@ protected:
     void SetUp() override {
         engine::log().setEcho(false);
         engine::log().clear();
-        engine::ComponentRegistry& r = engine::registry();
-        engine::physics::registerComponents(r);
-        engine::ui::registerComponents(r);
-        engine::render::registerComponents(r);
-        vehicle::registerComponents(r);
-        game::registerComponents(r);
+        gametest::registerAllTypes();
 
         engine::os::setDataFolderOverride(dir.path());
         std::string error;

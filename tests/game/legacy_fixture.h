@@ -17,27 +17,16 @@
 #include "engine/store/settings.h"
 #include "engine/ui/ui.h"
 #include "game/register.h"
+#include "tests/game/game_types.h"
 #include "tests/support/temp_dir.h"
 #include "vehicle/vehicle.h"
 
 namespace legacytest {
 
-inline void registerEverything() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::ComponentRegistry& r = engine::registry();
-    engine::physics::registerComponents(r);
-    engine::ui::registerComponents(r);
-    engine::render::registerComponents(r);
-    vehicle::registerComponents(r);
-    game::registerComponents(r);
-}
-
 class LegacyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerEverything();
+        gametest::registerAllTypes();
         engine::os::setDataFolderOverride(dir.path() / "user");
         std::string error;
         store = engine::Settings::open(dir.path() / "user", &error);

@@ -27,22 +27,11 @@
 #include "game/level/small_in_volume.h"
 #include "game/register.h"
 #include "sdk/networks.h"
+#include "tests/game/game_types.h"
 #include "tests/support/temp_dir.h"
 #include "vehicle/vehicle.h"
 
 namespace leveltest {
-
-inline void registerEverything() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::ComponentRegistry& r = engine::registry();
-    engine::physics::registerComponents(r);
-    engine::ui::registerComponents(r);
-    engine::render::registerComponents(r);
-    vehicle::registerComponents(r);
-    game::registerComponents(r);
-}
 
 /// Loads answer at once and adverts wait on screen; no video network, no consent question.
 inline sdk::NetworkConfig levelNetworks() {
@@ -67,7 +56,7 @@ protected:
     void SetUp() override {
         engine::log().setEcho(false);
         engine::log().clear();
-        registerEverything();
+        gametest::registerAllTypes();
         std::string error;
         store = engine::Settings::open(dir.path(), &error);
         ASSERT_TRUE(store) << error;

@@ -143,16 +143,16 @@ void Autopilot::onPhysicsStep() {
     }
     if (!driving()) return;
     if (care != appliedCare_) {
-        autopilot::Truck spec;
-        spec.maxSteerDegrees = truck->maxSteerAngle;
-        spec.topSpeed = truck->maxSpeed;
+        autopilot::Truck traits;
+        traits.maxSteerDegrees = truck->maxSteerAngle;
+        traits.topSpeed = truck->maxSpeed;
         const float progress = pilot_.progress();
         // Each seed weaves from its own point of the swing (seed 1 from its start), so runs with
         // several seeds show how much a level's outcome depends on luck.
         const double golden = 0.6180339887498949;
         const double turns = static_cast<double>(engine::engine().config().seed - 1) * golden;
-        spec.weavePhase = static_cast<float>(turns - std::floor(turns));
-        pilot_.reset(care, spec);
+        traits.weavePhase = static_cast<float>(turns - std::floor(turns));
+        pilot_.reset(care, traits);
         // A change of care mid-route keeps the place along it.
         if (appliedCare_ >= 0.f) pilot_.resume(progress);
         appliedCare_ = care;

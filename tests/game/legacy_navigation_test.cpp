@@ -76,7 +76,7 @@ TEST_F(Navigation, CompassStripScrollsAQuarterOfItsWidthPerRightAngle) {
     engine.frame();
     const float width = 360.f / 60.f * (1280.f / 720.f) * 1280.f;
     EXPECT_FLOAT_EQ(strip->texWidth, width);
-    EXPECT_FLOAT_EQ(strip->texHeight, 12.f * width / 3600.f) << "the picture's own shape, 3600 x 12";
+    EXPECT_FLOAT_EQ(strip->texHeight, 8.f * width / 8400.f) << "the picture's own shape, 8400 x 8";
 
     struct Case {
         float yaw, camAngle, x;

@@ -79,6 +79,7 @@ struct Parser {
         if (arg == "--seed") {
             if (!value(arg, inlineValue, v)) return false;
             if (!parseNumber(v, o.seed)) return fail("--seed needs a whole number (0 or more), got '" + std::string(v) + "'");
+            o.seedGiven = true;
             return true;
         }
         if (arg == "--data-dir") {
@@ -142,7 +143,7 @@ struct Parser {
             return fail("--frames cannot be used with --automation or --script (they step the game themselves)");
         if (o.verify && o.replay.empty()) return fail("--verify checks a replay and needs --replay FILE");
         if (!o.replay.empty() && (o.automation || !o.script.empty() || o.frames || !o.record.empty() ||
-                                  !o.scene.empty() || !o.ads.empty() || !o.dataDir.empty()))
+                                  !o.scene.empty() || !o.ads.empty() || !o.dataDir.empty() || o.seedGiven))
             return fail("--replay takes its seed, scene, store and commands from the recording; use it with "
                         "--headless, --render and --verify only");
         if (o.session && !o.headless) return fail("--session plays flat out without a window: add --headless");

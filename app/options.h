@@ -21,6 +21,8 @@ struct Options {
     std::string dataDir;
     /// Seed of the shared random generator.
     std::uint64_t seed = 1;
+    /// The command line gave --seed (a replay refuses one: the recording holds its seed).
+    bool seedGiven = false;
     /// Scene of the build list to start in instead of build index 0; checked against the list at start-up.
     std::string scene;
     /// Changes to the simulated ad networks' configuration, a JSON object (keys as in data/ads.json).

@@ -114,6 +114,7 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
         {{"--replay", "r.rec", "--scene", "Yard"}, "--replay takes its seed, scene"},
         {{"--replay", "r.rec", "--automation"}, "--replay takes its seed, scene"},
         {{"--replay", "r.rec", "--record", "again.rec"}, "--replay takes its seed, scene"},
+        {{"--replay", "r.rec", "--seed", "7"}, "--replay takes its seed, scene"},
         {{"--headless", "--session"}, "--session needs a value"},
         {{"--headless", "--session", "0"}, "more than 0"},
         {{"--headless", "--session", "half"}, "'half'"},

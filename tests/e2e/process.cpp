@@ -25,7 +25,8 @@ void closeFd(int& fd) {
 }  // namespace
 
 ProcessResult runTovren(const std::vector<std::string>& args, const std::string& input,
-                        const std::vector<std::pair<std::string, std::string>>& env, int timeoutMs, int signalAfterMs,
+                        const std::vector<std::pair<std::string, std::string>>& env, int timeoutMs,
+                        const std::function<bool(const ProcessResult&)>& interruptWhen,
                         const std::function<bool(const ProcessResult&)>& killWhen) {
     const std::string binary = std::string(TOVREN_BINARY_DIR) + "/bin/tovren";
     std::vector<std::string> argStore{binary};
@@ -73,10 +74,6 @@ ProcessResult runTovren(const std::vector<std::string>& args, const std::string&
     while (outFd >= 0 || errFd >= 0) {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (signalAfterMs > 0 && !signalled && elapsed >= signalAfterMs) {
-            ::kill(pid, SIGINT);
-            signalled = true;
-        }
         if (elapsed > timeoutMs) {
             ::kill(pid, SIGKILL);
             result.timedOut = true;
@@ -104,6 +101,10 @@ ProcessResult runTovren(const std::vector<std::string>& args, const std::string&
                 continue;
             }
             (fds[i].fd == outFd ? result.out : result.err).append(buf, static_cast<std::size_t>(r));
+            if (interruptWhen && !signalled && interruptWhen(result)) {
+                ::kill(pid, SIGINT);
+                signalled = true;
+            }
             if (killWhen && !killed && killWhen(result)) {
                 ::kill(pid, SIGKILL);
                 killed = true;

@@ -17,12 +17,14 @@ struct ProcessResult {
 };
 
 /// Runs TOVREN_BINARY_DIR/bin/tovren with `args`. `env` entries (NAME, value) are set on top of this
-/// process's environment. `signalAfterMs` > 0 sends SIGINT that long after the start.
-/// `killWhen`, when given, is asked after each piece of output arrives; once it answers true the
-/// child is killed with SIGKILL (it may wait a moment itself first, to land inside what follows).
+/// process's environment. `interruptWhen` and `killWhen`, when given, are asked after each piece of
+/// output arrives; once one answers true the child gets SIGINT (Ctrl-C), or SIGKILL for `killWhen`
+/// (which may wait a moment itself first, to land inside what follows). Waiting for output rather than
+/// for a time keeps a slow start (a sanitizer build on a busy machine) from being hit too early.
 ProcessResult runTovren(const std::vector<std::string>& args, const std::string& input = {},
                         const std::vector<std::pair<std::string, std::string>>& env = {}, int timeoutMs = 30000,
-                        int signalAfterMs = 0, const std::function<bool(const ProcessResult&)>& killWhen = {});
+                        const std::function<bool(const ProcessResult&)>& interruptWhen = {},
+                        const std::function<bool(const ProcessResult&)>& killWhen = {});
 
 /// The lines of `text`, without their newlines.
 std::vector<std::string> lines(const std::string& text);

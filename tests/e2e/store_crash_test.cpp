@@ -68,7 +68,7 @@ TEST(StoreCrash, KilledDuringWritesEveryValueIsOldOrNewAndTheStoreOpens) {
         const int delayUs = std::uniform_int_distribution<int>(0, 4000)(rng);
         auto answered = [](const e2e::ProcessResult& r) { return std::count(r.out.begin(), r.out.end(), '\n'); };
         const auto r = e2e::runTovren({"--headless", "--automation", "--data-dir", data.path().string()}, input, env,
-                                      30000, 0, [&](const e2e::ProcessResult& sofar) {
+                                      30000, {}, [&](const e2e::ProcessResult& sofar) {
                                           if (static_cast<std::size_t>(answered(sofar)) < after) return false;
                                           std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
                                           return true;

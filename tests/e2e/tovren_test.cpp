@@ -151,10 +151,13 @@ TEST(Tovren, RenderedHeadlessFramesCanBeCaptured) {
 TEST(Tovren, InterruptQuitsCleanly) {
     testsupport::TempDir home("tovren-e2e");
     // Without --headless it asks for a window; where none can open (no video driver here) it says
-    // so, runs headless, and Ctrl-C ends it with exit code 0.
+    // so, runs headless, and Ctrl-C ends it with exit code 0. The interrupt comes once it has said so.
     auto env = isolated(home);
     env.emplace_back("SDL_VIDEODRIVER", "none");
-    const auto r = e2e::runTovren({}, {}, env, 20000, 500);
+    const auto running = [](const e2e::ProcessResult& sofar) {
+        return sofar.err.find("running headless") != std::string::npos;
+    };
+    const auto r = e2e::runTovren({}, {}, env, 20000, running);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;

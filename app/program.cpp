@@ -21,12 +21,9 @@ namespace app {
 
 namespace {
 
-/// Component types go into the process-wide registry once, however many programs a test starts.
-void registerAllComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::ComponentRegistry& r = engine::registry();
+/// Every component type the game is built from goes into the engine's registry, once it is made.
+void registerAllComponents(engine::Engine& e) {
+    engine::ComponentRegistry& r = engine::registry(e);
     engine::physics::registerComponents(r);
     engine::ui::registerComponents(r);
     engine::render::registerComponents(r);
@@ -108,10 +105,10 @@ std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError&
         p->contentFolder_ = config.contentFolder;
     }
 
-    registerAllComponents();
     engine::EngineConfig ec;
     ec.seed = config.seed;
     p->engine_ = std::make_unique<engine::Engine>(ec);
+    registerAllComponents(*p->engine_);
     p->modules_ = std::make_unique<Modules>(*p->engine_);
     if (!configureAds(p->modules_->ads, p->contentFolder_, config.ads, error)) return nullptr;
     if (!p->openDisplay(config, error)) return nullptr;

@@ -208,11 +208,12 @@ int main() {
     engine::Engine e;
     engine::physics::PhysicsWorld physics;
     e.addModule(&physics);
-    engine::physics::registerComponents(engine::registry());
-    engine::ui::registerComponents(engine::registry());
-    engine::render::registerComponents(engine::registry());
-    vehicle::registerComponents(engine::registry());
-    testsupport::registerInertCargoTypes(engine::registry());
+    engine::ComponentRegistry& r = engine::registry(e);
+    engine::physics::registerComponents(r);
+    engine::ui::registerComponents(r);
+    engine::render::registerComponents(r);
+    vehicle::registerComponents(r);
+    testsupport::registerInertCargoTypes(r);
     std::string error;
     if (!engine::content::install(e, TOVREN_CONTENT_DIR, &error)) {
         std::fprintf(stderr, "physics_frame: %s\n", error.c_str());

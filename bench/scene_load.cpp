@@ -66,15 +66,6 @@ std::string makeScene() {
 
 int main() {
     engine::log().setEcho(false);
-    engine::registry().add<Cargo>("Cargo", [](engine::FieldList<Cargo>& f) {
-        f.field("mass", &Cargo::mass);
-        f.field("label", &Cargo::label);
-        f.field("size", &Cargo::size);
-        f.field("color", &Cargo::color);
-        f.field("slots", &Cargo::slots);
-        f.field("target", &Cargo::target);
-    });
-    engine::registry().add<Tagger>("Tagger", [](engine::FieldList<Tagger>& f) { f.field("group", &Tagger::group); });
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tovren-scene-load-" + std::to_string(::getpid()));
@@ -86,6 +77,16 @@ int main() {
     int status = 0;
     {
         engine::Engine e;
+        engine::ComponentRegistry& types = engine::registry(e);
+        types.add<Cargo>("Cargo", [](engine::FieldList<Cargo>& f) {
+            f.field("mass", &Cargo::mass);
+            f.field("label", &Cargo::label);
+            f.field("size", &Cargo::size);
+            f.field("color", &Cargo::color);
+            f.field("slots", &Cargo::slots);
+            f.field("target", &Cargo::target);
+        });
+        types.add<Tagger>("Tagger", [](engine::FieldList<Tagger>& f) { f.field("group", &Tagger::group); });
         std::string error;
         if (!engine::content::install(e, dir, &error) || !e.scenes().loadNow("Bench", &error)) {
             std::fprintf(stderr, "scene_load: %s\n", error.c_str());

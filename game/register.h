@@ -4,6 +4,6 @@ class ComponentRegistry;
 }
 
 namespace game {
-/// Registers every game component with the content registry; called once at start-up.
+/// Registers every game component with an engine's content registry, once the engine is made.
 void registerComponents(engine::ComponentRegistry& r);
 }  // namespace game

@@ -18,18 +18,25 @@ bool install(Engine& engine, const std::filesystem::path& contentFolder, std::st
         if (error) *error = "content: " + file.string() + ": " + why;
         return false;
     }
-    Library::get().reset(contentFolder, names);
+    Library& library = Library::of(engine);
+    library.reset(contentFolder, names);
     engine.scenes().setBuildList(std::move(names));
+    // The library is in the engine's state slots, which outlive its scene manager.
     engine.scenes().setBuilder(
-        [](const std::string& name, std::vector<std::unique_ptr<SceneObject>>& roots, std::string& err) {
-            return Library::get().buildScene(name, roots, err);
+        [&library](const std::string& name, std::vector<std::unique_ptr<SceneObject>>& roots, std::string& err) {
+            return library.buildScene(name, roots, err);
         });
     return true;
 }
 
 bool loadTemplate(std::string_view name, TemplateRef& out, std::string* error) {
     std::string why;
-    if (Library::get().checked(name, out, why)) return true;
+    Library* library = Library::current();
+    if (!library) {
+        why = "template '" + std::string(name) + "': no engine is running";
+    } else if (library->checked(name, out, why)) {
+        return true;
+    }
     if (error) *error = why;
     return false;
 }
@@ -53,14 +60,15 @@ SceneObject* instantiate(const TemplateRef& t, const glm::vec3& position, const 
     // A creation hook that places its own template (a spawner inside the truck it spawns), directly
     // or through others, would never finish: refuse it with the chain, as the load check does for
     // templates that place themselves.
-    static std::vector<std::string> creating;
+    Library& library = Library::of(*engine);
+    std::vector<std::string>& creating = library.placing();
     if (std::find(creating.begin(), creating.end(), ref.name) != creating.end()) {
         std::string chain;
         for (const auto& n : creating) chain += n + " -> ";
         return refuse("instantiate '" + ref.name + "': the template is created again while it is being created (" +
                       chain + ref.name + "); a creation hook inside it places it");
     }
-    TreeBuilder builder(Library::get());
+    TreeBuilder builder(library);
     std::unique_ptr<SceneObject> tree = builder.buildTemplate(*ref.asset, why);
     if (!tree) return refuse(why);
     // The pose is a world pose; under a parent it is stored relative to it.

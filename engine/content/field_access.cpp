@@ -32,7 +32,9 @@ public:
     }
     bool resolveTemplate(const std::string& name, TemplateRef& out) override {
         std::string why;
-        return Library::get().checked(name, out, why) || fail(why);
+        Library* library = Library::current();
+        if (!library) return fail("template '" + name + "': no engine is running");
+        return library->checked(name, out, why) || fail(why);
     }
 
     bool resolve() { return error_.empty() && detail::resolveAll(refs_, error_); }

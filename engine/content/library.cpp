@@ -5,13 +5,16 @@
 #include "engine/content/content.h"
 #include "engine/content/json_file.h"
 #include "engine/content/tree_builder.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 
 namespace engine::content {
 
-Library& Library::get() {
-    static Library l;
-    return l;
+Library& Library::of(Engine& engine) { return engine.state<Library>(); }
+
+Library* Library::current() {
+    Engine* e = Engine::tryCurrent();
+    return e ? &of(*e) : nullptr;
 }
 
 void Library::reset(std::filesystem::path folder, std::vector<std::string> buildList) {

@@ -1,7 +1,8 @@
 #pragma once
-// Library: the installed content folder, its build list and the templates parsed from it (each
-// file is read once per install). Process-wide, like the component registry. Internal to
-// engine/content.
+// Library: the installed content folder, its build list, the templates parsed from it (each file is
+// read once per install) and the templates being placed right now. Each engine has its own, in its
+// state slots, like the component registry: a new engine has nothing installed or parsed. Internal
+// to engine/content.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "engine/content/template_ref.h"
 
 namespace engine {
+class Engine;
 class SceneObject;
 }
 
@@ -20,7 +22,10 @@ namespace engine::content {
 
 class Library {
 public:
-    static Library& get();
+    /// The engine's library.
+    static Library& of(Engine& engine);
+    /// The current engine's, or null when no engine runs.
+    static Library* current();
 
     /// Starts over with a new folder and build list; forgets every parsed template.
     void reset(std::filesystem::path folder, std::vector<std::string> buildList);
@@ -35,6 +40,10 @@ public:
     /// The template, parsed and checked once by building it detached (for references to it).
     bool checked(std::string_view name, TemplateRef& out, std::string& error);
 
+    /// The templates being placed (their creation hooks running), outermost first. Kept across
+    /// installs: an install from a creation hook does not end the placing under way.
+    [[nodiscard]] std::vector<std::string>& placing() { return placing_; }
+
 private:
     enum class Check { Unchecked, Checking, Good };
     struct Entry {
@@ -44,6 +53,7 @@ private:
     std::filesystem::path folder_;
     std::vector<std::string> buildList_;
     std::map<std::string, Entry, std::less<>> templates_;
+    std::vector<std::string> placing_;
     bool installed_ = false;
 };
 

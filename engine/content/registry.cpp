@@ -1,12 +1,22 @@
 #include "engine/content/registry.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
+ComponentRegistry& registry(Engine& engine) { return engine.state<ComponentRegistry>(); }
+
 ComponentRegistry& registry() {
-    static ComponentRegistry r;
-    return r;
+    Engine* e = Engine::tryCurrent();
+    if (!e) {
+        logError("registry: no engine is running; component types are registered into an engine once it is made");
+        std::abort();
+    }
+    return registry(*e);
 }
 
 const ComponentType* ComponentRegistry::find(std::string_view name) const {
@@ -40,8 +50,7 @@ std::vector<std::string> ComponentRegistry::names() const {
     return out;
 }
 
-// Registering a name or type again replaces the earlier entry: several programs (or tests) in one
-// process each register what they use, and the last description wins.
+// Registering a name or type again replaces the earlier entry: the last description wins.
 void ComponentRegistry::addType(ComponentType t) {
     std::erase_if(types_, [&](const ComponentType& e) { return e.name == t.name || e.type == t.type; });
     types_.push_back(std::move(t));

@@ -1,7 +1,9 @@
 #pragma once
 // The component registry: every component type registers its scene-file name and its editor-set
-// fields once, at start-up. Loading a scene checks each field against this list; automation reads
-// and writes fields through it.
+// fields into the engine, once the engine is made (the program registers everything it uses right
+// after making its engine; so do test fixtures). Loading a scene checks each field against this
+// list; automation reads and writes fields through it. Each engine has its own (held in its state
+// slots, with the type-name table the registry fills): a new engine knows no types.
 //
 //   void describe(engine::FieldList<LevelTable>& f) {
 //       f.field("levelNames", &LevelTable::levelNames);
@@ -31,6 +33,8 @@
 #include "engine/core/type_names.h"
 
 namespace engine {
+
+class Engine;
 
 /// One editor-set field of a registered type: reads JSON into a live instance, writes it out.
 struct FieldBinding {
@@ -144,7 +148,10 @@ private:
     std::vector<std::pair<std::type_index, std::vector<std::pair<std::string, int>>>> enums_;
 };
 
-/// The process-wide registry.
+/// The engine's registry.
+ComponentRegistry& registry(Engine& engine);
+/// The current engine's registry. With no engine running there is none: that is reported and the
+/// program stops (register types after making the engine).
 ComponentRegistry& registry();
 
 }  // namespace engine

@@ -3,9 +3,8 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <map>
-#include <typeindex>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_names.h"
@@ -13,18 +12,13 @@
 
 namespace engine {
 
-namespace {
-std::map<std::type_index, std::string>& typeNames() {
-    static std::map<std::type_index, std::string> m;
-    return m;
+void registerTypeName(const std::type_info& type, std::string name) {
+    Engine::current().state<TypeNames>().add(type, std::move(name));
 }
-}  // namespace
-
-void registerTypeName(const std::type_info& type, std::string name) { typeNames()[type] = std::move(name); }
 
 std::string typeNameOf(const std::type_info& type) {
-    auto& m = typeNames();
-    if (auto it = m.find(type); it != m.end()) return it->second;
+    if (Engine* e = Engine::tryCurrent())
+        if (const std::string* name = e->state<TypeNames>().find(type)) return *name;
     int status = 0;
     char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string s = status == 0 && d ? d : type.name();

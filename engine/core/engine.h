@@ -8,10 +8,13 @@
 // routines, and in its state slots the canvas, renderer, camera and light lists); the Engine holds
 // the clocks (routines read their frame and game time from it), the modules (each registered through
 // a handle that removes itself), and in its state slots what its modules keep per run (the os
-// module's platform, screen size and URL opener; the vehicle package's player, scheme and settings).
-// Nothing of it outlives the engine, so engines made one after another start alike. Still kept by
-// the process: the handle table behind Ref (on purpose), the current engine itself, the log, the
-// component registry and template library, the settings store in use, the data folders and the mixer.
+// module's platform, screen size and URL opener; the vehicle package's player, scheme and settings;
+// the content module's component registry, the type-name table the registry fills, and the template
+// library: the installed content folder, the templates parsed from it and the templates being placed).
+// Nothing of it outlives the engine, so engines made one after another start alike: each registers
+// its component types after it is made. Still kept by the process: the handle table behind Ref (on
+// purpose), the current engine itself, the log, the settings store in use, the data folders and the
+// mixer.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -106,7 +109,7 @@ public:
         for (Module* m : modules_) m->sceneLoaded();
     }
 
-    /// What a module above the core keeps for this engine's run (the settings store in use, the
+    /// What a module above the core keeps for this engine's run (the component registry, the
     /// vehicle package's player): one T, made on first use and destroyed with the engine.
     template <class T>
     [[nodiscard]] T& state() {

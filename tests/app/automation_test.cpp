@@ -56,8 +56,8 @@ bool containsAll(const Json& actual, const Json& expected, std::string& where) {
 class AutomationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        apptest::registerTestComponents();
         app::ProgramConfig config;
+        config.beforeFirstScene = apptest::registerTestComponents;
         config.contentFolder = kContent;
         config.dataFolder = data_.path();
         config.seed = 5;
@@ -321,7 +321,6 @@ struct StartCase {
 };
 
 TEST(ProgramStart, FailuresSayWhatAndWhere) {
-    apptest::registerTestComponents();
     const std::vector<StartCase> cases = {
         {"unknown first scene", "Nowhere", false, true, "'Nowhere' is not a scene of the build list (Menu, Second, Broken)"},
         {"a broken first scene", "Broken", false, false, "noSuchField"},
@@ -331,6 +330,7 @@ TEST(ProgramStart, FailuresSayWhatAndWhere) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir data("tovren-app"), empty("tovren-content");
         app::ProgramConfig config;
+        config.beforeFirstScene = apptest::registerTestComponents;
         config.contentFolder = c.emptyContent ? empty.path() : kContent;
         config.dataFolder = data.path();
         config.scene = c.scene;

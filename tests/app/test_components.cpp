@@ -41,12 +41,10 @@ void describeCounter(engine::FieldList<ClickCounter>& f) {
 }
 }  // namespace
 
-void registerTestComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::registry().add<FrameTrigger>("FrameTrigger", describeTrigger);
-    engine::registry().add<ClickCounter>("ClickCounter", describeCounter);
+void registerTestComponents(app::Program& program) {
+    engine::ComponentRegistry& r = engine::registry(program.engine());
+    r.add<FrameTrigger>("FrameTrigger", describeTrigger);
+    r.add<ClickCounter>("ClickCounter", describeCounter);
 }
 
 }  // namespace apptest

@@ -3,6 +3,7 @@
 // object, destroys another, draws a number from the shared generator, logs a line and records an
 // event — one of each thing a client waits for or reads back. ClickCounter: counts the clicks on
 // the Button of its object and writes the count into a Text.
+#include "app/program.h"
 #include "engine/core/core.h"
 #include "engine/ui/text.h"
 
@@ -26,7 +27,8 @@ struct ClickCounter : engine::Component {
     void onCreate() override;
 };
 
-/// Registers the test components with their fields (once per process).
-void registerTestComponents();
+/// Registers the test components with their fields into the program's engine (a program's
+/// beforeFirstScene step, so its first scene may use them).
+void registerTestComponents(app::Program& program);
 
 }  // namespace apptest

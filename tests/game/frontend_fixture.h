@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         engine::log().setEcho(false);
         engine::log().clear();
-        gametest::registerAllTypes();
+        gametest::registerAllTypes(engine);
 
         engine::os::setDataFolderOverride(dir.path());
         std::string error;

@@ -1,6 +1,7 @@
 #pragma once
-// Every component type the game is built from — engine, vehicle package and game — registered once
-// in the process-wide registry, as the program does at start-up. Game test fixtures call this first.
+// Every component type the game is built from — engine, vehicle package and game — registered into
+// the fixture's engine, as the program does once it has made its engine. Game test fixtures call
+// this first.
 #include "engine/content/registry.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
@@ -10,11 +11,8 @@
 
 namespace gametest {
 
-inline void registerAllTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::ComponentRegistry& r = engine::registry();
+inline void registerAllTypes(engine::Engine& e) {
+    engine::ComponentRegistry& r = engine::registry(e);
     engine::physics::registerComponents(r);
     engine::ui::registerComponents(r);
     engine::render::registerComponents(r);

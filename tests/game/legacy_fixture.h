@@ -26,7 +26,7 @@ namespace legacytest {
 class LegacyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gametest::registerAllTypes();
+        gametest::registerAllTypes(engine);
         engine::os::setDataFolderOverride(dir.path() / "user");
         std::string error;
         store = engine::Settings::open(dir.path() / "user", &error);

@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         engine::log().setEcho(false);
         engine::log().clear();
-        gametest::registerAllTypes();
+        gametest::registerAllTypes(engine);
         std::string error;
         store = engine::Settings::open(dir.path(), &error);
         ASSERT_TRUE(store) << error;

@@ -20,7 +20,7 @@ struct InertCrateChooser : engine::Component {
     std::vector<engine::Ref<engine::SceneObject>> boxes;
 };
 
-/// Registers the inert types once; does nothing where the game's own types are registered.
+/// Registers the inert types into `r`; does nothing where the game's own types are registered.
 inline void registerInertCargoTypes(engine::ComponentRegistry& r) {
     if (r.find("smallInVolume")) return;
     r.add<InertBedWatch>("smallInVolume", +[](engine::FieldList<InertBedWatch>& f) {

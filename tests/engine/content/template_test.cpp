@@ -116,7 +116,6 @@ TEST_F(ContentTest, ACreationHookThatPlacesItsOwnTemplateIsRefusedWithTheChain) 
 }
 
 TEST(TemplateCache, TheFileIsReadOncePerInstall) {
-    registerTypes();
     testsupport::TempDir dir;
     std::filesystem::create_directories(dir.path() / "scenes");
     std::filesystem::create_directories(dir.path() / "templates");
@@ -126,6 +125,7 @@ TEST(TemplateCache, TheFileIsReadOncePerInstall) {
     std::ofstream(file) << R"({"object": {"name": "Box", "components": [{"type": "Marker", "id": 5}]}})";
 
     engine::Engine e;
+    registerTypes();
     ASSERT_TRUE(engine::content::install(e, dir.path()));
     ASSERT_TRUE(e.scenes().loadNow("Menu"));
     engine::TemplateRef first, second;

@@ -73,7 +73,7 @@ public:
 };
 
 std::vector<std::string>& journal();
-/// Registers the types above (again: registering replaces).
+/// Registers the types above into the current engine.
 void registerTypes();
 /// tests/engine/content/data: build list, scenes and templates of these tests.
 std::filesystem::path fixtureFolder();

@@ -22,14 +22,10 @@ void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y
 
 namespace {
 
-void registerOnce() {
-    static bool done = [] {
-        ui::registerComponents(engine::registry());
-        render::registerComponents(engine::registry());
-        engine::physics::registerComponents(engine::registry());
-        return true;
-    }();
-    (void)done;
+void registerTypes(engine::ComponentRegistry& r) {
+    ui::registerComponents(r);
+    render::registerComponents(r);
+    engine::physics::registerComponents(r);
 }
 
 void write(const std::filesystem::path& p, const std::string& text) {
@@ -63,7 +59,7 @@ const char* kScene = R"({"objects": [
 class SceneFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerOnce();
+        registerTypes(engine::registry(engine));
         write(dir.path() / "build.json", R"(["Menu"])");
         write(dir.path() / "scenes" / "Menu.json", kScene);
         std::string error;

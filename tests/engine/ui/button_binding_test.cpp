@@ -26,12 +26,9 @@ public:
     void Reset() { calls().push_back(object().name() + ".Reset"); }
 };
 
-void registerOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::ui::registerComponents(engine::registry());
-    engine::registry().add<Counter>("BindingCounter", [](engine::FieldList<Counter>& f) {
+void registerTypes(engine::ComponentRegistry& r) {
+    engine::ui::registerComponents(r);
+    r.add<Counter>("BindingCounter", [](engine::FieldList<Counter>& f) {
         f.handler("Bump", &Counter::Bump);
         f.handler("Reset", &Counter::Reset);
     });
@@ -54,7 +51,7 @@ std::string sceneWith(const std::string& onClick) {
 class ButtonBindingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerOnce();
+        registerTypes(engine::registry(engine));
         calls().clear();
         write(dir.path() / "build.json", R"(["Good", "Misspelt", "UnknownType"])");
         write(dir.path() / "scenes/Good.json",

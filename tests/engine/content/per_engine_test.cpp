@@ -22,10 +22,7 @@ void writeBox(const std::filesystem::path& folder, int id) {
 
 TEST(PerEngine, ASecondEngineSeesNoneOfTheFirstsTypesNamesOrTemplates) {
     testsupport::TempDir dir;
-    std::filesystem::create_directories(dir.path() / "scenes");
-    std::filesystem::create_directories(dir.path() / "templates");
-    std::ofstream(dir.path() / "build.json") << R"(["Menu"])";
-    std::ofstream(dir.path() / "scenes" / "Menu.json") << R"({"objects": []})";
+    writeEmptyContent(dir.path());
     writeBox(dir.path(), 5);
     {
         engine::Engine first;

@@ -117,10 +117,7 @@ TEST_F(ContentTest, ACreationHookThatPlacesItsOwnTemplateIsRefusedWithTheChain) 
 
 TEST(TemplateCache, TheFileIsReadOncePerInstall) {
     testsupport::TempDir dir;
-    std::filesystem::create_directories(dir.path() / "scenes");
-    std::filesystem::create_directories(dir.path() / "templates");
-    std::ofstream(dir.path() / "build.json") << R"(["Menu"])";
-    std::ofstream(dir.path() / "scenes" / "Menu.json") << R"({"objects": []})";
+    writeEmptyContent(dir.path());
     const auto file = dir.path() / "templates" / "box.json";
     std::ofstream(file) << R"({"object": {"name": "Box", "components": [{"type": "Marker", "id": 5}]}})";
 

@@ -1,5 +1,7 @@
 #include "tests/engine/content/test_types.h"
 
+#include <fstream>
+
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
 
@@ -55,5 +57,12 @@ void registerTypes() {
 
 // Not __FILE__: a compiler cache may rewrite source paths relative to the build folder.
 std::filesystem::path fixtureFolder() { return std::filesystem::path(TOVREN_SOURCE_DIR) / "tests/engine/content/data"; }
+
+void writeEmptyContent(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "scenes");
+    std::filesystem::create_directories(folder / "templates");
+    std::ofstream(folder / "build.json") << R"(["Menu"])";
+    std::ofstream(folder / "scenes" / "Menu.json") << R"({"objects": []})";
+}
 
 }  // namespace contenttest

@@ -77,5 +77,7 @@ std::vector<std::string>& journal();
 void registerTypes();
 /// tests/engine/content/data: build list, scenes and templates of these tests.
 std::filesystem::path fixtureFolder();
+/// Makes `folder` a content folder with one empty scene, "Menu", and no templates yet.
+void writeEmptyContent(const std::filesystem::path& folder);
 
 }  // namespace contenttest

@@ -40,7 +40,8 @@ enum FilterGroup : int {
 /// when the Rigidbody is not in a physics world. The pointer stays valid while bodyGeneration is
 /// unchanged.
 [[nodiscard]] btRigidBody* body(Rigidbody& rb);
-/// Changes whenever the body behind `rb` is made or destroyed.
+/// Changes whenever the body behind `rb` is made or destroyed: 0 without a body, else the number its
+/// physics world gave it (each world counts its own; a new body never repeats one of that world's).
 [[nodiscard]] std::uint32_t bodyGeneration(const Rigidbody& rb);
 /// From the object's origin to the body's centre of mass, in the object's local space: the body's
 /// own frame is the object's frame moved by this.

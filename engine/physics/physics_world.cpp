@@ -27,8 +27,6 @@ std::uint32_t chainVersion(const SceneObject& o) {
 
 namespace {
 
-std::uint32_t g_bodyGeneration = 0;
-
 bool handleLess(Handle a, Handle b) { return a.index != b.index ? a.index < b.index : a.generation < b.generation; }
 
 btTransform makeTransform(const glm::vec3& p, const glm::quat& q) { return btTransform(toBt(q), toBt(p)); }
@@ -141,7 +139,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     b.world = this;
     b.rb = &rb;
     b.com = rb.centerOfMass;
-    b.generation = ++g_bodyGeneration;
+    b.generation = ++bodyGeneration_;
     btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, &b.empty);
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setWorldTransform(bodyFrame(rb.object(), b.com));

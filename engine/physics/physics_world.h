@@ -7,6 +7,7 @@
 // an error line and carried out right after the step.
 // Add it to the engine before objects with colliders are placed. Cost per step: the simulation
 // (about 0.1 ms for a truck, a dozen crates and a few dozen static boxes) plus a few microseconds.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -108,6 +109,7 @@ private:
     std::vector<Ref<Component>> deferred_;  // changes asked for while locked
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     std::uint64_t steps_ = 0;
+    std::uint32_t bodyGeneration_ = 0;  // the last body made: each new body gets the next number
     bool locked_ = false;
 };
 

@@ -16,24 +16,18 @@
 
 namespace engine::render {
 
-namespace {
-Renderer* g_renderer = nullptr;
-}
-
 Renderer::Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::create(const RendererConfig& config, std::string* error) {
-    if (g_renderer) {
-        if (error) *error = "render: a renderer is already running";
-        return nullptr;
-    }
     std::unique_ptr<Renderer> r(new Renderer());
     if (!r->init(config, error)) return nullptr;
-    g_renderer = r.get();
     return r;
 }
 
-Renderer* Renderer::current() { return g_renderer; }
+Renderer* Renderer::current() {
+    Engine* e = Engine::tryCurrent();
+    return e ? e->module<Renderer>() : nullptr;
+}
 
 bool Renderer::init(const RendererConfig& config, std::string* error) {
     if (config.backend == Backend::Window) {
@@ -63,7 +57,6 @@ bool Renderer::init(const RendererConfig& config, std::string* error) {
 }
 
 Renderer::~Renderer() {
-    if (g_renderer == this) g_renderer = nullptr;
     if (ui_) ui_->destroy();
     if (scene_) scene_->destroy();
     if (textures_) textures_->destroy();

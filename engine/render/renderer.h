@@ -2,7 +2,8 @@
 // Renderer: the drawing step of the frame (step 9). It draws the 3D scene from the main camera,
 // then the UI canvases and the onGui record over it, into its own framebuffer, and shows that in
 // the window (if there is one). The finished frame stays readable for screen captures.
-// One per process, chosen once at start-up: a window, or offscreen (EGL, no display server).
+// The program makes one at start-up, a window or offscreen (EGL, no display server), and adds it to
+// its engine as a module; screen captures find it there.
 // Cost at 1280x720 on a CPU rasteriser: a few milliseconds for a level with its UI (see
 // bench/render_frame).
 #include <filesystem>
@@ -55,7 +56,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// The renderer of this process, or null.
+    /// The current engine's renderer (its first Renderer module), or null: headless, or no engine.
+    /// Looks through the engine's modules: for captures, not for per-frame paths.
     [[nodiscard]] static Renderer* current();
 
     void draw() override;

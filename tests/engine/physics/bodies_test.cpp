@@ -156,5 +156,22 @@ TEST_F(PhysicsTest, PickFindsTheColliderUnderAScreenPoint) {
     EXPECT_FALSE(physics.pick(vp, {px.x, 10}, screen)) << "above the boxes there is nothing";
 }
 
+// A physics world numbers the bodies it makes by itself (a vehicle rig tells by the number whether
+// its chassis body was made again): a world in an engine made after another one starts afresh.
+TEST(PhysicsWorlds, EachNumbersItsOwnBodiesFromTheFirst) {
+    std::vector<std::uint32_t> seen[2];
+    for (auto& numbers : seen) {
+        PhysicsScene scene;
+        auto* rb = scene.crate("Crate", {0, 1, 0})->getComponent<Rigidbody>();
+        numbers.push_back(engine::physics::bullet::bodyGeneration(*rb));
+        rb->setEnabled(false);
+        numbers.push_back(engine::physics::bullet::bodyGeneration(*rb));
+        rb->setEnabled(true);
+        numbers.push_back(engine::physics::bullet::bodyGeneration(*rb));
+    }
+    EXPECT_EQ(seen[0], (std::vector<std::uint32_t>{1, 0, 2})) << "made, gone, made again";
+    EXPECT_EQ(seen[1], seen[0]) << "the second world counts from its own first body";
+}
+
 }  // namespace
 }  // namespace physicstest

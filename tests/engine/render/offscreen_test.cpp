@@ -160,6 +160,27 @@ TEST_F(OffscreenTest, SceneAndUiAppearWhereTheyMustAndThePngHoldsTheFrame) {
     }
 }
 
+// The renderer is found as its engine's module: not before it is added, and not by a later engine.
+TEST(RendererOwner, IsTheModuleOfTheEngineItWasAddedTo) {
+    std::string error;
+    auto renderer = render::Renderer::create({render::Backend::Offscreen, 64, 36, "test", TOVREN_CONTENT_DIR}, &error);
+    ASSERT_TRUE(renderer) << error;
+    {
+        engine::Engine first;
+        EXPECT_EQ(render::Renderer::current(), nullptr) << "made, not yet added";
+        first.addModule(renderer.get());
+        EXPECT_EQ(render::Renderer::current(), renderer.get());
+        first.frame();
+        EXPECT_EQ(renderer->framesDrawn(), 1);
+    }
+    engine::Engine second;
+    EXPECT_EQ(render::Renderer::current(), nullptr);
+    EXPECT_FALSE(render::screenshot("/tmp/never.png", nullptr, nullptr, &error));
+    EXPECT_NE(error.find("nothing is drawn headless"), std::string::npos) << error;
+    second.frame();
+    EXPECT_EQ(renderer->framesDrawn(), 1) << "the second engine does not draw through it";
+}
+
 TEST_F(OffscreenTest, TheSameFrameDrawnTwiceIsIdenticalAndScreenshotNeedsAFrame) {
     std::string error;
     EXPECT_FALSE(render::screenshot("/tmp/never.png", nullptr, nullptr, &error));

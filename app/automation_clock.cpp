@@ -100,7 +100,7 @@ void load(Context& ctx, const Request& r, Json& reply) {
     if (scenes.loadCount() != loadsBefore) return;
     // The scene manager logged why (file, object path, field); pass that on.
     std::string why = "see the log";
-    const auto& lines = engine::log().lines();
+    const auto& lines = ctx.engine.log().lines();
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
         if (it->level == engine::LogLevel::Error) {
             why = it->text;
@@ -118,9 +118,9 @@ void random(Context& ctx, const Request& r, Json& reply) {
     reply["queued"] = ctx.engine.random().queued();
 }
 
-void log(Context&, const Request&, Json& reply) {
+void log(Context& ctx, const Request&, Json& reply) {
     Json lines = Json::array();
-    for (const auto& l : engine::log().take())
+    for (const auto& l : ctx.engine.log().take())
         lines.push_back(Json{{"level", l.level == engine::LogLevel::Error ? "error" : "info"}, {"text", l.text}});
     reply["lines"] = std::move(lines);
 }

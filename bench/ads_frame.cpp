@@ -61,7 +61,6 @@ int main() {
             return 1;
         }
         engine::setCurrentSettings(store.get());
-        engine::log().setEcho(false);
 
         sdk::NetworkConfig config;
         config.seed = 3;
@@ -71,6 +70,7 @@ int main() {
         sdk::AdNetworks networks(config);
         {
             engine::Engine engine;
+            engine.log().setEcho(false);
             engine.addModule(&networks);
             engine.random().queue(0);  // the first banner request gets a banner
             engine::SceneObject* o = engine.world().createObject("Ads");

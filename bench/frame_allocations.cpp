@@ -30,8 +30,8 @@ struct Busy : engine::Component {
 }  // namespace
 
 int main() {
-    engine::log().setEcho(false);
     engine::Engine e;
+    e.log().setEcho(false);
     for (int i = 0; i < 500; ++i) {
         auto* o = e.world().createObject("o" + std::to_string(i));
         if (i % 5 == 0) o->addComponent<Busy>();

@@ -19,8 +19,8 @@ struct Inert : engine::Component {};
 }  // namespace
 
 int main() {
-    engine::log().setEcho(false);
     engine::Engine e;
+    e.log().setEcho(false);
     std::vector<Spinner*> spinners;
     for (int i = 0; i < 1000; ++i) {
         auto* o = e.world().createObject("o" + std::to_string(i));

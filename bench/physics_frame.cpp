@@ -204,8 +204,8 @@ struct Direct {
 }  // namespace
 
 int main() {
-    engine::log().setEcho(false);
     engine::Engine e;
+    e.log().setEcho(false);
     engine::physics::PhysicsWorld physics;
     e.addModule(&physics);
     engine::ComponentRegistry& r = engine::registry(e);

@@ -140,8 +140,8 @@ int pixelsApart(const render::Image8& a, const render::Image8& b) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
-    engine::log().setEcho(false);
     engine::Engine e;
+    e.log().setEcho(false);
     ui::UiSystem uiSystem;
     std::string error;
     auto r = render::Renderer::create({render::Backend::Offscreen, 1280, 720, "bench", TOVREN_CONTENT_DIR}, &error);

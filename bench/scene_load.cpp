@@ -65,8 +65,6 @@ std::string makeScene() {
 }  // namespace
 
 int main() {
-    engine::log().setEcho(false);
-
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tovren-scene-load-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "scenes");
@@ -77,6 +75,7 @@ int main() {
     int status = 0;
     {
         engine::Engine e;
+        e.log().setEcho(false);
         engine::ComponentRegistry& types = engine::registry(e);
         types.add<Cargo>("Cargo", [](engine::FieldList<Cargo>& f) {
             f.field("mass", &Cargo::mass);

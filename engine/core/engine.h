@@ -6,15 +6,16 @@
 //
 // Where engine state lives: the World holds what belongs to the scene (its objects, hook lists,
 // routines, and in its state slots the canvas, renderer, camera and light lists); the Engine holds
-// the clocks (routines read their frame and game time from it), the modules (each registered through
-// a handle that removes itself), and in its state slots what its modules keep per run (the os
+// the clocks (routines read their frame and game time from it), its log (engine::log(); with no
+// engine, lines go to stderr only), the modules (each registered through a handle that removes
+// itself; a module keeps its own state: the renderer is found as module<Renderer>(), the physics
+// world numbers its own bodies), and in its state slots what its modules keep per run (the os
 // module's platform, screen size and URL opener; the vehicle package's player, scheme and settings;
 // the content module's component registry, the type-name table the registry fills, and the template
 // library: the installed content folder, the templates parsed from it and the templates being placed).
 // Nothing of it outlives the engine, so engines made one after another start alike: each registers
 // its component types after it is made. Still kept by the process: the handle table behind Ref (on
-// purpose), the current engine itself, the log, the settings store in use, the data folders and the
-// mixer.
+// purpose), the current engine itself, the settings store in use, the data folders and the mixer.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -84,6 +85,8 @@ public:
     [[nodiscard]] Events& events() { return events_; }
     [[nodiscard]] SceneManager& scenes() { return scenes_; }
     [[nodiscard]] Input& input() { return input_; }
+    /// This engine's log: the lines said while it runs, and only those.
+    [[nodiscard]] Log& log() { return log_; }
     [[nodiscard]] const EngineConfig& config() const { return config_; }
 
     /// Adds a module; modules run in the order they were added. The engine does not own them; a
@@ -124,7 +127,8 @@ public:
     [[nodiscard]] bool quitRequested() const { return quit_; }
 
 private:
-    StateSlots state_;  // first: destroyed last, after the world's components are gone
+    Log log_;           // first: outlives everything else the engine holds
+    StateSlots state_;  // destroyed after the world's components are gone
     EngineConfig config_;
     Clock clock_;
     Random random_;

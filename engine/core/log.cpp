@@ -2,18 +2,31 @@
 
 #include <cstdio>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
-Log& log() {
-    static Log l;
-    return l;
+namespace {
+void writeLine(LogLevel level, std::string_view text) {
+    if (Engine* e = Engine::tryCurrent()) {
+        e->log().write(level, text);
+    } else {
+        Log::toStderr(level, text);
+    }
+}
+}  // namespace
+
+Log& log() { return Engine::current().log(); }
+void logInfo(std::string_view text) { writeLine(LogLevel::Info, text); }
+void logError(std::string_view text) { writeLine(LogLevel::Error, text); }
+
+void Log::toStderr(LogLevel level, std::string_view text) {
+    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "", static_cast<int>(text.size()),
+                 text.data());
 }
 
 void Log::write(LogLevel level, std::string_view text) {
-    if (echo_) {
-        std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "",
-                     static_cast<int>(text.size()), text.data());
-    }
+    if (echo_) toStderr(level, text);
     lines_.push_back(LogLine{level, std::string(text)});
     ++unread_;
     if (lines_.size() > capacity) lines_.pop_front();

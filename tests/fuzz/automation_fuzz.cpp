@@ -30,6 +30,7 @@ struct Game {
         program.reset();
         app::ProgramConfig config;  // the built-in content folder
         config.dataFolder = data.path();
+        config.beforeFirstScene = [](app::Program& p) { p.engine().log().setEcho(false); };
         app::StartError error;
         program = app::Program::start(config, error);
         if (!program) __builtin_trap();  // the shipped game must start
@@ -52,7 +53,6 @@ Game& game() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    engine::log().setEcho(false);
     game().start();
     // The engine's process-wide handle table came up during start, after the game object: a static
     // game would be torn down after that table at exit. This one goes first.

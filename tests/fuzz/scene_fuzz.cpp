@@ -35,6 +35,7 @@ struct Loader {
         app::ProgramConfig config;
         config.contentFolder = content.path();
         config.dataFolder = data.path();
+        config.beforeFirstScene = [](app::Program& p) { p.engine().log().setEcho(false); };
         app::StartError error;
         program = app::Program::start(config, error);
         if (!program) __builtin_trap();
@@ -49,7 +50,6 @@ Loader& loader() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    engine::log().setEcho(false);
     loader().start();
     return 0;
 }

@@ -55,7 +55,6 @@ class FrontendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::log().setEcho(false);
-        engine::log().clear();
         gametest::registerAllTypes(engine);
 
         engine::os::setDataFolderOverride(dir.path());

@@ -37,7 +37,6 @@ protected:
         engine::render::installPicking(ui);
         ASSERT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;
         engine::audio::setListenerVolume(1.f);
-        engine::log().clear();
     }
     void TearDown() override {
         engine.world().destroyAll();

@@ -55,7 +55,6 @@ protected:
 
     void SetUp() override {
         engine::log().setEcho(false);
-        engine::log().clear();
         gametest::registerAllTypes(engine);
         std::string error;
         store = engine::Settings::open(dir.path(), &error);

@@ -29,7 +29,6 @@ public:
 struct VehicleScene {
     explicit VehicleScene(std::uint64_t seed = 1) : engine(engine::EngineConfig{1.0 / 60.0, seed}) {
         engine::log().setEcho(false);
-        engine::log().clear();
         engine.addModule(&physics);
         engine::physics::registerComponents(engine::registry());
         engine::ui::registerComponents(engine::registry());

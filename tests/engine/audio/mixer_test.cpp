@@ -12,7 +12,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/device.h"
 #include "engine/audio/mixer.h"
-#include "engine/core/log.h"
+#include "engine/core/engine.h"
 
 namespace audio = engine::audio;
 
@@ -110,14 +110,14 @@ TEST_F(MixerTest, OneShotSoundsAreHeardAndEnd) {
 }
 
 TEST(AudioDevice, OpensAndPullsTheMixerInRealTimeFallingBackToTheDummyDriver) {
-    engine::log().clear();
+    engine::Engine e;  // hears what the device says
     std::string error;
     auto device = audio::AudioDevice::open(&error);
     ASSERT_TRUE(device) << error;
     EXPECT_FALSE(device->driver().empty());
     if (device->driver() == "dummy" && !std::getenv("SDL_AUDIODRIVER")) {
         int infoLines = 0;
-        for (const auto& l : engine::log().lines()) infoLines += l.text.find("dummy driver") != std::string::npos ? 1 : 0;
+        for (const auto& l : e.log().lines()) infoLines += l.text.find("dummy driver") != std::string::npos ? 1 : 0;
         EXPECT_EQ(infoLines, 1);
     }
     const auto before = audio::mixer().rendered();

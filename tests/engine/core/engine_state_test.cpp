@@ -73,4 +73,29 @@ TEST(Engines, OneAfterAnotherStartAlike) {
     }
 }
 
+// Each engine keeps the lines said while it runs; with no engine, a line goes to stderr alone.
+TEST(Engines, ASecondEngineLogHoldsNoneOfTheFirstsLines) {
+    {
+        Engine first;
+        first.log().setEcho(false);
+        engine::logInfo("said to the first");
+        engine::logError("the first's error");
+        EXPECT_EQ(first.log().lines().size(), 2u);
+    }
+    testing::internal::CaptureStderr();
+    engine::logError("said with no engine");
+    engine::logInfo("start-up note");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: said with no engine\nstart-up note\n");
+
+    Engine second;
+    EXPECT_TRUE(second.log().lines().empty()) << "nothing of the first engine's, nor of the time between";
+    EXPECT_TRUE(second.log().take().empty());
+    testing::internal::CaptureStderr();
+    engine::logError("said to the second");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: said to the second\n") << "a new engine echoes again";
+    ASSERT_EQ(second.log().lines().size(), 1u);
+    EXPECT_EQ(second.log().lines()[0].text, "said to the second");
+    EXPECT_EQ(&engine::log(), &second.log());
+}
+
 }  // namespace

@@ -180,8 +180,8 @@ TEST(RandomGenerator, AQueuedValueOutsideTheRangeAskedForIsRefusedAndTheDrawIsMa
              {1, false, 0, 1, true},          // both ends are inside
          }) {
         SCOPED_TRACE(c.queued);
+        engine::Engine e;  // its log hears the refusal
         engine::Random r(3), fresh(3);
-        engine::log().take();
         r.queue(c.queued);
         if (c.isInt) {
             const int v = r.range(static_cast<int>(c.min), static_cast<int>(c.max));
@@ -191,7 +191,7 @@ TEST(RandomGenerator, AQueuedValueOutsideTheRangeAskedForIsRefusedAndTheDrawIsMa
             EXPECT_EQ(v, c.used ? static_cast<float>(c.queued) : fresh.range(c.min, c.max));
         }
         EXPECT_EQ(r.queued(), 0u);
-        const auto lines = engine::log().take();
+        const auto lines = e.log().take();
         ASSERT_EQ(lines.size(), c.used ? 0u : 1u);
         if (!c.used) {
             EXPECT_NE(lines[0].text.find("outside the range asked for"), std::string::npos) << lines[0].text;

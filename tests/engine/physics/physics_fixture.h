@@ -27,7 +27,6 @@ private:
 struct PhysicsScene {
     PhysicsScene() {
         engine::log().setEcho(false);
-        engine::log().clear();
         engine.addModule(&physics);
     }
 

@@ -12,7 +12,7 @@
 #include <limits>
 #include <random>
 
-#include "engine/core/log.h"
+#include "engine/core/engine.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -214,7 +214,7 @@ TEST(Settings, ADamagedFileIsMovedAsideWithItsBytesAndAFreshStoreStarts) {
             writeFile(file, c.bytes);
         }
         const std::string original = readFile(file);
-        engine::log().take();
+        engine::Engine e;  // its log hears what the store says
 
         auto s = openIn(dir.path());
         ASSERT_NE(s, nullptr);
@@ -222,7 +222,7 @@ TEST(Settings, ADamagedFileIsMovedAsideWithItsBytesAndAFreshStoreStarts) {
         ASSERT_EQ(moved.size(), 1u);
         EXPECT_EQ(s->movedAside(), moved[0]);
         EXPECT_EQ(readFile(moved[0]), original);
-        const auto errors = errorLines(engine::log().take());
+        const auto errors = errorLines(e.log().take());
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("store: "), std::string::npos);
         EXPECT_NE(errors[0].find("damaged"), std::string::npos);
@@ -236,7 +236,7 @@ TEST(Settings, ADamagedFileIsMovedAsideWithItsBytesAndAFreshStoreStarts) {
         s = openIn(dir.path());
         EXPECT_EQ(s->getInt("coins", 0), 5);
         EXPECT_TRUE(s->movedAside().empty());
-        EXPECT_TRUE(errorLines(engine::log().take()).empty());
+        EXPECT_TRUE(errorLines(e.log().take()).empty());
     }
 }
 
@@ -273,6 +273,7 @@ std::int64_t onDisk(const fs::path& file, const char* key) {
 }
 
 TEST(Settings, AFailedWriteIsReportedKeptInMemoryAndSavedByTheNextWrite) {
+    engine::Engine e;  // its log hears what the store says
     testsupport::TempDir dir;
     auto s = openIn(dir.path());
     std::vector<std::string> heard;
@@ -283,10 +284,10 @@ TEST(Settings, AFailedWriteIsReportedKeptInMemoryAndSavedByTheNextWrite) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(s->file().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    engine::log().take();
+    e.log().take();
     EXPECT_FALSE(s->setInt("coins", 20));
     EXPECT_FALSE(s->setString("name", "Ada"));
-    const auto errors = errorLines(engine::log().take());
+    const auto errors = errorLines(e.log().take());
     ASSERT_EQ(errors.size(), 2u) << "one line per failed write";
     EXPECT_NE(errors[0].find("store: cannot save 'coins' to " + s->file().string()), std::string::npos) << errors[0];
     EXPECT_NE(s->writeError().find("locked"), std::string::npos) << s->writeError();
@@ -304,7 +305,7 @@ TEST(Settings, AFailedWriteIsReportedKeptInMemoryAndSavedByTheNextWrite) {
     EXPECT_TRUE(s->setInt("level", 3)) << "the next write saves the earlier ones too";
     EXPECT_TRUE(s->writeError().empty());
     EXPECT_EQ(s->unsavedCount(), 0u);
-    EXPECT_TRUE(errorLines(engine::log().take()).empty());
+    EXPECT_TRUE(errorLines(e.log().take()).empty());
     EXPECT_EQ(onDisk(s->file(), "coins"), 20);
     s.reset();
     auto again = openIn(dir.path());

@@ -53,7 +53,6 @@ protected:
         mesh->color = {0.9f, 0.1f, 0.1f, 1.f};
         mesh->unlit = true;
         cap = engine.world().createObject("Capture")->addComponent<CapScreen>();
-        engine::log().clear();
     }
     void TearDown() override {
         CapScreen::wallClock = [] { return std::chrono::system_clock::now(); };

@@ -88,15 +88,58 @@ struct Exchange {
     const char* errorHas = nullptr;  // for failures: a piece of the error text
 };
 
-// One session, in order: each line sees what the lines before it did.
-TEST_F(AutomationTest, ASessionOfCommands) {
-    const std::vector<Exchange> session = {
+// Each test below starts from its own fresh program: the Menu placed before the first frame, so the
+// clock stands at frame 0; the FrameTrigger on /Timer fires on the third frame (it counts onFrame
+// calls), shows /Canvas/Panel, destroys /Doomed, draws one number and emits a "trigger" event.
+// A test's rows run in order and each sees what the rows before it in that test did.
+class AutomationSession : public AutomationTest {
+protected:
+    void expectReplies(const std::vector<Exchange>& rows) {
+        for (const Exchange& e : rows) {
+            SCOPED_TRACE(e.request);
+            const Json reply = send(e.request);
+            std::string where;
+            EXPECT_TRUE(containsAll(reply, Json::parse(e.expect), where)) << "differs at " << where << "\n  reply: " << reply;
+            if (e.errorHas) {
+                ASSERT_TRUE(reply.contains("error")) << reply;
+                EXPECT_NE(reply["error"].get<std::string>().find(e.errorHas), std::string::npos) << reply["error"];
+            } else {
+                EXPECT_FALSE(reply.contains("error")) << reply;
+            }
+        }
+    }
+};
+
+// Reading the scene at frame 0, before the trigger: the Panel is hidden, /Doomed is still there.
+TEST_F(AutomationSession, TheSceneIsReadByPathAndAsATree) {
+    expectReplies({
         {R"({"cmd":"scene","id":1})", R"({"ok":true,"id":1,"name":"Menu","index":0})"},
         {R"({"cmd":"find","path":"/Canvas/Panel","id":"p"})",
          R"({"ok":true,"id":"p","exists":true,"active":false,"activeInHierarchy":false,"tag":"Popup","components":[]})"},
         {R"({"cmd":"find","path":"/Canvas/Row[1]"})", R"({"exists":true,"tag":"Second"})"},
         {R"({"cmd":"find","path":"/Timer"})", R"({"exists":true,"components":["FrameTrigger"]})"},
         {R"({"cmd":"find","path":"/Nowhere"})", R"({"ok":true,"exists":false})"},
+        {R"({"cmd":"tree"})",
+         R"({"objects":[{"name":"Canvas","active":true,"tag":"Untagged","components":["Canvas"],"children":[
+              {"name":"Panel","active":false,"tag":"Popup","children":[{"name":"Close","children":[]}]},
+              {"name":"Row","tag":"Untagged"},
+              {"name":"Row","tag":"Second"},
+              {"name":"Button","components":["RectTransform","Image","Button","ClickCounter"]},
+              {"name":"Locked"},
+              {"name":"Label","components":["Text"]}]},
+            {"name":"Doomed","active":true,"tag":"Untagged","components":[],"children":[]},
+            {"name":"Timer","components":["FrameTrigger"],"children":[]}]})"},
+        {R"({"cmd":"tree","path":"/Canvas/Panel"})", R"({"objects":[{"name":"Panel","children":[{"name":"Close"}]}]})"},
+        {R"({"cmd":"find"})", R"({"ok":false})", "find: missing argument \"path\""},
+        {R"({"cmd":"tree","path":"/Nowhere"})", R"({"ok":false})", "no object at '/Nowhere'"},
+    });
+}
+
+// Stepping, waiting and the clock: frames 1-2 by `step`; the trigger's frame 3 is the one frame
+// `until` runs for the Panel; `until` on the counter reaches frame 6; four frames of a condition that
+// never holds end at 10, which at the fixed 1/60 s is 1/6 s; half a second of `run` is 30 more.
+TEST_F(AutomationSession, StepsAndWaitsRunTheFramesTheClockReports) {
+    expectReplies({
         {R"({"cmd":"step","frames":2})", R"({"ok":true,"frames":2,"frame":2,"timeScale":1})"},
         {R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"counted"})", R"({"ok":true,"value":2})"},
         // The trigger draws its number on frame 3: the queued value decides it.
@@ -112,6 +155,14 @@ TEST_F(AutomationTest, ASessionOfCommands) {
          R"({"ok":true,"frames":3,"frame":6})"},
         {R"({"cmd":"until","condition":{"active":"/Canvas/Nope"},"frames":4})", R"({"ok":false,"frames":4,"frame":10})",
          "within 4 frames"},
+        {R"({"cmd":"time"})", R"({"ok":true,"frame":10,"time":0.16666667,"realtime":0.16666667,"timeScale":1})"},
+        {R"({"cmd":"run","seconds":0.5})", R"({"ok":true,"frames":30,"frame":40})"},
+    });
+}
+
+// Fields and the store: no frame runs.
+TEST_F(AutomationSession, FieldsAndSettingsAreReadAndWritten) {
+    expectReplies({
         {R"({"cmd":"set","path":"/Timer","component":"FrameTrigger","field":"speed","value":2.5})", R"({"ok":true})"},
         {R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"speed"})", R"({"value":2.5})"},
         {R"({"cmd":"set","path":"/Timer","component":"FrameTrigger","field":"speed","value":"fast"})", R"({"ok":false})",
@@ -123,29 +174,28 @@ TEST_F(AutomationTest, ASessionOfCommands) {
         {R"({"cmd":"settings","key":"volume","value":1,"kind":"float"})", R"({"value":1.0,"kind":"float"})"},
         {R"({"cmd":"settings","key":"name'; DROP TABLE x;--","value":"O'Hare"})", R"({"value":"O'Hare","kind":"string"})"},
         {R"({"cmd":"settings","key":"coins","value":3000000000})", R"({"ok":false})", "\"value\" must be from"},
-        {R"({"cmd":"time"})", R"({"ok":true,"frame":10,"time":0.16666667,"realtime":0.16666667,"timeScale":1})"},
-        {R"({"cmd":"run","seconds":0.5})", R"({"ok":true,"frames":30,"frame":40})"},
-        {R"({"cmd":"load","name":"Second"})", R"({"ok":true,"name":"Second","index":1,"frame":41})"},
+    });
+}
+
+// A load is carried out at the end of the frame it steps: loading Second from frame 0 answers frame 1.
+TEST_F(AutomationSession, ScenesLoadByNameOrIndexFromTheBuildListOnly) {
+    expectReplies({
+        {R"({"cmd":"load","name":"Second"})", R"({"ok":true,"name":"Second","index":1,"frame":1})"},
         {R"({"cmd":"find","path":"/Marker"})", R"({"exists":true})"},
         {R"({"cmd":"until","scene":"Second"})", R"({"ok":true,"frames":0})"},
         {R"({"cmd":"load","name":"Broken"})", R"({"ok":false,"name":"Second"})", "noSuchField"},
         {R"({"cmd":"load","name":"../scenes/Menu"})", R"({"ok":false})", "not a scene of the build list"},
         {R"({"cmd":"load","index":0})", R"({"ok":true,"name":"Menu","index":0})"},
         {R"({"cmd":"load","index":3})", R"({"ok":false})", "\"index\""},
-        {R"({"cmd":"tree"})",
-         R"({"objects":[{"name":"Canvas","active":true,"tag":"Untagged","components":["Canvas"],"children":[
-              {"name":"Panel","active":false,"tag":"Popup","children":[{"name":"Close","children":[]}]},
-              {"name":"Row","tag":"Untagged"},
-              {"name":"Row","tag":"Second"},
-              {"name":"Button","components":["RectTransform","Image","Button","ClickCounter"]},
-              {"name":"Locked"},
-              {"name":"Label","components":["Text"]}]},
-            {"name":"Doomed","active":true,"tag":"Untagged","components":[],"children":[]},
-            {"name":"Timer","components":["FrameTrigger"],"children":[]}]})"},
-        {R"({"cmd":"tree","path":"/Canvas/Panel"})", R"({"objects":[{"name":"Panel","children":[{"name":"Close"}]}]})"},
-        // A tap is delivered at the next frame's pointer events; the reply comes after that frame.
+    });
+}
+
+// A tap is delivered at the next frame's pointer events; the reply comes after that frame, so a tap
+// at frame 0 answers frame 1, before the trigger has shown the Panel (its Close button stays hidden).
+TEST_F(AutomationSession, TapsReachButtonsAndTextsAreRead) {
+    expectReplies({
         {R"({"cmd":"text","path":"/Canvas/Label"})", R"({"ok":true,"text":"ready"})"},
-        {R"({"cmd":"tap","path":"/Canvas/Button"})", R"({"ok":true,"frames":1,"frame":44})"},
+        {R"({"cmd":"tap","path":"/Canvas/Button"})", R"({"ok":true,"frames":1,"frame":1})"},
         {R"({"cmd":"text","path":"/Canvas/Label"})", R"({"text":"clicked 1"})"},
         {R"({"cmd":"get","path":"/Canvas/Button","component":"ClickCounter","field":"clicks"})", R"({"value":1})"},
         {R"({"cmd":"until","text":"/Canvas/Label","equals":"clicked 1"})", R"({"ok":true,"frames":0})"},
@@ -155,11 +205,26 @@ TEST_F(AutomationTest, ASessionOfCommands) {
         {R"({"cmd":"text","path":"/Canvas/Row"})", R"({"ok":false})", "has no Text"},
         {R"({"cmd":"until","text":"/Canvas/Label","equals":"clicked 9","frames":2})", R"({"ok":false,"frames":2})",
          "within 2 frames"},
+    });
+}
+
+// Keys, the pointer and the truck's controls; a headless menu has no truck and draws nothing.
+TEST_F(AutomationSession, InputCommandsOnAHeadlessMenu) {
+    expectReplies({
         {R"({"cmd":"key","name":"space","action":"press"})", R"({"ok":true,"key":"space"})"},
         {R"({"cmd":"key","name":"hyperspace"})", R"({"ok":false})", "hyperspace"},
         {R"({"cmd":"pointer","x":10,"y":20,"action":"down"})", R"({"ok":true})"},
         {R"({"cmd":"pointer","x":10,"action":"down"})", R"({"ok":false})", "\"y\""},
-        // Malformed and unknown requests answer an error and the game goes on.
+        {R"({"cmd":"screenshot","file":"/tmp/never.png"})", R"({"ok":false})", "nothing is drawn headless"},
+        {R"({"cmd":"drive","throttle":1})", R"({"ok":false})", "no player vehicle"},
+        {R"({"cmd":"drive","steer":2})", R"({"ok":false})", "\"steer\" must be from -1 to 1"},
+    });
+}
+
+// Malformed and unknown requests answer an error and the game goes on: none of them runs a frame,
+// so the plain `step` after them (one frame by default) answers frame 1.
+TEST_F(AutomationSession, MalformedRequestsAnswerTheReasonAndTheGameGoesOn) {
+    expectReplies({
         {R"(not json)", R"({"ok":false})", "not JSON"},
         {R"({"cmd":"step",)", R"({"ok":false})", "not JSON"},
         {R"([1,2])", R"({"ok":false})", "JSON object"},
@@ -173,25 +238,8 @@ TEST_F(AutomationTest, ASessionOfCommands) {
         {R"({"cmd":"until","active":"/A","gone":"/B"})", R"({"ok":false})", "one condition"},
         {R"({"cmd":"until","active":7})", R"({"ok":false})", "string"},
         {R"({"cmd":"random","values":[1,"x"]})", R"({"ok":false})", "\"values\"[1]"},
-        {R"({"cmd":"find"})", R"({"ok":false})", "find: missing argument \"path\""},
-        {R"({"cmd":"tree","path":"/Nowhere"})", R"({"ok":false})", "no object at '/Nowhere'"},
-        {R"({"cmd":"screenshot","file":"/tmp/never.png"})", R"({"ok":false})", "nothing is drawn headless"},
-        {R"({"cmd":"drive","throttle":1})", R"({"ok":false})", "no player vehicle"},
-        {R"({"cmd":"drive","steer":2})", R"({"ok":false})", "\"steer\" must be from -1 to 1"},
-        {R"({"cmd":"step"})", R"({"ok":true,"frames":1,"frame":47})"},
-    };
-    for (const Exchange& e : session) {
-        SCOPED_TRACE(e.request);
-        const Json reply = send(e.request);
-        std::string where;
-        EXPECT_TRUE(containsAll(reply, Json::parse(e.expect), where)) << "differs at " << where << "\n  reply: " << reply;
-        if (e.errorHas) {
-            ASSERT_TRUE(reply.contains("error")) << reply;
-            EXPECT_NE(reply["error"].get<std::string>().find(e.errorHas), std::string::npos) << reply["error"];
-        } else {
-            EXPECT_FALSE(reply.contains("error")) << reply;
-        }
-    }
+        {R"({"cmd":"step"})", R"({"ok":true,"frames":1,"frame":1})"},
+    });
 }
 
 /// `inner` wrapped in `depth` arrays: [[[...]]].

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "app/automation_command.h"
@@ -66,17 +67,47 @@ std::optional<std::string> unknownArgument(const automation::Command& command, c
 }
 }  // namespace
 
+namespace automation {
+
+std::span<const CommandGroup> commandGroups() {
+    static const CommandGroup groups[] = {
+        {"clock", clockCommands()},
+        {"world", worldCommands()},
+        {"field", fieldCommands()},
+        {"ui", uiCommands()},
+        {"settings", settingsCommands()},
+        {"ads", adsCommands()},
+        {"render", renderCommands()},
+        {"vehicle", vehicleCommands()},
+        {"autopilot", autopilotCommands()},
+        {"hash", hashCommands()},
+        {"level", levelCommands()},
+    };
+    return groups;
+}
+
+std::vector<Command> commandTable(std::span<const CommandGroup> groups) {
+    std::vector<Command> table;
+    std::vector<const char*> groupOf;  // beside each entry of the table
+    for (const CommandGroup& g : groups)
+        for (const Command& c : g.commands) {
+            for (std::size_t i = 0; i < table.size(); ++i)
+                if (std::string_view(table[i].name) == c.name)
+                    throw std::logic_error("automation: the command '" + std::string(c.name) + "' is in the " +
+                                           groupOf[i] + " commands and again in the " + g.name +
+                                           " commands; each name must be given once");
+            table.push_back(c);
+            groupOf.push_back(g.name);
+        }
+    return table;
+}
+
+}  // namespace automation
+
 struct Automation::Impl {
-    Impl(engine::Engine& e, std::function<void()> frame) : ctx(e, std::move(frame)) {
-        for (auto group : {automation::clockCommands(), automation::worldCommands(), automation::fieldCommands(),
-                           automation::uiCommands(), automation::settingsCommands(), automation::adsCommands(),
-                           automation::renderCommands(), automation::vehicleCommands(),
-                           automation::autopilotCommands(), automation::hashCommands(),
-                           automation::levelCommands()})
-            for (const auto& c : group) {
-                commands.push_back(c);
-                available += (available.empty() ? "" : ", ") + std::string(c.name);
-            }
+    Impl(engine::Engine& e, std::function<void()> frame)
+        : ctx(e, std::move(frame)), commands(automation::commandTable(automation::commandGroups())) {
+        for (const auto& c : commands) available += (available.empty() ? "" : ", ") + std::string(c.name);
     }
     [[nodiscard]] const automation::Command* find(const std::string& name) const {
         for (const auto& c : commands)

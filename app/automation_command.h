@@ -1,12 +1,13 @@
 #pragma once
 // Inside the automation protocol: a request with checked argument access, and the command table.
-// Only app/automation*.cpp include this (it brings in the JSON library).
+// Only app/automation*.cpp and their tests include this (it brings in the JSON library).
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -100,6 +101,18 @@ std::span<const Command> vehicleCommands();   // drive
 std::span<const Command> autopilotCommands(); // autopilot, play
 std::span<const Command> hashCommands();      // hash
 std::span<const Command> levelCommands();     // levelInfo
+
+/// A group of commands under the name messages give it ("clock" for clockCommands()).
+struct CommandGroup {
+    const char* name;
+    std::span<const Command> commands;
+};
+/// Every group this build answers, in the order the table lists them.
+[[nodiscard]] std::span<const CommandGroup> commandGroups();
+/// The commands of `groups`, in order. A name given twice would leave one of the two unreachable:
+/// that is a programming error, thrown (std::logic_error) as one line naming the command and both
+/// groups, so the program stops when it builds its table rather than answer with the wrong command.
+[[nodiscard]] std::vector<Command> commandTable(std::span<const CommandGroup> groups);
 
 /// True when the condition of an `until` request holds now. Throws for a malformed condition.
 [[nodiscard]] bool conditionHolds(Context& ctx, const Request& r, const Json& condition);

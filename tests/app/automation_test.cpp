@@ -8,7 +8,10 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <set>
+#include <stdexcept>
 
+#include "app/automation_command.h"
 #include "app/program.h"
 #include "engine/core/engine.h"
 #include "engine/store/settings.h"
@@ -358,6 +361,63 @@ TEST_F(AutomationTest, TheSameSeedAndCommandsGiveTheSameDraw) {
     SetUp();
     send(R"({"cmd":"step","frames":3})");
     EXPECT_EQ(send(R"({"cmd":"get","path":"/Timer","component":"FrameTrigger","field":"drawn"})")["value"], drawn);
+}
+
+// The table the program answers from: every group's commands, each name once, in the list that
+// error replies give.
+TEST_F(AutomationTest, TheCommandTableGivesEveryNameOnce) {
+    namespace automation = app::automation;
+    std::size_t listed = 0;
+    for (const automation::CommandGroup& g : automation::commandGroups()) {
+        EXPECT_FALSE(g.commands.empty()) << g.name;
+        listed += g.commands.size();
+    }
+    const std::vector<automation::Command> table = automation::commandTable(automation::commandGroups());
+    EXPECT_EQ(table.size(), listed);
+    std::set<std::string> names;
+    std::string joined;
+    for (const automation::Command& c : table) {
+        EXPECT_TRUE(names.insert(c.name).second) << c.name << " is given twice";
+        joined += (joined.empty() ? "" : ", ") + std::string(c.name);
+    }
+    EXPECT_EQ(automation_->commandList(), joined);
+    for (const char* documented : {"step", "until", "tap", "settings", "events", "screenshot", "quit"})
+        EXPECT_EQ(names.count(documented), 1u) << documented;
+}
+
+void answersNothing(app::automation::Context&, const app::automation::Request&, app::automation::Json&) {}
+
+// A name given twice would leave one command unreachable: building the table stops with one line
+// naming the command and both groups.
+TEST(CommandTable, ANameGivenTwiceStopsTheTableNamingItAndBothGroups) {
+    namespace automation = app::automation;
+    const automation::Command clock[] = {{"step", answersNothing}, {"time", answersNothing}};
+    const automation::Command world[] = {{"tree", answersNothing}, {"step", answersNothing}};
+    const automation::Command ui[] = {{"tap", answersNothing}, {"tap", answersNothing}};
+    struct Case {
+        std::vector<automation::CommandGroup> groups;
+        const char* message;  // null: the table is built
+    };
+    const std::vector<Case> cases = {
+        {{{"clock", clock}, {"world", world}},
+         "automation: the command 'step' is in the clock commands and again in the world commands; each name must "
+         "be given once"},
+        {{{"clock", clock}, {"ui", ui}},
+         "automation: the command 'tap' is in the ui commands and again in the ui commands; each name must be given "
+         "once"},
+        {{{"clock", clock}, {"ui", std::span(ui, 1)}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groups.back().name);
+        try {
+            const auto table = automation::commandTable(c.groups);
+            EXPECT_EQ(c.message, nullptr) << "built a table of " << table.size();
+            EXPECT_EQ(table.size(), 3u);
+        } catch (const std::logic_error& e) {
+            ASSERT_NE(c.message, nullptr) << e.what();
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
 }
 
 struct StartCase {

@@ -12,7 +12,8 @@ Engine* g_current = nullptr;
 
 Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
     if (g_current) {
-        logError("engine: a second engine was created while one is running");
+        // Straight to stderr: the running engine's log may be kept quiet, and nothing reads it after this.
+        Log::toStderr(LogLevel::Error, "engine: a second engine was created while one is running");
         std::abort();
     }
     g_current = this;

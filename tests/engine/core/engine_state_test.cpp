@@ -98,4 +98,16 @@ TEST(Engines, ASecondEngineLogHoldsNoneOfTheFirstsLines) {
     EXPECT_EQ(&engine::log(), &second.log());
 }
 
+// Making a second engine while one runs is a programming error: it stops the program and says so
+// on stderr, even when the running engine's log is kept quiet.
+TEST(EnginesDeathTest, ASecondEngineWhileOneRunsStopsWithALine) {
+    EXPECT_DEATH(
+        {
+            Engine first;
+            first.log().setEcho(false);
+            Engine second;
+        },
+        "error: engine: a second engine was created while one is running");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/device.h"
+#include "engine/audio/mixer.h"
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
 #include "engine/core/engine.h"
@@ -87,27 +88,23 @@ bool configureAds(sdk::AdNetworks& ads, const std::filesystem::path& content, co
 std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError& error) {
     std::unique_ptr<Program> p(new Program());
 
-    if (!config.dataFolder.empty()) {
-        engine::os::setDataFolderOverride(config.dataFolder);
-        p->ownsDataOverride_ = true;
-    }
+    // The store opens before the engine exists: the folders are the program's host's.
+    engine::Host& host = p->host_;
+    if (!config.dataFolder.empty()) engine::os::setDataFolderOverride(host, config.dataFolder);
     std::string why;
-    p->settings_ = engine::Settings::open(engine::os::userDataFolder(), &why);
+    p->settings_ = engine::Settings::open(engine::os::userDataFolder(host), &why);
     if (!p->settings_) {
-        error.message = "cannot open the settings store in " + engine::os::userDataFolder().string() + ": " + why;
+        error.message = "cannot open the settings store in " + engine::os::userDataFolder(host).string() + ": " + why;
         return nullptr;
     }
-    engine::setCurrentSettings(p->settings_.get());
+    engine::setSettings(host, p->settings_.get());
 
-    if (config.contentFolder.empty()) {
-        p->contentFolder_ = defaultContentFolder();
-    } else {
-        p->contentFolder_ = config.contentFolder;
-    }
+    engine::os::setContentFolder(host, TOVREN_CONTENT_DIR);
+    p->contentFolder_ = config.contentFolder.empty() ? engine::os::contentFolder(host) : config.contentFolder;
 
     engine::EngineConfig ec;
     ec.seed = config.seed;
-    p->engine_ = std::make_unique<engine::Engine>(ec);
+    p->engine_ = std::make_unique<engine::Engine>(ec, &host);
     registerAllComponents(*p->engine_);
     p->modules_ = std::make_unique<Modules>(*p->engine_);
     if (!configureAds(p->modules_->ads, p->contentFolder_, config.ads, error)) return nullptr;
@@ -139,19 +136,21 @@ std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError&
 }
 
 std::filesystem::path Program::defaultContentFolder() {
-    engine::os::setContentFolder(TOVREN_CONTENT_DIR);
-    return engine::os::contentFolder();
+    // Asked before any program runs (a replay checks its content first): a host of its own answers.
+    engine::Host host;
+    engine::os::setContentFolder(host, TOVREN_CONTENT_DIR);
+    return engine::os::contentFolder(host);
 }
 
 Program::~Program() {
     // The scene goes first, while the modules and the store are still there: its destroy hooks may
-    // still remove physics bodies or write settings.
+    // still remove physics bodies or write settings. The audio device closes with the modules; the
+    // host goes last of all.
     if (engine_) engine_->world().destroyAll();
     modules_.reset();
     engine_.reset();
-    if (engine::trySettings() == settings_.get()) engine::setCurrentSettings(nullptr);
+    engine::setSettings(host_, nullptr);
     settings_.reset();
-    if (ownsDataOverride_) engine::os::setDataFolderOverride({});
 }
 
 bool Program::openDisplay(const ProgramConfig& config, StartError& error) {
@@ -175,7 +174,7 @@ bool Program::openDisplay(const ProgramConfig& config, StartError& error) {
         engine::os::setPlatform(engine::os::Platform::DesktopPlayer);
         modules_->ads.setWindowed(true);
         // Without a sound device the audio falls back to a silent driver by itself.
-        modules_->audio = engine::audio::AudioDevice::open(&why);
+        modules_->audio = engine::audio::AudioDevice::open(engine::audio::mixer(host_), &why);
         if (!modules_->audio) engine::logInfo(why);
     }
     return true;

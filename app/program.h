@@ -1,12 +1,15 @@
 #pragma once
-// Program: the running game as the executable (or an in-process test) starts it — the settings
-// store, the content, every component type registered, the engine with its modules in frame order,
-// and the first scene loaded. One at a time per process (the engine is a singleton).
+// Program: the running game as the executable (or an in-process test) starts it — its host (the
+// settings store in use, the data folders, the os state, the mixer), the settings store, the
+// content, every component type registered, the engine with its modules in frame order, and the
+// first scene loaded. One at a time per process (one engine runs at a time).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/core/host.h"
 
 namespace engine {
 class Engine;
@@ -69,6 +72,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     [[nodiscard]] engine::Engine& engine() { return *engine_; }
+    /// The program's host, which its engine runs on.
+    [[nodiscard]] engine::Host& host() { return host_; }
     [[nodiscard]] engine::Settings& settings() { return *settings_; }
     /// Where the game finds its content when the config names none: $TOVREN_CONTENT, else the
     /// folder built in.
@@ -96,8 +101,8 @@ private:
     void runFrame(double realDelta);
     struct Modules;
 
+    engine::Host host_;  // first: it outlives the engine and the audio device that plays its mixer
     std::filesystem::path contentFolder_;
-    bool ownsDataOverride_ = false;
     std::unique_ptr<engine::Settings> settings_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Modules> modules_;

@@ -60,7 +60,6 @@ int main() {
             std::fprintf(stderr, "ads_frame: cannot open a settings store in %s: %s\n", folder.c_str(), error.c_str());
             return 1;
         }
-        engine::setCurrentSettings(store.get());
 
         sdk::NetworkConfig config;
         config.seed = 3;
@@ -71,6 +70,7 @@ int main() {
         {
             engine::Engine engine;
             engine.log().setEcho(false);
+            engine::setSettings(engine.host(), store.get());
             engine.addModule(&networks);
             engine.random().queue(0);  // the first banner request gets a banner
             engine::SceneObject* o = engine.world().createObject("Ads");
@@ -101,7 +101,6 @@ int main() {
             if (!settled) status = 2;
             engine.removeModule(&networks);
         }
-        engine::setCurrentSettings(nullptr);
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -1,6 +1,9 @@
 #pragma once
-// Sound for the game: a small mixer of sounds made by code, the listener volume and pause. Calls
-// are cheap and thread-safe; with no device open they still update the mixer (tests render it).
+// Sound for the game: a small mixer of sounds made by code, the listener volume and pause. The
+// mixer is the current engine's host's (engine/audio/mixer.h); with no engine running the calls do
+// nothing and the queries answer a new mixer's values (volume 1, not paused). Calls are cheap; make
+// them from the main thread (they find the current engine), while the mixer locks itself against
+// the device's thread. With no device open they still update the mixer (tests render it).
 //
 //   engine::audio::play(engine::audio::Sound::Coin);
 //   engine::audio::setEngineHum(true, throttle);   // every frame while driving

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
+#include "engine/core/host.h"
+
 namespace engine::audio {
 
 namespace {
@@ -10,12 +13,15 @@ constexpr float kPi2 = 6.2831853f;
 constexpr float kDt = 1.f / static_cast<float>(Mixer::kSampleRate);
 
 float seconds(std::uint32_t samples) { return static_cast<float>(samples) * kDt; }
+
+/// The current engine's host's mixer, or null when no engine runs.
+Mixer* currentMixer() {
+    Engine* e = Engine::tryCurrent();
+    return e ? &mixer(e->host()) : nullptr;
+}
 }  // namespace
 
-Mixer& mixer() {
-    static Mixer m;
-    return m;
-}
+Mixer& mixer(Host& host) { return host.state<Mixer>(); }
 
 void Mixer::play(Sound sound, float gain) {
     std::lock_guard lock(mutex_);
@@ -67,15 +73,6 @@ std::uint64_t Mixer::rendered() const {
 int Mixer::activeVoices() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.on; }));
-}
-
-void Mixer::reset() {
-    std::lock_guard lock(mutex_);
-    voices_ = {};
-    volume_ = 1.f;
-    paused_ = focusPaused_ = humOn_ = false;
-    humTarget_ = humThrottle_ = humLevel_ = humPhase_ = 0.f;
-    rendered_ = 0;
 }
 
 float Mixer::voiceSample(Voice& v) {
@@ -137,13 +134,32 @@ void Mixer::render(float* out, int frames) {
     }
 }
 
-void play(Sound sound, float gain) { mixer().play(sound, gain); }
-void setEngineHum(bool running, float throttle) { mixer().setEngineHum(running, throttle); }
-void setListenerVolume(float volume) { mixer().setListenerVolume(volume); }
-float listenerVolume() { return mixer().listenerVolume(); }
-void setPaused(bool p) { mixer().setPaused(p); }
-bool paused() { return mixer().paused(); }
-void setFocusPaused(bool p) { mixer().setFocusPaused(p); }
-bool focusPaused() { return mixer().focusPaused(); }
+void play(Sound sound, float gain) {
+    if (Mixer* m = currentMixer()) m->play(sound, gain);
+}
+void setEngineHum(bool running, float throttle) {
+    if (Mixer* m = currentMixer()) m->setEngineHum(running, throttle);
+}
+void setListenerVolume(float volume) {
+    if (Mixer* m = currentMixer()) m->setListenerVolume(volume);
+}
+float listenerVolume() {
+    const Mixer* m = currentMixer();
+    return m ? m->listenerVolume() : 1.f;
+}
+void setPaused(bool p) {
+    if (Mixer* m = currentMixer()) m->setPaused(p);
+}
+bool paused() {
+    const Mixer* m = currentMixer();
+    return m && m->paused();
+}
+void setFocusPaused(bool p) {
+    if (Mixer* m = currentMixer()) m->setFocusPaused(p);
+}
+bool focusPaused() {
+    const Mixer* m = currentMixer();
+    return m && m->focusPaused();
+}
 
 }  // namespace engine::audio

@@ -1,11 +1,17 @@
 #pragma once
-// Mixer: the voices of the sounds made by code, mixed to mono float samples. The device callback
-// pulls from it on the audio thread; game calls lock it briefly. No allocation while mixing.
+// Mixer: the voices of the sounds made by code, mixed to mono float samples. Each host keeps one
+// (a new host's is silent, at full volume, not paused); the functions of audio.h reach the current
+// engine's host's. The device plays the mixer it was opened with, pulling from it on the audio
+// thread; game calls lock it briefly. No allocation while mixing.
 #include <array>
 #include <cstdint>
 #include <mutex>
 
 #include "engine/audio/audio.h"
+
+namespace engine {
+class Host;
+}
 
 namespace engine::audio {
 
@@ -29,8 +35,6 @@ public:
     [[nodiscard]] std::uint64_t rendered() const;
     /// One-shot voices sounding now.
     [[nodiscard]] int activeVoices() const;
-    /// Silences everything and forgets the settings (tests start from here).
-    void reset();
 
 private:
     struct Voice {
@@ -52,7 +56,8 @@ private:
     std::uint64_t rendered_ = 0;
 };
 
-/// The process mixer, behind the functions of audio.h.
-Mixer& mixer();
+/// The host's mixer, made on first use; the current engine's host's is behind the functions of
+/// audio.h. Ask for it on the main thread (it may be made then); a device may then play it.
+Mixer& mixer(Host& host);
 
 }  // namespace engine::audio

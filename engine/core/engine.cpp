@@ -10,7 +10,9 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
+Engine::Engine(EngineConfig config, Host* host)
+    : ownHost_(host ? nullptr : std::make_unique<Host>()), host_(host ? host : ownHost_.get()), config_(config),
+      random_(config.seed) {
     if (g_current) {
         // Straight to stderr: the running engine's log may be kept quiet, and nothing reads it after this.
         Log::toStderr(LogLevel::Error, "engine: a second engine was created while one is running");

@@ -9,19 +9,23 @@
 // the clocks (routines read their frame and game time from it), its log (engine::log(); with no
 // engine, lines go to stderr only), the modules (each registered through a handle that removes
 // itself; a module keeps its own state: the renderer is found as module<Renderer>(), the physics
-// world numbers its own bodies), and in its state slots what its modules keep per run (the os
-// module's platform, screen size and URL opener; the vehicle package's player, scheme and settings;
-// the content module's component registry, the type-name table the registry fills, and the template
-// library: the installed content folder, the templates parsed from it and the templates being placed).
-// Nothing of it outlives the engine, so engines made one after another start alike: each registers
-// its component types after it is made. Still kept by the process: the handle table behind Ref (on
-// purpose), the current engine itself, the settings store in use, the data folders and the mixer.
+// world numbers its own bodies), and in its state slots what its modules keep per run (the vehicle
+// package's player, scheme and settings; the content module's component registry, the type-name
+// table the registry fills, and the template library: the installed content folder, the templates
+// parsed from it and the templates being placed). Nothing of it outlives the engine, so engines made
+// one after another start alike: each registers its component types after it is made. The Host
+// (engine/core/host.h) holds what belongs to the machine and the program: the settings store in
+// use, the data folders and content folder, the os module's platform, screen size and URL opener,
+// and the audio mixer; the program owns it and it outlives the engine, and an engine given no host
+// owns a fresh one. Still kept by the process: the handle table behind Ref (on purpose) and the
+// current engine itself.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/core/clock.h"
 #include "engine/core/events.h"
+#include "engine/core/host.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -69,7 +73,9 @@ struct EngineConfig {
 
 class Engine {
 public:
-    explicit Engine(EngineConfig config = {});
+    /// Runs on `host` (not owned; it must outlive the engine), or on a default host of its own
+    /// when given none.
+    explicit Engine(EngineConfig config = {}, Host* host = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -88,6 +94,8 @@ public:
     /// This engine's log: the lines said while it runs, and only those.
     [[nodiscard]] Log& log() { return log_; }
     [[nodiscard]] const EngineConfig& config() const { return config_; }
+    /// The host this engine runs on: the program's, or the engine's own.
+    [[nodiscard]] Host& host() { return *host_; }
 
     /// Adds a module; modules run in the order they were added. The engine does not own them; a
     /// module destroyed first takes itself out.
@@ -128,6 +136,8 @@ public:
 
 private:
     Log log_;           // first: outlives everything else the engine holds
+    std::unique_ptr<Host> ownHost_;  // next: when the engine owns its host, it goes last but the log
+    Host* host_;
     StateSlots state_;  // destroyed after the world's components are gone
     EngineConfig config_;
     Clock clock_;

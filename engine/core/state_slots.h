@@ -1,8 +1,9 @@
 #pragma once
-// StateSlots: the state an owner (the World, the Engine) holds for modules whose types it does not
-// know: the World's canvas and renderer lists, the Engine's settings store in use, the vehicle
-// package's player. One value of each type, made on first use and destroyed with the owner (in the
-// reverse order of making), so a second engine starts from nothing and no one resets anything.
+// StateSlots: the state an owner (the World, the Engine, the Host) holds for modules whose types it
+// does not know: the World's canvas and renderer lists, the Engine's vehicle package player, the
+// Host's settings store in use and mixer. One value of each type, made on first use and destroyed
+// with the owner (in the reverse order of making), so a second owner starts from nothing and no one
+// resets anything.
 // Lookup is an index into a small vector: cheap enough for every frame.
 #include <cstddef>
 #include <memory>

@@ -6,14 +6,39 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/core/engine.h"
+#include "engine/core/host.h"
 #include "engine/core/log.h"
 
 namespace engine::os {
 
 namespace {
 
-std::filesystem::path g_dataOverride;
-std::filesystem::path g_content;
+/// What a host keeps of the folders: the --data-dir override and the build's content folder.
+struct Folders {
+    std::filesystem::path dataOverride;
+    std::filesystem::path content;
+};
+
+/// The host's folders if it set any, else null (then only the environment answers).
+const Folders* foldersOf(const Host& host) { return host.findState<Folders>(); }
+
+const Folders* currentFolders() {
+    Engine* e = Engine::tryCurrent();
+    return e ? foldersOf(e->host()) : nullptr;
+}
+
+/// The current engine's host's folders, for a change; null, with an error line naming `what`,
+/// when no engine runs.
+Folders* currentFoldersFor(const char* what) {
+    Engine* e = Engine::tryCurrent();
+    if (!e) {
+        logError(std::string("os: ") + what + " is kept by the engine's host and no engine is running; " +
+                 "make the engine first or set it on the host");
+        return nullptr;
+    }
+    return &e->host().state<Folders>();
+}
 
 std::filesystem::path env(const char* name) {
     const char* v = std::getenv(name);
@@ -34,12 +59,8 @@ std::filesystem::path ensured(std::filesystem::path p) {
     return p;
 }
 
-}  // namespace
-
-void setDataFolderOverride(std::filesystem::path p) { g_dataOverride = std::move(p); }
-
-std::filesystem::path userDataFolder() {
-    if (!g_dataOverride.empty()) return ensured(g_dataOverride);
+std::filesystem::path userDataFolderOf(const Folders* f) {
+    if (f && !f->dataOverride.empty()) return ensured(f->dataOverride);
     // A relative XDG_DATA_HOME is invalid by the base-directory rules and is ignored.
     if (std::filesystem::path xdg = env("XDG_DATA_HOME"); xdg.is_absolute()) return ensured(xdg / "tovren");
     std::filesystem::path home = homeFolder();
@@ -50,16 +71,34 @@ std::filesystem::path userDataFolder() {
     return ensured(home / ".local" / "share" / "tovren");
 }
 
+std::filesystem::path contentFolderOf(const Folders* f) {
+    if (std::filesystem::path fromEnv = env("TOVREN_CONTENT"); !fromEnv.empty()) return fromEnv;
+    if (f && !f->content.empty()) return f->content;
+    return "data";
+}
+
+}  // namespace
+
+void setDataFolderOverride(std::filesystem::path p) {
+    if (p.empty() && !Engine::tryCurrent()) return;  // nothing to clear
+    if (Folders* f = currentFoldersFor("the data folder")) f->dataOverride = std::move(p);
+}
+void setDataFolderOverride(Host& host, std::filesystem::path p) { host.state<Folders>().dataOverride = std::move(p); }
+
+std::filesystem::path userDataFolder() { return userDataFolderOf(currentFolders()); }
+std::filesystem::path userDataFolder(const Host& host) { return userDataFolderOf(foldersOf(host)); }
+
 std::filesystem::path persistentDataPath() { return userDataFolder(); }
 
 std::filesystem::path applicationDataPath() { return ensured(userDataFolder() / "app"); }
 
-void setContentFolder(std::filesystem::path p) { g_content = std::move(p); }
-
-std::filesystem::path contentFolder() {
-    if (std::filesystem::path fromEnv = env("TOVREN_CONTENT"); !fromEnv.empty()) return fromEnv;
-    if (!g_content.empty()) return g_content;
-    return "data";
+void setContentFolder(std::filesystem::path p) {
+    if (p.empty() && !Engine::tryCurrent()) return;  // nothing to clear
+    if (Folders* f = currentFoldersFor("the content folder")) f->content = std::move(p);
 }
+void setContentFolder(Host& host, std::filesystem::path p) { host.state<Folders>().content = std::move(p); }
+
+std::filesystem::path contentFolder() { return contentFolderOf(currentFolders()); }
+std::filesystem::path contentFolder(const Host& host) { return contentFolderOf(foldersOf(host)); }
 
 }  // namespace engine::os

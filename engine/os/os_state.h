@@ -1,7 +1,8 @@
 #pragma once
-// Internal: what the os module keeps for one engine's run, held by that engine (Engine::state): the
-// kind of player, the screen size and the URL opener with what it was asked to open. A new engine
-// starts headless at 1280x720 with the default opener and nothing recorded.
+// Internal: what the os module keeps of the machine, held by the host (Host::state; the current
+// engine's host when reached through the functions): the kind of player, the screen size and the
+// URL opener with what it was asked to open and the openers still running. A new host starts
+// headless at 1280x720 with the default opener and nothing recorded.
 #include <sys/types.h>
 
 #include <string>
@@ -21,9 +22,9 @@ struct OsState {
     std::vector<pid_t> running;
 };
 
-/// The current engine's; null when no engine runs (queries then answer the defaults).
+/// The current engine's host's; null when no engine runs (queries then answer the defaults).
 [[nodiscard]] OsState* osState();
-/// The current engine's, for a change; null, with an error line naming `what`, when no engine runs.
+/// The current engine's host's, for a change; null, with an error line naming `what`, when no engine runs.
 [[nodiscard]] OsState* osStateFor(const char* what);
 
 }  // namespace engine::os::detail

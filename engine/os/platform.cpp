@@ -1,6 +1,7 @@
 #include "engine/os/platform.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/host.h"
 #include "engine/core/log.h"
 #include "engine/os/os_state.h"
 
@@ -9,12 +10,12 @@ namespace engine::os {
 namespace detail {
 OsState* osState() {
     Engine* e = Engine::tryCurrent();
-    return e ? &e->state<OsState>() : nullptr;
+    return e ? &e->host().state<OsState>() : nullptr;
 }
 
 OsState* osStateFor(const char* what) {
     OsState* s = osState();
-    if (!s) logError(std::string("os: ") + what + " is kept by the engine and none is running; make the engine first");
+    if (!s) logError(std::string("os: ") + what + " is kept by the engine's host and no engine is running; make the engine first");
     return s;
 }
 }  // namespace detail

@@ -1,7 +1,8 @@
 #pragma once
 // What the game runs on: the kind of player and the screen size. Set by the runner (the window or
-// the headless loop) and kept by the current engine, so each engine starts headless at 1280x720;
-// with no engine the queries answer those defaults. Queries are plain reads, cheap for every frame.
+// the headless loop) and kept by the current engine's host, so each new host (and so each engine
+// that makes its own) starts headless at 1280x720; with no engine the queries answer those
+// defaults. Queries are plain reads, cheap for every frame.
 namespace engine::os {
 
 enum class Platform { DesktopPlayer, Headless };

@@ -2,7 +2,7 @@
 // Opening a web page in the user's browser. The URL goes to the opener program (xdg-open) as one
 // argument, exactly as given: no shell is involved, so nothing in a URL can run a command. Headless,
 // or with recording on, URLs are only recorded (for tests and automation). The opener, the recording
-// switch and the record are kept by the current engine. Costs a process spawn:
+// switch and the record are kept by the current engine's host. Costs a process spawn:
 // call it on a player's action, not per frame.
 #include <cstddef>
 #include <string>

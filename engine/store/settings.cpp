@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/core/engine.h"
+#include "engine/core/host.h"
 #include "engine/core/log.h"
 #include "engine/store/store_file.h"
 
@@ -15,7 +17,15 @@ namespace engine {
 
 namespace {
 
-Settings* g_current = nullptr;
+/// The store a host's game uses (not owned), kept in the host's state slots.
+struct StoreInUse {
+    Settings* store = nullptr;
+};
+
+Settings* currentStore() {
+    Engine* e = Engine::tryCurrent();
+    return e ? trySettings(e->host()) : nullptr;
+}
 
 const char* kindName(Settings::Kind k) {
     switch (k) {
@@ -255,17 +265,32 @@ bool Settings::setString(std::string_view key, std::string_view value) {
     return write(key, std::move(v));
 }
 
-Settings& settings() {
-    if (!g_current) {
-        logError("store: no settings store is set; the program opens one and passes it to "
-                 "engine::setCurrentSettings at start-up");
-        std::abort();
-    }
-    return *g_current;
+Settings* trySettings(const Host& host) {
+    const StoreInUse* in = host.findState<StoreInUse>();
+    return in ? in->store : nullptr;
 }
 
-Settings* trySettings() { return g_current; }
+void setSettings(Host& host, Settings* s) { host.state<StoreInUse>().store = s; }
 
-void setCurrentSettings(Settings* s) { g_current = s; }
+Settings& settings() {
+    Settings* s = currentStore();
+    if (!s) {
+        logError("store: no settings store is set; the program opens one and sets it on its host "
+                 "(engine::setSettings) at start-up");
+        std::abort();
+    }
+    return *s;
+}
+
+Settings* trySettings() { return currentStore(); }
+
+void setCurrentSettings(Settings* s) {
+    if (Engine* e = Engine::tryCurrent()) {
+        setSettings(e->host(), s);
+    } else if (s) {
+        logError("store: the settings store in use is kept by the engine's host and no engine is running; "
+                 "make the engine first or set it on the host (engine::setSettings)");
+    }
+}
 
 }  // namespace engine

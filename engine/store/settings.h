@@ -102,12 +102,22 @@ private:
     std::function<void(const std::string&)> failureListener_;
 };
 
-/// The store the game uses; set by the program at start-up (tests set their own).
-/// Aborts with a log line saying so when none is set.
+class Host;
+
+// The store in use is kept by the host (engine/core/host.h): the program sets its own on its host
+// at start-up, before the engine exists; a test sets one on its engine's host. A new host has none.
+
+/// The store the game uses: the current engine's host's. Aborts with a log line saying so when none
+/// is set (or no engine runs).
 Settings& settings();
-/// The current store, or null.
+/// The current engine's host's store, or null (also when no engine runs).
 Settings* trySettings();
-/// Makes `s` the current store (not owned; null clears it).
+/// Makes `s` the store of the current engine's host (not owned; null clears it). With no engine
+/// running it logs an error line and sets nothing.
 void setCurrentSettings(Settings* s);
+/// The store `host` uses, or null.
+Settings* trySettings(const Host& host);
+/// Makes `s` the store `host` uses (not owned, and it must outlive its use; null clears it).
+void setSettings(Host& host, Settings* s);
 
 }  // namespace engine

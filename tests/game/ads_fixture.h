@@ -36,14 +36,13 @@ protected:
         std::string error;
         store = engine::Settings::open(dir.path(), &error);
         ASSERT_TRUE(store) << error;
-        engine::setCurrentSettings(store.get());
+        engine::setSettings(engine.host(), store.get());
         freshCase();
     }
     void TearDown() override {
         engine.world().destroyAll();
         engine.removeModule(nets.get());
         nets.reset();
-        engine::setCurrentSettings(nullptr);
     }
 
     /// A fresh start for one case of a table: no service, new networks with `config`, the process

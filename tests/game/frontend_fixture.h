@@ -57,17 +57,16 @@ protected:
         engine::log().setEcho(false);
         gametest::registerAllTypes(engine);
 
-        engine::os::setDataFolderOverride(dir.path());
+        engine::os::setDataFolderOverride(engine.host(), dir.path());
         std::string error;
         store = engine::Settings::open(dir.path(), &error);
         ASSERT_TRUE(store) << error;
-        engine::setCurrentSettings(store.get());
+        engine::setSettings(engine.host(), store.get());
         engine.addModule(&nets);
         engine.addModule(&physics);
         engine.addModule(&ui);
         ASSERT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;
         engine::os::setUrlRecording(true);
-        engine::os::clearOpenedUrls();
         game::CorvaneAds::resetProcessState();
         game::BubbleInfoUGUI::bInit = false;
     }
@@ -77,8 +76,6 @@ protected:
         engine.removeModule(&ui);
         engine.removeModule(&physics);
         engine.removeModule(&nets);
-        engine::setCurrentSettings(nullptr);
-        engine::os::setDataFolderOverride({});
     }
 
     /// Builds the shipped menu scene, lets `before` change it, then runs its first frame.

@@ -27,24 +27,20 @@ class LegacyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gametest::registerAllTypes(engine);
-        engine::os::setDataFolderOverride(dir.path() / "user");
+        engine::os::setDataFolderOverride(engine.host(), dir.path() / "user");
         std::string error;
         store = engine::Settings::open(dir.path() / "user", &error);
         ASSERT_TRUE(store) << error;
-        engine::setCurrentSettings(store.get());
+        engine::setSettings(engine.host(), store.get());
         engine.addModule(&physics);
         engine.addModule(&ui);
         engine::render::installPicking(ui);
         ASSERT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;
-        engine::audio::setListenerVolume(1.f);
     }
     void TearDown() override {
         engine.world().destroyAll();
         engine.removeModule(&ui);
         engine.removeModule(&physics);
-        engine::setCurrentSettings(nullptr);
-        engine::os::setDataFolderOverride({});
-        engine::audio::setListenerVolume(1.f);
     }
 
     void frames(int n) {

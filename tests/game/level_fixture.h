@@ -59,7 +59,7 @@ protected:
         std::string error;
         store = engine::Settings::open(dir.path(), &error);
         ASSERT_TRUE(store) << error;
-        engine::setCurrentSettings(store.get());
+        engine::setSettings(engine.host(), store.get());
         engine.addModule(&nets);
         engine.addModule(&physics);
         engine.addModule(&ui);
@@ -71,7 +71,6 @@ protected:
         engine.removeModule(&ui);
         engine.removeModule(&physics);
         engine.removeModule(&nets);
-        engine::setCurrentSettings(nullptr);
         resetProcess();
     }
     static void resetProcess() {
@@ -85,7 +84,6 @@ protected:
         vehicle::settings() = {};
         vehicle::setController(vehicle::ControllerType::Keyboard);
         vehicle::setPlayerVehicle(nullptr);
-        engine::audio::setListenerVolume(1.f);
         engine::setTimeScale(1.f);
     }
 

@@ -33,23 +33,20 @@ protected:
     ServicesTest() : nets(waitingNetworks()) {}
 
     void SetUp() override {
-        engine::os::setDataFolderOverride(dir.path() / "user");
+        engine::os::setDataFolderOverride(engine.host(), dir.path() / "user");
         std::string error;
         store = engine::Settings::open(dir.path() / "user", &error);
         ASSERT_TRUE(store) << error;
-        engine::setCurrentSettings(store.get());
+        engine::setSettings(engine.host(), store.get());
         engine.addModule(&ui);
         engine.addModule(&nets);
         engine::os::setUrlRecording(true);
-        engine::os::clearOpenedUrls();
         game::CorvaneAds::resetProcessState();
     }
     void TearDown() override {
         engine.world().destroyAll();
         engine.removeModule(&nets);
         engine.removeModule(&ui);
-        engine::setCurrentSettings(nullptr);
-        engine::os::setDataFolderOverride({});
     }
 
     void frames(int n) {

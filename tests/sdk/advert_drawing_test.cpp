@@ -2,7 +2,6 @@
 // close button, and the consent dialog of a window, and what pressing their buttons does.
 #include <fstream>
 
-#include "engine/os/platform.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
 #include "sdk/primary_ads.h"
@@ -19,7 +18,6 @@ protected:
     AdvertDrawing() {
         // The networks before the UI system, as the program adds them.
         engine.addModule(&ui);
-        engine::os::setScreenSize(1280, 720);
     }
     ~AdvertDrawing() override { engine.removeModule(&ui); }
 

@@ -17,13 +17,10 @@ namespace sdktest {
 class SdkTest : public ::testing::Test {
 protected:
     SdkTest() {
-        engine::os::setDataFolderOverride(dataDir.path());
+        engine::os::setDataFolderOverride(engine.host(), dataDir.path());
         engine.addModule(&nets);
     }
-    ~SdkTest() override {
-        engine.removeModule(&nets);
-        engine::os::setDataFolderOverride({});
-    }
+    ~SdkTest() override { engine.removeModule(&nets); }
     /// Runs frames until `pred` holds (checked after each frame); false after `limit` frames.
     bool runUntil(const std::function<bool()>& pred, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {

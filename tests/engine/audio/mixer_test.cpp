@@ -1,11 +1,13 @@
 // The mixer: listener volume kept as set but applied clamped, pause, the engine hum following the
-// throttle, one-shot sounds that end; and the device falling back to the dummy driver.
+// throttle, one-shot sounds that end; and the device, playing the mixer it was given, falling back
+// to the dummy driver.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,14 +20,19 @@ namespace audio = engine::audio;
 
 namespace {
 
+// The functions of audio.h play the current engine's host's mixer; each engine here makes its own
+// host, so a fresh one starts silent at full volume.
 class MixerTest : public ::testing::Test {
 protected:
-    void SetUp() override { audio::mixer().reset(); }
-    void TearDown() override { audio::mixer().reset(); }
+    void freshEngine() {
+        engine_.reset();
+        engine_.emplace();
+    }
+    audio::Mixer& mixer() { return audio::mixer(engine_->host()); }
 
     std::vector<float> render(int frames) {
         std::vector<float> out(static_cast<std::size_t>(frames));
-        audio::mixer().render(out.data(), frames);
+        mixer().render(out.data(), frames);
         return out;
     }
     static float rms(const std::vector<float>& v) {
@@ -40,12 +47,14 @@ protected:
     }
     // Loudness of a fresh hum at full throttle, once it has settled, at `volume`.
     float humAt(float volume) {
-        audio::mixer().reset();
+        freshEngine();
         audio::setListenerVolume(volume);
         audio::setEngineHum(true, 1.f);
         (void)render(audio::Mixer::kSampleRate / 2);
         return rms(render(audio::Mixer::kSampleRate / 4));
     }
+
+    std::optional<engine::Engine> engine_{std::in_place};
 };
 
 TEST_F(MixerTest, VolumeIsKeptAsSetAndAppliedClampedToZeroOne) {
@@ -94,25 +103,28 @@ TEST_F(MixerTest, EngineHumRisesInPitchAndLoudnessWithTheThrottleAndStops) {
 TEST_F(MixerTest, OneShotSoundsAreHeardAndEnd) {
     for (auto s : {audio::Sound::Click, audio::Sound::Thud, audio::Sound::Coin}) {
         SCOPED_TRACE(static_cast<int>(s));
-        audio::mixer().reset();
+        freshEngine();
         audio::play(s);
-        EXPECT_EQ(audio::mixer().activeVoices(), 1);
+        EXPECT_EQ(mixer().activeVoices(), 1);
         EXPECT_GT(rms(render(441)), 0.01f);
         (void)render(44100);
-        EXPECT_EQ(audio::mixer().activeVoices(), 0);
+        EXPECT_EQ(mixer().activeVoices(), 0);
         EXPECT_EQ(rms(render(441)), 0.f);
     }
     audio::play(audio::Sound::Thud, 0.2f);
     const float soft = rms(render(4410));
-    audio::mixer().reset();
+    freshEngine();
     audio::play(audio::Sound::Thud, 1.f);
     EXPECT_NEAR(rms(render(4410)), soft * 5.f, soft * 0.05f);
 }
 
-TEST(AudioDevice, OpensAndPullsTheMixerInRealTimeFallingBackToTheDummyDriver) {
+// The device plays the mixer it was opened with (here a host's that no engine runs on) on its own
+// thread, not whatever the current engine's host holds.
+TEST(AudioDevice, OpensAndPullsItsMixerInRealTimeFallingBackToTheDummyDriver) {
+    engine::Host host;
     engine::Engine e;  // hears what the device says
     std::string error;
-    auto device = audio::AudioDevice::open(&error);
+    auto device = audio::AudioDevice::open(audio::mixer(host), &error);
     ASSERT_TRUE(device) << error;
     EXPECT_FALSE(device->driver().empty());
     if (device->driver() == "dummy" && !std::getenv("SDL_AUDIODRIVER")) {
@@ -120,9 +132,10 @@ TEST(AudioDevice, OpensAndPullsTheMixerInRealTimeFallingBackToTheDummyDriver) {
         for (const auto& l : e.log().lines()) infoLines += l.text.find("dummy driver") != std::string::npos ? 1 : 0;
         EXPECT_EQ(infoLines, 1);
     }
-    const auto before = audio::mixer().rendered();
+    const auto before = audio::mixer(host).rendered();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(audio::mixer().rendered(), before);
+    EXPECT_GT(audio::mixer(host).rendered(), before);
+    EXPECT_EQ(audio::mixer(e.host()).rendered(), 0u);
 }
 
 }  // namespace

@@ -2,31 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "engine/core/engine.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or unsets, for nullopt) an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 TEST(DataFolders, TheUserDataFolderIsResolvedInOrder) {
     struct Case {
@@ -49,7 +36,8 @@ TEST(DataFolders, TheUserDataFolderIsResolvedInOrder) {
         if (xdg && xdg->rfind("{tmp}", 0) == 0) xdg = dir.path().string() + xdg->substr(5);
         ScopedEnv xdgEnv("XDG_DATA_HOME", xdg);
         ScopedEnv homeEnv("HOME", (dir.path() / "home").string());
-        engine::os::setDataFolderOverride(c.useOverride ? dir.path() / "override" : fs::path());
+        engine::Engine engine;
+        if (c.useOverride) engine::os::setDataFolderOverride(dir.path() / "override");
 
         const fs::path expected = dir.path() / c.expected;
         EXPECT_EQ(engine::os::userDataFolder(), expected);
@@ -57,7 +45,6 @@ TEST(DataFolders, TheUserDataFolderIsResolvedInOrder) {
         EXPECT_EQ(engine::os::persistentDataPath(), expected);
         EXPECT_EQ(engine::os::applicationDataPath(), expected / "app");
         EXPECT_TRUE(fs::is_directory(expected / "app"));
-        engine::os::setDataFolderOverride({});
     }
 }
 
@@ -77,10 +64,34 @@ TEST(DataFolders, TheContentFolderIsResolvedInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedEnv env("TOVREN_CONTENT", c.env);
+        engine::Engine engine;
         engine::os::setContentFolder(c.setByProgram);
         EXPECT_EQ(engine::os::contentFolder(), fs::path(c.expected));
     }
-    engine::os::setContentFolder({});
+}
+
+// The override and the content folder are a host's: the program's start-up asks its own host before
+// the engine exists, and with no engine running only the environment answers.
+TEST(DataFolders, TheFoldersAreTheHostsAndWithoutAnEngineTheEnvironmentAnswers) {
+    testsupport::TempDir dir;
+    ScopedEnv xdgEnv("XDG_DATA_HOME", (dir.path() / "xdg").string());
+    ScopedEnv contentEnv("TOVREN_CONTENT", std::nullopt);
+    engine::Host host;
+    engine::os::setDataFolderOverride(host, dir.path() / "override");
+    engine::os::setContentFolder(host, "/built/in");
+    EXPECT_EQ(engine::os::userDataFolder(host), dir.path() / "override");
+    EXPECT_EQ(engine::os::contentFolder(host), fs::path("/built/in"));
+
+    EXPECT_EQ(engine::os::userDataFolder(), dir.path() / "xdg" / "tovren");
+    EXPECT_EQ(engine::os::contentFolder(), fs::path("data"));
+    {
+        engine::Engine engine(engine::EngineConfig{}, &host);
+        EXPECT_EQ(engine::os::userDataFolder(), dir.path() / "override");
+        EXPECT_EQ(engine::os::applicationDataPath(), dir.path() / "override" / "app");
+        EXPECT_EQ(engine::os::contentFolder(), fs::path("/built/in"));
+    }
+    EXPECT_EQ(engine::os::userDataFolder(), dir.path() / "xdg" / "tovren");
+    EXPECT_EQ(engine::os::userDataFolder(host), dir.path() / "override") << "the host outlives its engine";
 }
 
 }  // namespace

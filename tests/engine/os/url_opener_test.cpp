@@ -53,12 +53,10 @@ class UrlOpener : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::os::setPlatform(engine::os::Platform::DesktopPlayer);
-        engine::os::setUrlRecording(false);
-        engine::os::clearOpenedUrls();
         engine::os::setUrlOpener(writeRecordingOpener(dir_.path()).string());
     }
     void TearDown() override { EXPECT_TRUE(allOpenersReaped(5s)); }
-    engine::Engine engine;  // keeps the opener, its record and the platform for this test
+    engine::Engine engine;  // its host keeps the opener, its record and the platform for this test
     testsupport::TempDir dir_;
 };
 
@@ -109,7 +107,8 @@ TEST_F(UrlOpener, RecordingModesRecordAndStartNothing) {
     EXPECT_FALSE(fs::exists(dir_.path() / "argv"));
 }
 
-// The platform, screen size and the opener's record belong to the engine: the next one starts afresh.
+// The platform, screen size and the opener's record belong to the engine's host: the next engine,
+// on a host of its own, starts afresh.
 TEST(OsState, ANewEngineStartsHeadlessAtTheDefaultSizeWithNothingRecorded) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);

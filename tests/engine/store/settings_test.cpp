@@ -335,15 +335,27 @@ TEST(Settings, OpenFailsWithAReasonWhenNoStoreCanBeMade) {
     EXPECT_NE(error.find((dir.path() / "file" / "sub").string()), std::string::npos);
 }
 
-TEST(Settings, TheCurrentStore) {
+// The store in use is the current engine's host's: none on a new host, none with no engine running.
+TEST(Settings, TheCurrentStoreIsTheCurrentEnginesHosts) {
     testsupport::TempDir dir;
     auto s = openIn(dir.path());
-    engine::setCurrentSettings(nullptr);
     EXPECT_EQ(engine::trySettings(), nullptr);
-    EXPECT_DEATH((void)engine::settings(), "no settings store is set");
-    engine::setCurrentSettings(s.get());
+    engine::setCurrentSettings(s.get());  // no engine: nothing to set it on
+    {
+        engine::Engine e;
+        EXPECT_EQ(engine::trySettings(), nullptr);
+        EXPECT_DEATH((void)engine::settings(), "no settings store is set");
+        engine::setCurrentSettings(s.get());
+        EXPECT_EQ(&engine::settings(), s.get());
+        EXPECT_EQ(engine::trySettings(e.host()), s.get());
+    }
+    EXPECT_EQ(engine::trySettings(), nullptr);
+    // The program sets the store on its host before its engine exists.
+    engine::Host host;
+    engine::setSettings(host, s.get());
+    engine::Engine e({}, &host);
+    EXPECT_EQ(&e.host(), &host);
     EXPECT_EQ(&engine::settings(), s.get());
-    engine::setCurrentSettings(nullptr);
 }
 
 }  // namespace

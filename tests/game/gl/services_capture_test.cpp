@@ -40,7 +40,7 @@ std::vector<fs::path> filesIn(const fs::path& dir) {
 class Capture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::os::setDataFolderOverride(dir.path() / "user");
+        engine::os::setDataFolderOverride(engine.host(), dir.path() / "user");
         std::string error;
         renderer = render::Renderer::create({render::Backend::Offscreen, 320, 180, "test", TOVREN_CONTENT_DIR}, &error);
         ASSERT_TRUE(renderer) << error;
@@ -58,7 +58,6 @@ protected:
         CapScreen::wallClock = [] { return std::chrono::system_clock::now(); };
         engine.world().destroyAll();
         if (renderer) engine.removeModule(renderer.get());
-        engine::os::setDataFolderOverride({});
     }
 
     void frames(int n) {
@@ -167,9 +166,9 @@ TEST_F(Capture, AFileOfTheSameNameIsReplaced) {
 
 TEST(CaptureHeadless, WithoutARendererTheCaptureFailsAndSaysWhy) {
     testsupport::TempDir dir{"tovren-capture"};
-    engine::os::setDataFolderOverride(dir.path() / "user");
     {
         engine::Engine engine;
+        engine::os::setDataFolderOverride(engine.host(), dir.path() / "user");
         auto* cap = engine.world().createObject("Capture")->addComponent<CapScreen>();
         for (int i = 0; i < 20; ++i) engine.frame();
         engine.input().queueKey(engine::Key::C, true);
@@ -178,7 +177,6 @@ TEST(CaptureHeadless, WithoutARendererTheCaptureFailsAndSaysWhy) {
         EXPECT_TRUE(engine::log().contains("screenshot: nothing is drawn headless"));
         EXPECT_TRUE(filesIn(dir.path() / "user" / "screenshots").empty());
     }
-    engine::os::setDataFolderOverride({});
 }
 
 }  // namespace

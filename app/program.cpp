@@ -16,23 +16,8 @@
 #include "engine/ui/ui.h"
 #include "game/register.h"
 #include "sdk/networks.h"
-#include "vehicle/vehicle.h"
 
 namespace app {
-
-namespace {
-
-/// Every component type the game is built from goes into the engine's registry, once it is made.
-void registerAllComponents(engine::Engine& e) {
-    engine::ComponentRegistry& r = engine::registry(e);
-    engine::physics::registerComponents(r);
-    engine::ui::registerComponents(r);
-    engine::render::registerComponents(r);
-    vehicle::registerComponents(r);
-    game::registerComponents(r);
-}
-
-}  // namespace
 
 /// The engine's subsystems. They are added to the engine in this order, which is the order their
 /// parts of each frame step run in: the ad networks deliver their events with the platform messages,
@@ -105,7 +90,7 @@ std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError&
     engine::EngineConfig ec;
     ec.seed = config.seed;
     p->engine_ = std::make_unique<engine::Engine>(ec, &host);
-    registerAllComponents(*p->engine_);
+    game::registerAllComponents(engine::registry(*p->engine_));
     p->modules_ = std::make_unique<Modules>(*p->engine_);
     if (!configureAds(p->modules_->ads, p->contentFolder_, config.ads, error)) return nullptr;
     if (!p->openDisplay(config, error)) return nullptr;

@@ -1,5 +1,9 @@
 #include "game/register.h"
 
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
+
 #include "game/ads/register.h"
 #include "game/autopilot/autopilot.h"
 #include "game/catalogue/register.h"
@@ -7,6 +11,7 @@
 #include "game/legacy/register.h"
 #include "game/level/register.h"
 #include "game/services/register.h"
+#include "vehicle/vehicle.h"
 
 namespace game {
 
@@ -18,6 +23,14 @@ void registerComponents(engine::ComponentRegistry& r) {
     registerAutopilotComponents(r);
     registerLegacyComponents(r);
     registerFrontendComponents(r);
+}
+
+void registerAllComponents(engine::ComponentRegistry& r) {
+    engine::physics::registerComponents(r);
+    engine::ui::registerComponents(r);
+    engine::render::registerComponents(r);
+    vehicle::registerComponents(r);
+    registerComponents(r);
 }
 
 }  // namespace game

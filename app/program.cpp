@@ -79,7 +79,7 @@ std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError&
     std::string why;
     p->settings_ = engine::Settings::open(engine::os::userDataFolder(host), &why);
     if (!p->settings_) {
-        error.message = "cannot open the settings store in " + engine::os::userDataFolder(host).string() + ": " + why;
+        error.message = why;  // names the file and the reason
         return nullptr;
     }
     engine::setSettings(host, p->settings_.get());

@@ -69,9 +69,11 @@ struct ResetOnExit {
 }  // namespace
 
 std::unique_ptr<Settings> Settings::open(const std::filesystem::path& folder, std::string* error) {
+    // The reason goes to the caller when it asks for it (it reports it once, in its own words), else
+    // to the log.
     auto fail = [&](std::string message) -> std::unique_ptr<Settings> {
-        logError(message);
         if (error) *error = std::move(message);
+        else logError(message);
         return nullptr;
     };
     std::error_code ec;

@@ -23,7 +23,7 @@ public:
     /// failing its integrity check, or laid out differently) is renamed aside, never deleted, to
     /// settings.db.damaged-<UTC time> (a fresh name each time); one error line says what, where and
     /// where it went, and a fresh store is started. Null only when no store can be made at all; the
-    /// reason is then in *error.
+    /// reason (what and where) is then in *error, or in the log when no `error` is given.
     static std::unique_ptr<Settings> open(const std::filesystem::path& folder, std::string* error = nullptr);
     ~Settings();
     Settings(const Settings&) = delete;

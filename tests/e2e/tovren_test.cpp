@@ -86,6 +86,19 @@ TEST(Tovren, BadCommandLinesExitTwoWithOneLine) {
     }
 }
 
+TEST(Tovren, AStoreThatCannotBeOpenedStopsTheStartWithOneLine) {
+    testsupport::TempDir home("tovren-e2e"), data("tovren-e2e-data");
+    std::filesystem::create_directory(data.path() / "settings.db");  // in the way of the store's file
+    const auto r = e2e::runTovren({"--headless", "--frames", "1", "--data-dir", data.path().string()}, {}, isolated(home));
+    EXPECT_EQ(r.exitCode, 1);
+    const auto errLines = e2e::lines(r.err);
+    ASSERT_EQ(errLines.size(), 1u) << r.err;
+    EXPECT_EQ(errLines[0].rfind("tovren: store: cannot open the settings file " + (data.path() / "settings.db").string(), 0),
+              0u)
+        << errLines[0];
+    EXPECT_TRUE(std::filesystem::is_directory(data.path() / "settings.db")) << "what was there is left alone";
+}
+
 TEST(Tovren, DataDirKeepsSettingsAcrossRuns) {
     testsupport::TempDir home("tovren-e2e"), data("tovren-e2e-data");
     const auto env = isolated(home);

@@ -1,6 +1,9 @@
 #include "engine/render/renderer.h"
 
 #include <epoxy/gl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstring>
 
@@ -16,6 +19,27 @@
 
 namespace engine::render {
 
+namespace {
+
+// A software rasteriser bins each frame into heap memory it frees when it starts the next one. A
+// frame heavier than the last grows the heap by megabytes; by default the C library gives that
+// back to the system as soon as it is freed, which on a process with a dozen rasteriser threads
+// costs page-table work on every core, and the next heavy frame takes it back page by page,
+// zeroed. Keeping freed memory (up to the threshold) makes frames of changing weight cost what
+// their drawing costs. Blocks under the mapping threshold come from the heap, as they would once
+// the library's own adaptive threshold had grown, which fixing the trim threshold turns off.
+constexpr int kKeptFreeBytes = 64 << 20;
+constexpr int kHeapBlockBytes = 4 << 20;
+
+void keepFreedFrameMemory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+#endif
+}
+
+}  // namespace
+
 Renderer::Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::create(const RendererConfig& config, std::string* error) {
@@ -30,6 +54,7 @@ Renderer* Renderer::current() {
 }
 
 bool Renderer::init(const RendererConfig& config, std::string* error) {
+    keepFreedFrameMemory();
     if (config.backend == Backend::Window) {
         auto w = Window::open(config.title, config.width, config.height, error);
         if (!w) return false;

@@ -1,10 +1,13 @@
 // Steady-state frames of a scene with meshes, UI, an onGui hook and a running tween, drawn
-// offscreen, make no heap allocations (C++ new) once warmed up.
+// offscreen, make no heap allocations (C++ new) once warmed up, and the memory a frame frees is kept.
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/core/core.h"
 #include "engine/render/render.h"
@@ -74,6 +77,30 @@ TEST(FrameAllocations, SteadyStateFramesWithUiAndMeshesAllocateNothing) {
     EXPECT_EQ(testsupport::allocationCount() - before, 0u);
     EXPECT_GT(r->framesDrawn(), 80);
     e.removeModule(r.get());
+}
+
+// The rasteriser's frame memory is freed when the next frame starts. Once a renderer runs, what a
+// heavy frame freed stays with the process for the next one instead of going back to the system
+// and returning page by page (a millisecond a frame at 1280x720 with the rasteriser's threads).
+TEST(FrameMemory, MemoryAFrameFreesIsKeptForTheNext) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer has an allocator of its own";
+#else
+    std::string error;
+    auto r = render::Renderer::create({render::Backend::Offscreen, 64, 64, "test", TOVREN_CONTENT_DIR}, &error);
+    ASSERT_TRUE(r) << error;
+    // 24 MB in the 64 KB blocks the rasteriser bins into, freed from the top of the heap down.
+    std::vector<char*> blocks(384);
+    for (char*& b : blocks) {
+        b = static_cast<char*>(std::malloc(64 << 10));
+        ASSERT_TRUE(b);
+        b[0] = 1;
+    }
+    const std::size_t grown = mallinfo2().arena;
+    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) std::free(*b);
+    const std::size_t kept = mallinfo2().arena;
+    EXPECT_GE(kept + (1u << 20), grown) << "the heap gave back " << (grown - kept) / 1024 << " KB";
+#endif
 }
 
 }  // namespace

@@ -173,15 +173,18 @@ int main(int argc, char** argv) {
         if (t) t->push_back(bench::nowSeconds() - a);
         *tris = r->lastTriangleCount();
     };
-    // Each round draws all three, in turns reversed every other round so none always follows the
-    // same one. A busy machine slows the three of one round alike: the ratio is taken round by round.
+    // Each round draws all three, cycling through their six orders, so within a round each frame
+    // follows each of the others equally often (what the frame before leaves behind, freed memory or
+    // cold caches, falls on all three alike). A busy machine slows the three of one round alike: the
+    // ratio is taken round by round.
+    static constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     std::vector<double> ratios;
     for (int i = -10; i < frames; ++i) {  // the first rounds only warm up
         std::vector<double>* keep[3] = {&tBefore, &tLevel, &tHand};
         if (i < 0) keep[0] = keep[1] = keep[2] = nullptr;
         const std::size_t n = tLevel.size();
         for (int k = 0; k < 3; ++k) {
-            switch (i % 2 ? 2 - k : k) {
+            switch (kOrders[((i % 6) + 6) % 6][k]) {
                 case 0: engineFrame(before, keep[0], &trianglesBefore); break;
                 case 1: engineFrame({}, keep[1], &triangles); break;
                 default: {

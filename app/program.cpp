@@ -86,6 +86,9 @@ std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError&
 
     engine::os::setContentFolder(host, TOVREN_CONTENT_DIR);
     p->contentFolder_ = config.contentFolder.empty() ? engine::os::contentFolder(host) : config.contentFolder;
+    // Everything that reads content files by itself (pictures drawn by the older rooms' scripts)
+    // reads them from the folder the scenes come from.
+    engine::os::setContentFolder(host, p->contentFolder_);
 
     engine::EngineConfig ec;
     ec.seed = config.seed;

@@ -8,12 +8,14 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 
 #include "app/automation_command.h"
 #include "app/program.h"
 #include "engine/core/engine.h"
+#include "engine/os/data_folders.h"
 #include "engine/store/settings.h"
 #include "tests/app/test_components.h"
 #include "tests/support/temp_dir.h"
@@ -427,6 +429,11 @@ struct StartCase {
     bool badCommandLine;
     const char* messageHas;
 };
+
+TEST_F(AutomationTest, ContentFilesAreReadFromTheFolderTheScenesCameFrom) {
+    if (std::getenv("TOVREN_CONTENT")) GTEST_SKIP() << "TOVREN_CONTENT names the content folder itself";
+    EXPECT_EQ(engine::os::contentFolder(), kContent);
+}
 
 TEST(ProgramStart, FailuresSayWhatAndWhere) {
     const std::vector<StartCase> cases = {

@@ -1,7 +1,8 @@
 #pragma once
 // AudioDevice: the sound card, fed from SDL's audio thread by the mixer it is opened with (a host's,
-// engine/audio/mixer.h), which must outlive it. Opening tries the system's driver; with no sound device it falls back to SDL's dummy driver (which runs the mixer in
-// real time, silently) and says so in one information line. Close it by destroying it.
+// engine/audio/mixer.h), which must outlive it. Opening tries the system's driver; with no sound
+// device it falls back to SDL's dummy driver (which runs the mixer in real time, silently) and says
+// so in one information line. Close it by destroying it.
 #include <memory>
 #include <string>
 

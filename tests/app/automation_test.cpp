@@ -8,7 +8,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -18,6 +18,7 @@
 #include "engine/os/data_folders.h"
 #include "engine/store/settings.h"
 #include "tests/app/test_components.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -431,7 +432,7 @@ struct StartCase {
 };
 
 TEST_F(AutomationTest, ContentFilesAreReadFromTheFolderTheScenesCameFrom) {
-    if (std::getenv("TOVREN_CONTENT")) GTEST_SKIP() << "TOVREN_CONTENT names the content folder itself";
+    const testsupport::ScopedEnv noOverride("TOVREN_CONTENT", std::nullopt);  // it would name the folder itself
     EXPECT_EQ(engine::os::contentFolder(), kContent);
 }
 

@@ -11,6 +11,11 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 constexpr float kSwerveHz = 0.35f;  // slow enough to build up a full swing each way
+// Ground ahead this far above the truck is a ramp up (a bump is far lower). A weave wider than
+// kWildWeave would miss the ramp altogether, so even that driver lines up for it and only weaves
+// again once on top; a smaller weave gets onto the ramp anyway and is kept.
+constexpr float kRampRise = 0.5f;   // m
+constexpr float kWildWeave = 0.3f;  // of full lock
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 /// From `a` at care 0 to `b` at care 1 in equal ratios: the careless end spans a wide range.
@@ -47,6 +52,13 @@ Style styleFor(float care, float truckTop) {
     s.swerve = 0.5f * (1.f - care) * (1.f - care);
     s.endSpeed = lerp(truckTop, 3.f, care);
     return s;
+}
+
+bool rampAhead(const Sense& sense) {
+    if (!sense.groundValid) return false;
+    for (float g : sense.ground)
+        if (!std::isnan(g) && g > sense.position.y + kRampRise) return true;
+    return false;
 }
 
 }  // namespace
@@ -104,7 +116,8 @@ vehicle::VehicleControl Pilot::decide(const RoutePath& path, const Sense& sense,
     const float alpha = std::atan2(glm::dot(to, rightOf(fwd)), glm::dot(to, fwd));
     const float wheelAngle = std::atan(2.f * truck_.wheelBase * std::sin(alpha) / lookAhead);
     float steer = glm::degrees(wheelAngle) / truck_.maxSteerDegrees;
-    steer += st.swerve * std::sin(clock_ * 2.f * glm::pi<float>() * kSwerveHz + truck_.weavePhase * 2.f * glm::pi<float>());
+    const float weave = st.swerve > kWildWeave && rampAhead(sense) ? 0.f : st.swerve;
+    steer += weave * std::sin(clock_ * 2.f * glm::pi<float>() * kSwerveHz + truck_.weavePhase * 2.f * glm::pi<float>());
     steer = std::clamp(steer, -1.f, 1.f);
 
     // Speed plan: the slowest of what lies ahead, with room to brake for it.

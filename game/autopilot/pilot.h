@@ -3,7 +3,8 @@
 // pure pursuit (steering toward a point a speed-dependent distance ahead on the route) and plans
 // its speed from what lies ahead: the route's curvature, the ground's bumps and crests (heights the
 // caller samples along the route) and how the crates ride (their speed relative to the bed).
-// One knob, `care` 0..1: 1 drives as gently as a patient player, 0 flat out and swerving.
+// One knob, `care` 0..1: 1 drives as gently as a patient player, 0 flat out and swerving (it
+// straightens up only for a ramp up ahead, as anyone aims at a bridge).
 // Pure: no engine; what it needs arrives in a Sense, what it does leaves as a VehicleControl.
 #include <array>
 

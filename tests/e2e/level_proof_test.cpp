@@ -1,12 +1,14 @@
 // Every level of the shipped level table, proved both ways by the autopilot through the built
 // executable: driven carefully (care 1) it reaches the drop-off with crates on board and the
 // complete panel shows; driven carelessly (care 0) it loses every crate and the failed panel shows.
+// Both hold for each of the first few seeds, not just for the lucky one.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 #include "tests/e2e/process.h"
 #include "tests/support/temp_dir.h"
@@ -57,13 +59,16 @@ e2e::ProcessResult autopilot(const std::string& care, const std::vector<std::str
     return e2e::runTovren(args, {}, {{"XDG_DATA_HOME", home.path().string()}}, 120000);
 }
 
+/// Seeds each proof is run with: the careless weave starts at another point of its swing for each.
+constexpr int kSeeds = 4;
+
 TEST(LevelProof, TheTableListsTwentyLevelsOrMore) { EXPECT_GE(levelCount(), 20); }
 
-class CarelessLevel : public ::testing::TestWithParam<int> {};
+class CarelessLevel : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(CarelessLevel, LosesEveryCrateAndFails) {
-    const int level = GetParam();
-    const auto r = autopilot("0", {"--level", std::to_string(level)});
+    const auto [level, seed] = GetParam();
+    const auto r = autopilot("0", {"--level", std::to_string(level), "--seed", std::to_string(seed)});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     const auto lines = levelLines(r.out);
@@ -74,12 +79,18 @@ TEST_P(CarelessLevel, LosesEveryCrateAndFails) {
     EXPECT_GT(lines[0].carried, 0) << "it had crates to lose: " << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, CarelessLevel, ::testing::Range(1, levelCount() + 1),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+INSTANTIATE_TEST_SUITE_P(EveryLevel, CarelessLevel,
+                         ::testing::Combine(::testing::Range(1, levelCount() + 1), ::testing::Range(1, kSeeds + 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& p) {
+                             return "Level" + std::to_string(std::get<0>(p.param)) + "Seed" +
+                                    std::to_string(std::get<1>(p.param));
+                         });
+
+class CarefulDrive : public ::testing::TestWithParam<int> {};
 
 // One run through the menu into every level in turn, as a player taps from level to level.
-TEST(LevelProof, CarefulDriveCompletesEveryLevelMostWithEveryCrate) {
-    const auto r = autopilot("1");
+TEST_P(CarefulDrive, CompletesEveryLevelMostWithEveryCrate) {
+    const auto r = autopilot("1", {"--seed", std::to_string(GetParam())});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     const auto lines = levelLines(r.out);
@@ -95,5 +106,8 @@ TEST(LevelProof, CarefulDriveCompletesEveryLevelMostWithEveryCrate) {
     }
     EXPECT_GT(whole * 4, static_cast<int>(lines.size()) * 3) << "most levels keep every crate:\n" << r.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySeed, CarefulDrive, ::testing::Range(1, kSeeds + 1),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Seed" + std::to_string(p.param); });
 
 }  // namespace

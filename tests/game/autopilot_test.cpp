@@ -1,4 +1,5 @@
 // The autopilot's route geometry and driving decisions, as pure functions of what the truck senses.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -161,6 +162,36 @@ TEST(Pilot, EachWeavePhaseSwingsItsOwnWay) {
     }
     EXPECT_GT(sa, 0.2f);
     EXPECT_LT(sb, -0.2f);
+}
+
+TEST(Pilot, AWildWeaveLinesUpForARampAndWeavesAgainOnTop) {
+    const RoutePath p = straight(500.f);
+    struct Case {
+        const char* what;
+        float care, truckHeight, groundAhead;
+        float least, most;  // the widest steer it reaches, of full lock
+    };
+    const Case cases[] = {
+        {"flat road", 0.f, 0.f, 0.f, 0.45f, 1.f},
+        {"a bump ahead", 0.f, 0.f, 0.3f, 0.45f, 1.f},
+        {"a ramp up ahead", 0.f, 0.f, 1.6f, 0.f, 0.01f},
+        {"on top of it", 0.f, 1.6f, 1.6f, 0.45f, 1.f},
+        {"the ramp down", 0.f, 1.6f, 0.f, 0.45f, 1.f},
+        {"a small weave, ramp ahead", 0.25f, 0.f, 1.6f, 0.2f, 0.35f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pilot pilot;
+        pilot.reset(c.care, {});
+        Sense s = at({0, c.truckHeight, 10}, {0, 0, 1}, 10.f);
+        s.groundValid = true;
+        s.ground.fill(c.truckHeight);
+        s.ground.back() = c.groundAhead;  // only the farthest sample sees it
+        float widest = 0.f;
+        for (int i = 0; i < 100; ++i) widest = std::max(widest, std::abs(pilot.decide(p, s, 0.02f).steer));
+        EXPECT_GE(widest, c.least);
+        EXPECT_LE(widest, c.most);
+    }
 }
 
 TEST(Pilot, StopsPastTheGoalAndBacksOffWhenWedged) {

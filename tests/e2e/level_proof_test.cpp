@@ -1,5 +1,5 @@
 // Every level of the shipped level table, proved both ways by the autopilot through the built
-// executable: driven carefully (care 1) it reaches the drop-off with crates on board and the
+// executable: driven carefully (care 1) it reaches the drop-off with every crate on board and the
 // complete panel shows; driven carelessly (care 0) it loses every crate and the failed panel shows.
 // Both hold for each of the first few seeds, not just for the lucky one.
 #include <gtest/gtest.h>
@@ -89,22 +89,19 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, CarelessLevel,
 class CarefulDrive : public ::testing::TestWithParam<int> {};
 
 // One run through the menu into every level in turn, as a player taps from level to level.
-TEST_P(CarefulDrive, CompletesEveryLevelMostWithEveryCrate) {
+TEST_P(CarefulDrive, CompletesEveryLevelWithEveryCrate) {
     const auto r = autopilot("1", {"--seed", std::to_string(GetParam())});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     const auto lines = levelLines(r.out);
     ASSERT_EQ(static_cast<int>(lines.size()), levelCount()) << r.out;
-    int whole = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         EXPECT_EQ(lines[i].level, static_cast<int>(i) + 1);
         EXPECT_EQ(lines[i].result, "complete");
-        EXPECT_GE(lines[i].kept, 1);
-        EXPECT_LE(lines[i].kept, lines[i].carried);
-        whole += lines[i].kept == lines[i].carried;
+        EXPECT_GT(lines[i].carried, 0);
+        EXPECT_EQ(lines[i].kept, lines[i].carried) << "every crate arrives: " << r.out;
     }
-    EXPECT_GT(whole * 4, static_cast<int>(lines.size()) * 3) << "most levels keep every crate:\n" << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySeed, CarefulDrive, ::testing::Range(1, kSeeds + 1),

@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/os/data_folders.h"
 #include "engine/store/settings.h"
+#include "tests/app/program_fixture.h"
 #include "tests/app/test_components.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -59,7 +60,7 @@ bool containsAll(const Json& actual, const Json& expected, std::string& where) {
     return actual == expected;
 }
 
-class AutomationTest : public ::testing::Test {
+class AutomationTest : public apptest::ProgramTest {
 protected:
     void SetUp() override {
         app::ProgramConfig config;
@@ -67,14 +68,7 @@ protected:
         config.contentFolder = kContent;
         config.dataFolder = data_.path();
         config.seed = 5;
-        app::StartError error;
-        program_ = app::Program::start(config, error);
-        ASSERT_TRUE(program_) << error.message;
-        automation_ = std::make_unique<app::Automation>(program_->engine());
-    }
-    void TearDown() override {
-        automation_.reset();
-        program_.reset();
+        start(config);
     }
 
     Json send(const std::string& line) {
@@ -84,8 +78,6 @@ protected:
     }
 
     testsupport::TempDir data_{"tovren-app"};
-    std::unique_ptr<app::Program> program_;
-    std::unique_ptr<app::Automation> automation_;
 };
 
 struct Exchange {

@@ -10,27 +10,21 @@
 #include "app/program.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
+#include "tests/app/program_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-class AutopilotProgramTest : public ::testing::Test {
+class AutopilotProgramTest : public apptest::ProgramTest {
 protected:
     explicit AutopilotProgramTest(std::string scene = {}) : scene_(std::move(scene)) {}
     void SetUp() override {
         app::ProgramConfig config;
         config.dataFolder = data_.path();
         config.scene = scene_;
-        app::StartError error;
-        program_ = app::Program::start(config, error);
-        ASSERT_TRUE(program_) << error.message;
-        automation_ = std::make_unique<app::Automation>(program_->engine());
-    }
-    void TearDown() override {
-        automation_.reset();
-        program_.reset();
+        start(config);
     }
     Json send(const Json& request) { return Json::parse(automation_->handle(request.dump())); }
     glm::vec3 position(const std::string& path) {
@@ -41,8 +35,6 @@ protected:
 
     std::string scene_;
     testsupport::TempDir data_{"tovren-autopilot"};
-    std::unique_ptr<app::Program> program_;
-    std::unique_ptr<app::Automation> automation_;
 };
 
 class AutopilotYardTest : public AutopilotProgramTest {

@@ -16,6 +16,7 @@
 #include "game/catalogue/vehicle_table.h"
 #include "game/services/bubble_info_ugui.h"
 #include "game/services/store_notice.h"
+#include "tests/app/program_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,25 +24,16 @@ namespace {
 using Json = nlohmann::json;
 using game::LevelTable;
 
-class ShippedMenuTest : public ::testing::Test {
+class ShippedMenuTest : public apptest::ProgramTest {
 protected:
     void SetUp() override {
         app::ProgramConfig config;  // the built-in content folder
         config.dataFolder = data_.path();
-        app::StartError error;
-        program_ = app::Program::start(config, error);
-        ASSERT_TRUE(program_) << error.message;
-        automation_ = std::make_unique<app::Automation>(program_->engine());
-    }
-    void TearDown() override {
-        automation_.reset();
-        program_.reset();
+        start(config);
     }
     Json send(const std::string& line) { return Json::parse(automation_->handle(line)); }
 
     testsupport::TempDir data_{"tovren-menu"};
-    std::unique_ptr<app::Program> program_;
-    std::unique_ptr<app::Automation> automation_;
 };
 
 TEST_F(ShippedMenuTest, LoadingTheMenuTwiceKeepsTheFirstTable) {

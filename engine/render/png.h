@@ -19,7 +19,10 @@ struct Image8 {
     }
 };
 
-/// Writes an RGB or RGBA image; false with a message naming the file on failure.
+/// Writes an RGB or RGBA image; false with a message naming the file and the reason on failure.
+/// The picture is written beside `file` and renamed over it only when whole, so a failed write
+/// leaves what was there. `file` must be a new name or a regular file (a link to one is replaced,
+/// not written through); a folder, device, pipe or socket is refused untouched.
 bool writePng(const std::filesystem::path& file, const Image8& image, std::string* error);
 /// Reads any PNG as RGBA; false with a message naming the file on failure.
 bool readPng(const std::filesystem::path& file, Image8& out, std::string* error);

@@ -1,5 +1,6 @@
 #include "game/services/cap_screen.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -9,11 +10,19 @@
 #include "engine/core/log.h"
 #include "engine/os/data_folders.h"
 #include "engine/render/renderer.h"
+#include "game/services/bubble_info_ugui.h"
 
 namespace game {
 
 namespace {
-constexpr double kMinPressGap = 0.2;
+/// Presses this close to the last accepted one, or closer, are ignored.
+constexpr std::int64_t kMinPressGap = 200'000;  // microseconds
+
+/// Real time since start-up in whole microseconds. The clock's seconds are a running sum of each
+/// frame's step, and 1/60 added up drifts a hair off the exact time (twelve frames from frame 21
+/// read a little over 0.2 s): rounded to microseconds, frame-exact times compare exactly.
+std::int64_t realtimeMicros() { return std::llround(engine::time().realtimeSinceStartup * 1e6); }
+
 std::chrono::system_clock::time_point systemNow() { return std::chrono::system_clock::now(); }
 }  // namespace
 
@@ -21,12 +30,12 @@ std::chrono::system_clock::time_point (*CapScreen::wallClock)() = systemNow;
 
 void CapScreen::onStart() {
     isCapturing = false;
-    lastPressTime = engine::time().realtimeSinceStartup;
+    lastPressTime = realtimeMicros();
 }
 
 void CapScreen::onFrame() {
     if (!engine::input().keyDown(engine::Key::C) || isCapturing) return;
-    const double now = engine::time().realtimeSinceStartup;
+    const std::int64_t now = realtimeMicros();
     if (now - lastPressTime <= kMinPressGap) return;
     lastPressTime = now;
     isCapturing = true;
@@ -55,14 +64,19 @@ std::string CapScreen::fileName(std::chrono::system_clock::time_point when) {
 engine::Routine CapScreen::doCapture() {
     isCapturing = true;
     co_await engine::endOfFrame();
+    // Whatever happens below, the key takes the next press; a failure is also told on screen.
+    if (!capture()) BubbleInfoUGUI::s_ShowText(kCannotSave);
+    isCapturing = false;
+}
 
+bool CapScreen::capture() {
     const std::filesystem::path dir = folder();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
         engine::logError("screenshot: cannot make the folder '" + dir.string() + "': " +
                          (ec ? ec.message() : std::string("a file is in the way")));
-        co_return;
+        return false;
     }
     const std::filesystem::path file = dir / fileName(wallClock());
     engine::logInfo("picPath:" + file.string());
@@ -72,20 +86,19 @@ engine::Routine CapScreen::doCapture() {
     if (!renderer || !renderer->capture(picture)) {
         engine::logError(std::string("screenshot: ") +
                          (renderer ? "no frame has been drawn yet" : "nothing is drawn headless (run with --render)"));
-        co_return;
+        return false;
     }
 
-    // Removed first, so a link or a read-only file left at that name is replaced, not written through.
-    if (std::filesystem::exists(std::filesystem::symlink_status(file))) std::filesystem::remove(file, ec);
+    // A file of the same name is replaced only by a whole picture: a failed write leaves it.
     std::string error;
-    if (ec || !engine::render::writePng(file, picture, &error)) {
-        engine::logError(ec ? "screenshot: cannot replace '" + file.string() + "': " + ec.message() : error);
-        co_return;
+    if (!engine::render::writePng(file, picture, &error)) {
+        engine::logError("screenshot: " + error);
+        return false;
     }
     const auto bytes = std::filesystem::file_size(file, ec);
     engine::logInfo("imagebytes:" + std::to_string(ec ? 0 : bytes) + " (" + std::to_string(picture.width) + "x" +
                     std::to_string(picture.height) + " RGB)");
-    isCapturing = false;
+    return true;
 }
 
 }  // namespace game

@@ -1,10 +1,12 @@
 #pragma once
 // CapScreen: key C saves the finished frame as a PNG in the "screenshots" folder beside the
 // application's data folder (inside the user data folder, so --data-dir keeps it there). Presses
-// closer than 0.2 s of real time to the last accepted one are ignored, and so is any press while a
-// capture is under way. A capture that fails (no picture drawn, folder or file not writable) logs
-// why and leaves the component capturing, so it starts no more captures.
+// 0.2 s of real time or less after the last accepted one are ignored (times compared in whole
+// microseconds, so the rule holds exactly under the fixed headless step), and so is any press while
+// a capture is under way. A capture that fails (no picture drawn, folder or file not writable) logs
+// why, says on the toast that the picture could not be saved, and the key takes the next press.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +18,9 @@ class CapScreen : public engine::Component {
 public:
     void onStart() override;
     void onFrame() override;
+
+    /// The toast shown when a capture fails.
+    static constexpr const char* kCannotSave = "The screenshot could not be saved";
 
     [[nodiscard]] bool capturing() const { return isCapturing; }
 
@@ -29,9 +34,11 @@ public:
 
 private:
     engine::Routine doCapture();
+    /// The capture itself, once the frame is finished; false, with the reason logged, when it fails.
+    bool capture();
 
     bool isCapturing = false;
-    double lastPressTime = 0;  // real seconds since start-up
+    std::int64_t lastPressTime = 0;  // real time since start-up, microseconds
 };
 
 }  // namespace game

@@ -33,7 +33,11 @@ void aim(engine::Transform& t, const glm::vec3& target, const glm::vec3& up) {
 
 float yawDegrees(const engine::Transform& t) {
     float yaw = engine::toEulerDegrees(t.rotation()).y;
+    // A rotation that is not a number (an angle too large for a float, set from outside) has no
+    // heading; it reads as north rather than reaching the integer casts below as NaN.
+    if (!std::isfinite(yaw)) return 0.f;
     if (const float whole = std::round(yaw); std::abs(yaw - whole) < 1e-3f) yaw = whole;
+    yaw = std::fmod(yaw, 360.f);
     if (yaw < 0.f) yaw += 360.f;
     if (yaw >= 360.f) yaw -= 360.f;
     return yaw;

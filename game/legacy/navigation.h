@@ -12,7 +12,7 @@
 namespace game {
 
 /// World yaw of `t` in degrees, 0 <= yaw < 360, with rounding noise of the rotation snapped away
-/// (a turn authored as 90 degrees reads 90, not 89.99999).
+/// (a turn authored as 90 degrees reads 90, not 89.99999). A rotation holding NaN reads 0.
 [[nodiscard]] float yawDegrees(const engine::Transform& t);
 
 class compass01 : public engine::Component {

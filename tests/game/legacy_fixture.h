@@ -35,6 +35,8 @@ protected:
         engine.addModule(&physics);
         engine.addModule(&ui);
         engine::render::installPicking(ui);
+        // As the program does: the host knows the content folder the build was made with.
+        engine::os::setContentFolder(engine.host(), TOVREN_CONTENT_DIR);
         ASSERT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;
     }
     void TearDown() override {

@@ -1,12 +1,16 @@
 // The older navigation aids through the real engine: the compass letters as a table of headings,
 // the scrolling compass strip, arrows aimed at their target and a rotation held fixed.
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <optional>
 
 #include "engine/os/platform.h"
 #include "game/legacy/navigation.h"
 #include "tests/game/legacy_fixture.h"
+#include "tests/support/scoped_env.h"
 
+namespace fs = std::filesystem;
 using engine::Gui;
 using legacytest::LegacyTest;
 
@@ -66,7 +70,51 @@ TEST_F(Navigation, CompassLettersFollowTheHeading) {
     }
 }
 
+TEST_F(Navigation, ARotationThatIsNotANumberReadsNorthAndHugeAnglesStayInRange) {
+    engine::os::setScreenSize(1280, 720);
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        glm::quat rotation;
+        bool north;  // no heading to read: the strip and the letters show north
+    };
+    const Case cases[] = {
+        {"NaN in the rotation", glm::quat(nan, 0, nan, 0), true},
+        {"an endless yaw", engine::eulerDegrees({0, inf, 0}), true},
+        {"an endless yaw the other way", engine::eulerDegrees({0, -inf, 0}), true},
+        {"a yaw near the float limit", engine::eulerDegrees({0, 3.4e38f, 0}), false},
+        {"an endless pitch", engine::eulerDegrees({inf, 30, 0}), true},
+    };
+    auto* truck = object("Truck");
+    auto* letters = truck->addComponent<game::compass01>();
+    for (const Case& c : cases) {
+        truck->transform().setLocalRotation(c.rotation);
+        const float yaw = game::yawDegrees(truck->transform());
+        EXPECT_GE(yaw, 0.f) << c.what;
+        EXPECT_LT(yaw, 360.f) << c.what;
+        engine.frame();
+        EXPECT_GE(letters->facingDir, 0) << c.what;
+        EXPECT_LT(letters->facingDir, 360) << c.what;
+        EXPECT_EQ(letters->degreeOffset, letters->facingDir > 180 ? letters->facingDir - 360 : letters->facingDir)
+            << c.what;
+        if (c.north) {
+            EXPECT_EQ(letters->facingDir, 0) << c.what;
+            EXPECT_EQ(labelX("N"), std::optional<float>(640.f)) << c.what;
+        }
+    }
+}
+
 TEST_F(Navigation, CompassStripScrollsAQuarterOfItsWidthPerRightAngle) {
+    // The strip finds its picture where the program would, whatever the environment and the
+    // working folder say.
+    const testsupport::ScopedEnv noContentVariable("TOVREN_CONTENT", std::nullopt);
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(dir.path());
+    struct Back {
+        fs::path to;
+        ~Back() { fs::current_path(to); }
+    } back{workingFolder};
     engine::os::setScreenSize(1280, 720);
     auto* cam = object("Camera");
     cam->setTag("MainCamera");

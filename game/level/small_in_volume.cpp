@@ -13,6 +13,15 @@ namespace game {
 
 int smallInVolume::numberOfCrates = 0;
 bool smallInVolume::canReset = false;
+int smallInVolume::clearedForLoad = -1;
+
+void smallInVolume::onCreate() {
+    const int load = engine::scenes().loadCount();
+    if (clearedForLoad == load) return;  // a truck spawned later in the same scene counts on
+    clearedForLoad = load;
+    numberOfCrates = 0;
+    canReset = false;
+}
 
 void smallInVolume::onStart() { alarm1 = kCountdownFrames; }
 

@@ -25,9 +25,15 @@ public:
     int alarm1 = 120;
     /// Armed: a crate has been counted in since the last reset. Shared and kept across loads.
     static bool canReset;
+    /// The scene load whose watch last cleared the shared values (-1: none yet).
+    static int clearedForLoad;
 
     static constexpr int kCountdownFrames = 100;
 
+    /// The first watch of a newly loaded scene starts the shared count and armed flag clear, so a
+    /// level starts from nothing whichever way the last one was left (crates that fell while it
+    /// waited to leave, or a load that skipped its leave paths).
+    void onCreate() override;
     void onStart() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;

@@ -2,6 +2,8 @@
 // pause asks for one interstitial however often it is pressed, the three ways out of a level wait a
 // second of real time and clear the shared level values, the clock shows "Timer: m:ss", and the
 // control-scheme buttons follow the vehicle package's scheme.
+#include <algorithm>
+
 #include "engine/audio/audio.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -158,6 +160,44 @@ TEST_F(Menu, LeavingForTheNextLevelOrTheMenuClearsTheSharedValuesAndLoadsASecond
         EXPECT_EQ(smallInVolume::numberOfCrates, 0);
         EXPECT_FALSE(smallInVolume::canReset);
     }
+}
+
+TEST_F(Menu, CratesLostWhileTheLevelWaitsToLeaveForTheMenuDoNotCountAgainstTheNextLevel) {
+    // Menu from the pause panel sets time running at once, so crates can still fall off the bed
+    // during the second's wait, pushing the shared count below zero. The level played next
+    // counts its own crates all the same.
+    auto* table = engine.world().createObject("Levels")->addComponent<game::LevelTable>();
+    table->levelNames = {"level_builder_1"};
+    table->items = {{0, 0}};
+    store->setInt("level_select", 0);
+    load("level_builder_1");
+    frames(30);
+    const int full = smallInVolume::numberOfCrates;
+    ASSERT_GT(full, 0);
+    tap(kPause);
+    tap("/LevelUI/Panels/PausePanel/Card/MenuBtn");
+    float side = 6.f;
+    for (engine::SceneObject* crate : crates()) throwAway(*crate, side += 1.5f);
+    const int loads = engine.scenes().loadCount();
+    int lowest = smallInVolume::numberOfCrates;
+    for (int i = 0; i < 120 && engine.scenes().loadCount() == loads; ++i) {
+        engine.frame();
+        if (engine.scenes().loadCount() == loads) lowest = std::min(lowest, smallInVolume::numberOfCrates);
+    }
+    ASSERT_EQ(engine.scenes().activeName(), "Menu");
+    EXPECT_EQ(lowest, -full) << "every crate left the bed during the wait";
+
+    // Level 1 again, as its level button starts it.
+    ASSERT_TRUE(engine.scenes().loadScene(game::LevelTable::GetLevel(0)));
+    engine.frame();
+    ASSERT_EQ(engine.scenes().activeName(), "level_builder_1");
+    runUntilStep(physics.stepCount() + 1);
+    EXPECT_EQ(smallInVolume::numberOfCrates, full) << "the next level counts its own crates only";
+    EXPECT_TRUE(smallInVolume::canReset);
+    const std::size_t failed = engine.events().count("levelFailed");
+    frames(120);
+    EXPECT_FALSE(menu()->levelFinished) << "no countdown: the crates are all on the bed";
+    EXPECT_EQ(engine.events().count("levelFailed"), failed);
 }
 
 TEST_F(Menu, TheLevelClockShowsMinutesAndSecondsRoundedHalfToEven) {

@@ -47,7 +47,7 @@ void play(Context& ctx, const Request& r, Json& reply) {
     reply["frames"] = ctx.step(1);
     failUnlessLoaded(ctx, r, scene, loadsBefore);
     reply["scene"] = scene;
-    reply["localLevel"] = game::LevelTable::LocalLevel;
+    reply["localLevel"] = game::LevelTable::LocalLevel();
 }
 
 constexpr Command kCommands[] = {{"autopilot", autopilot, "care off"}, {"play", play, "number"}};

@@ -18,15 +18,13 @@ inline constexpr const char* kLargeMissingTag = "largeMissing";
 class smallInVolume : public engine::Component {
 public:
     /// Crates counted as in the bed, shared by every watch and kept across loads; may go below 0.
-    static int numberOfCrates;
+    static int& numberOfCrates();
     /// The level's reset (editor-set); the watch itself does not use it.
     engine::Ref<Reset> failed;
     /// Failure countdown in frames: 120 as constructed, 100 from the start hook.
     int alarm1 = 120;
     /// Armed: a crate has been counted in since the last reset. Shared and kept across loads.
-    static bool canReset;
-    /// The scene load whose watch last cleared the shared values (-1: none yet).
-    static int clearedForLoad;
+    static bool& canReset();
 
     static constexpr int kCountdownFrames = 100;
 

@@ -42,10 +42,12 @@ void play(Context& ctx, const Request& r, Json& reply) {
     const int n = static_cast<int>(r.integer("number", 1, count));
     engine::settings().setInt("level_select", n - 1);
     const std::string scene = game::LevelTable::GetLevel(n - 1);
+    const int loadsBefore = ctx.engine.scenes().loadCount();
     if (!ctx.engine.scenes().loadScene(scene)) r.fail("level " + std::to_string(n) + " names scene '" + scene + "', which cannot be loaded");
     reply["frames"] = ctx.step(1);
+    failUnlessLoaded(ctx, r, scene, loadsBefore);
     reply["scene"] = scene;
-    reply["localLevel"] = game::LevelTable::LocalLevel;
+    reply["localLevel"] = game::LevelTable::LocalLevel();
 }
 
 constexpr Command kCommands[] = {{"autopilot", autopilot, "care off"}, {"play", play, "number"}};

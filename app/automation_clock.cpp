@@ -97,16 +97,7 @@ void load(Context& ctx, const Request& r, Json& reply) {
     ctx.step(1);
     ctx.addTime(reply);
     addScene(ctx, reply);
-    if (scenes.loadCount() != loadsBefore) return;
-    // The scene manager logged why (file, object path, field); pass that on.
-    std::string why = "see the log";
-    const auto& lines = ctx.engine.log().lines();
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (it->level == engine::LogLevel::Error) {
-            why = it->text;
-            break;
-        }
-    r.fail("scene '" + wanted + "' did not load: " + why);
+    failUnlessLoaded(ctx, r, wanted, loadsBefore);
 }
 
 void random(Context& ctx, const Request& r, Json& reply) {
@@ -169,5 +160,18 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 std::span<const Command> clockCommands() { return kCommands; }
+
+void failUnlessLoaded(Context& ctx, const Request& r, const std::string& wanted, int loadsBefore) {
+    if (ctx.engine.scenes().loadCount() != loadsBefore) return;
+    // The scene manager logged why (file, object path, field); pass that on.
+    std::string why = "see the log";
+    const auto& lines = ctx.engine.log().lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->level == engine::LogLevel::Error) {
+            why = it->text;
+            break;
+        }
+    r.fail("scene '" + wanted + "' did not load: " + why);
+}
 
 }  // namespace app::automation

@@ -114,6 +114,10 @@ struct CommandGroup {
 /// groups, so the program stops when it builds its table rather than answer with the wrong command.
 [[nodiscard]] std::vector<Command> commandTable(std::span<const CommandGroup> groups);
 
+/// After the frame that was to carry out the load of `wanted` (asked for when the scene manager had
+/// made `loadsBefore` loads): when the scene did not load, fails `r` with the reason the load gave.
+void failUnlessLoaded(Context& ctx, const Request& r, const std::string& wanted, int loadsBefore);
+
 /// True when the condition of an `until` request holds now. Throws for a malformed condition.
 [[nodiscard]] bool conditionHolds(Context& ctx, const Request& r, const Json& condition);
 /// Checks a condition once, before stepping, so a malformed one fails without running frames.

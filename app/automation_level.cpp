@@ -36,10 +36,10 @@ void levelInfo(Context& ctx, const Request& r, Json& reply) {
     vehicle::VehicleController* truck = lm->currentVehicle();
     reply["truck"] = truck ? place(truck->object()) : Json(nullptr);
     if (truck) reply["truck"]["speed"] = truck->forwardSpeed();
-    reply["crates"] = game::smallInVolume::numberOfCrates;
-    reply["armed"] = game::smallInVolume::canReset;
-    reply["delivered"] = Json{{"small", game::scoreKeeper::smallCrateNumber}, {"large", game::scoreKeeper::largeCrateNumber}};
-    const game::GameMenu* menu = game::GameMenu::Instance.get();
+    reply["crates"] = game::smallInVolume::numberOfCrates();
+    reply["armed"] = game::smallInVolume::canReset();
+    reply["delivered"] = Json{{"small", game::scoreKeeper::smallCrateNumber()}, {"large", game::scoreKeeper::largeCrateNumber()}};
+    const game::GameMenu* menu = game::GameMenu::Instance().get();
     reply["finished"] = menu ? menu->levelFinished : false;
     const auto* clock = ctx.engine.world().findComponent<game::GameTimer>();
     reply["clock"] = clock ? clock->myTimer : 0.f;

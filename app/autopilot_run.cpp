@@ -80,7 +80,7 @@ public:
         game::Autopilot::engage(run_.care);
         const std::size_t complete = e.events().count("levelComplete"), failed = e.events().count("levelFailed");
         // The delivered-crate score is not cleared on the way back to the menu: count this level's part.
-        const int delivered = game::scoreKeeper::smallCrateNumber + game::scoreKeeper::largeCrateNumber;
+        const int delivered = game::scoreKeeper::smallCrateNumber() + game::scoreKeeper::largeCrateNumber();
         frame();  // the load happens at the end of this frame
         int shownTenth = -1;
         while (!stopping()) {
@@ -93,7 +93,7 @@ public:
             }
             if (e.events().count("levelComplete") > complete) {
                 r.outcome = Outcome::Complete;
-                r.kept = game::scoreKeeper::smallCrateNumber + game::scoreKeeper::largeCrateNumber - delivered;
+                r.kept = game::scoreKeeper::smallCrateNumber() + game::scoreKeeper::largeCrateNumber() - delivered;
                 r.seconds = t;
                 break;
             }
@@ -124,7 +124,7 @@ public:
         // The result counts only as the player sees it: the level's end panel is up.
         if (r.outcome == Outcome::Complete || r.outcome == Outcome::Failed) {
             for (int i = 0; i < 3 && !stopping(); ++i) frame();
-            const game::GameMenu* menu = game::GameMenu::Instance.get();
+            const game::GameMenu* menu = game::GameMenu::Instance().get();
             engine::SceneObject* panel = !menu ? nullptr
                                          : r.outcome == Outcome::Complete ? menu->levelCompletePanel.get()
                                                                           : menu->levelFailedPanel.get();
@@ -147,7 +147,7 @@ public:
     /// Back to the menu as a player would from the level's end panel: its menu button.
     bool leave() {
         engine::Engine& e = program_.engine();
-        const game::GameMenu* menu = game::GameMenu::Instance.get();
+        const game::GameMenu* menu = game::GameMenu::Instance().get();
         engine::SceneObject* button = nullptr;
         for (engine::SceneObject* panel : {menu ? menu->levelCompletePanel.get() : nullptr,
                                            menu ? menu->levelFailedPanel.get() : nullptr})

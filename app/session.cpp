@@ -55,10 +55,10 @@ Json networkSettings(const sdk::NetworkConfig& c) {
 /// The ad service's own settings as the session ended (the percentages are set when it starts).
 Json serviceSettings() {
     using game::CorvaneAds;
-    return {{"bannerPercent", CorvaneAds::s_showAdBar},
-            {"interstitialPercent", CorvaneAds::s_showInterstitial},
-            {"videoShare", CorvaneAds::s_showVideo},
-            {"mode", static_cast<int>(CorvaneAds::s_mode)},
+    return {{"bannerPercent", CorvaneAds::s_showAdBar()},
+            {"interstitialPercent", CorvaneAds::s_showInterstitial()},
+            {"videoShare", CorvaneAds::s_showVideo()},
+            {"mode", static_cast<int>(CorvaneAds::s_mode())},
             {"gapSeconds", CorvaneAds::kInterstitialGapSeconds},
             {"retrySeconds", CorvaneAds::kRetrySeconds},
             {"maxRetries", CorvaneAds::kMaxRetries},

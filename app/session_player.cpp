@@ -120,9 +120,9 @@ void Player::play() {
         for (;;) {
             if (engine_.scenes().activeIndex() == 0)
                 inMenu();
-            else if (game::GameMenu::Instance)
+            else if (game::GameMenu::Instance())
                 inLevel();
-            else if (!waitFor([&] { return engine_.scenes().activeIndex() == 0 || game::GameMenu::Instance; }, kLoadPatience))
+            else if (!waitFor([&] { return engine_.scenes().activeIndex() == 0 || game::GameMenu::Instance(); }, kLoadPatience))
                 throw PlayerStuck("scene '" + engine_.scenes().activeName() + "' is neither the menu nor a level");
         }
     } catch (const TimeUp&) {
@@ -209,7 +209,7 @@ void Player::inLevel() {
     double nextPause = -habits_.pauseEvery * std::log(1.0 - draw(0, 0.999));
     for (;;) {
         frame();
-        game::GameMenu* menu = game::GameMenu::Instance.get();
+        game::GameMenu* menu = game::GameMenu::Instance().get();
         if (!menu) {
             watch_.levelEnded("abandoned");
             return;
@@ -220,7 +220,7 @@ void Player::inLevel() {
             watch_.levelEnded(complete ? "complete" : "failed");
             game::Autopilot::disengage();
             wait(draw(habits_.reactMin, habits_.reactMax));
-            menu = game::GameMenu::Instance.get();
+            menu = game::GameMenu::Instance().get();
             if (!menu) return;
             if (failed) {
                 leave(*menu->levelFailedPanel, "RestartBtn", "restart");
@@ -250,7 +250,7 @@ void Player::inLevel() {
             watch_.interstitialAsked("pause");
             frame();
             wait(draw(habits_.reactMin, habits_.reactMax));
-            menu = game::GameMenu::Instance.get();
+            menu = game::GameMenu::Instance().get();
             if (!menu || !shown(menu->pausePanel)) continue;
             leave(*menu->pausePanel, "MenuBtn", "menu");
             return;
@@ -264,12 +264,12 @@ void Player::inLevel() {
 }
 
 void Player::pauseAndResume() {
-    game::GameMenu* menu = game::GameMenu::Instance.get();
+    game::GameMenu* menu = game::GameMenu::Instance().get();
     if (!menu || !menu->pauseBtn) throw PlayerStuck("the level has no pause button");
     press(menu->pauseBtn->object(), "the pause button");
     watch_.interstitialAsked("pause");
     frame();
-    menu = game::GameMenu::Instance.get();
+    menu = game::GameMenu::Instance().get();
     if (!menu || !shown(menu->pausePanel)) return;  // the level ended in that frame
     wait(draw(habits_.pauseMin, habits_.pauseMax));
     engine::SceneObject* resume = findNamed(*menu->pausePanel, "ResumeBtn");

@@ -68,7 +68,7 @@ void SessionWatch::sample() {
     const double dt = now - last_;
     last_ = now;
     const bool inMenu = engine_.scenes().activeIndex() == 0;
-    const game::GameMenu* menu = game::GameMenu::Instance.get();
+    const game::GameMenu* menu = game::GameMenu::Instance().get();
     const bool paused = menu && menu->pausePanel && menu->pausePanel->activeInHierarchy();
     const sdk::AdNetworks* networks = sdk::AdNetworks::current();
     const bool banner = networks && networks->bannerOnScreen() != 0;

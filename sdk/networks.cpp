@@ -5,20 +5,20 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "sdk/networks_access.h"
 
 namespace sdk {
 
-AdNetworks* AdNetworks::current_ = nullptr;
+AdNetworks::AdNetworks(NetworkConfig config) : config_(std::move(config)) {}
 
-AdNetworks::AdNetworks(NetworkConfig config) : config_(std::move(config)) { current_ = this; }
+AdNetworks::~AdNetworks() = default;
 
-AdNetworks::~AdNetworks() {
-    if (current_ == this) current_ = nullptr;
+AdNetworks* AdNetworks::current() {
+    engine::Engine* e = engine::Engine::tryCurrent();
+    return e ? e->module<AdNetworks>() : nullptr;
 }
-
-AdNetworks* AdNetworks::current() { return current_; }
 
 void AdNetworks::setConfig(NetworkConfig c) {
     if (c.seed != config_.seed) seeded_ = false;

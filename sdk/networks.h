@@ -101,8 +101,9 @@ public:
     AdNetworks(const AdNetworks&) = delete;
     AdNetworks& operator=(const AdNetworks&) = delete;
 
-    /// The networks the SDK calls reach; null when none exists (SDK calls then do nothing and
-    /// queries answer false).
+    /// The networks the SDK calls reach: the current engine's module, found as the renderer is;
+    /// null when there is no engine or it has none (SDK calls then do nothing and queries answer
+    /// false). Costs a walk over the engine's few modules.
     [[nodiscard]] static AdNetworks* current();
 
     // Configuration. Changes apply to loads and shows that start afterwards.
@@ -227,8 +228,6 @@ private:
     std::uint64_t consentTicket_ = 0;  // bumped when a scheduled answer is superseded
     bool consentScheduled_ = false;    // an answer is on its way: no dialog meanwhile
     std::string consentLast_;
-
-    static AdNetworks* current_;
 };
 
 /// Applies a JSON configuration text (the --ads option, say) to the current networks. False with

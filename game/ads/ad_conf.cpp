@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
+
+#include "game/game_state.h"
 
 namespace game {
 
@@ -41,14 +44,13 @@ EncryptBytes scrambled(const std::uint8_t (&table)[N]) {
 }
 }  // namespace
 
-AdConf* AdConf::_Instance = nullptr;
-
 AdConf& AdConf::Instance() {
-    if (!_Instance) _Instance = new AdConf();  // lives until the process ends, by design
-    return *_Instance;
+    std::unique_ptr<AdConf>& conf = gameState().adConf;
+    if (!conf) conf.reset(new AdConf());  // the constructor is private: no make_unique
+    return *conf;
 }
 
-bool AdConf::created() { return _Instance != nullptr; }
+bool AdConf::created() { return gameState().adConf != nullptr; }
 
 AdConf::AdConf()
     : appId(scrambled(kAppId)),

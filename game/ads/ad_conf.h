@@ -1,13 +1,13 @@
 #pragma once
 // AdConf: the ad accounts' identifiers of this app, held scrambled (see EncryptBytes) and decoded on
-// first use. One instance, made on the first read of Instance() and kept for the process.
+// first use. One instance per engine's run, made on the first read of Instance().
 #include "game/ads/encrypt_bytes.h"
 
 namespace game {
 
 class AdConf {
 public:
-    /// The single instance, made on first use (never released).
+    /// The single instance, made on first use and kept in the engine's game state.
     static AdConf& Instance();
 
     EncryptBytes appId;                 ///< primary ads SDK application id (38 characters)
@@ -21,7 +21,6 @@ public:
 
 private:
     AdConf();
-    static AdConf* _Instance;
 };
 
 }  // namespace game

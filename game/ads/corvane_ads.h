@@ -10,7 +10,7 @@
 // hook turns them into time stamps and timed retries. The frame hook costs a few flag tests when idle
 // and allocates nothing.
 //
-// The code is split by concern: corvane_ads_state.cpp (statics, percentage tests, modes),
+// The code is split by concern: corvane_ads_state.cpp (shared state, percentage tests, modes),
 // corvane_ads_startup.cpp (hooks), corvane_ads_banner.cpp, corvane_ads_interstitial.cpp (with
 // ad_util.h), corvane_ads_reward.cpp.
 #include <cstdint>
@@ -36,7 +36,7 @@ public:
     /// The game's rewarded-video result: called once, true only when the reward was earned.
     using OnCloseAdCallback = std::function<void(bool bSuccess)>;
 
-    // ---- Instance state. Public so tests and automation can read it; the game uses the statics.
+    // ---- Instance state. Public so tests and automation can read it; the game uses the static entry points.
     CallbackFunc onRewardFunc;  // primary rewarded ad granted its reward
     CallbackFunc onCloseFunc;   // primary rewarded ad closed
     CallbackFunc mOnInterstitialAdClosedFunc;  // close action of the scheduled interstitial
@@ -82,19 +82,16 @@ public:
     bool bShowInterstitial = false;
     float fShowInterstitial = 0.f;  // real seconds at which the scheduled interstitial is due
 
-    // ---- Process-wide state.
-    static engine::Ref<CorvaneAds> AdInstance;
-    static bool requireConfig;
-    static int s_showAdBar;          // banner percentage, 10
-    static int s_showInterstitial;   // interstitial percentage, 95 (5 in the paid edition)
-    static int s_showVideo;          // video share of s_ShowInterstitialOrVideo, 0
-    static bool sbBarStatus;         // the game wants the banner visible
-    static OpAdMode s_mode;
-    static float LastInterstitialAdClosedTime;  // real seconds; -100 so the first request is never held back
-    static int VideoCheckCount;
-
-    /// Puts every static back to its start-of-process value (tests, a second engine in one process).
-    static void resetProcessState();
+    // ---- Shared state, held by the engine's game state (game/game_state.h) and fresh with each engine.
+    static engine::Ref<CorvaneAds>& AdInstance();
+    static bool& requireConfig();
+    static int& s_showAdBar();          // banner percentage, 10
+    static int& s_showInterstitial();   // interstitial percentage, 95 (5 in the paid edition)
+    static int& s_showVideo();          // video share of s_ShowInterstitialOrVideo, 0
+    static bool& sbBarStatus();         // the game wants the banner visible
+    static OpAdMode& s_mode();
+    static float& LastInterstitialAdClosedTime();  // real seconds; -100 so the first request is never held back
+    static int& VideoCheckCount();
 
     // ---- Hooks.
     void onCreate() override;
@@ -114,7 +111,7 @@ public:
     static void s_ShowInterstitialOrVideo(float time, OnCloseAdCallback closeCallback);
 
     /// The registered service when it is alive, else null.
-    [[nodiscard]] static CorvaneAds* live() { return AdInstance.get(); }
+    [[nodiscard]] static CorvaneAds* live() { return AdInstance().get(); }
 
     // ---- Banner (main thread).
     /// Replaces the banner: destroys the old one, draws the banner percentage, creates and loads.

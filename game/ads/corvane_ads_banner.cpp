@@ -15,15 +15,15 @@ void CorvaneAds::AdsBannerShow(bool bShow) {
 }
 
 void CorvaneAds::s_ShowBannerView() {
-    if (sbBarStatus) return;
-    sbBarStatus = true;
+    if (sbBarStatus()) return;
+    sbBarStatus() = true;
     CorvaneAds* ads = live();
     if (ads && ads->bannerView) ads->bannerView->show();
 }
 
 void CorvaneAds::s_HideBannerView() {
-    if (!sbBarStatus) return;
-    sbBarStatus = false;
+    if (!sbBarStatus()) return;
+    sbBarStatus() = false;
     CorvaneAds* ads = live();
     if (ads && ads->bannerView) ads->bannerView->hide();
 }
@@ -34,7 +34,7 @@ void CorvaneAds::RequestBanner() {
         bannerView.reset();
     }
     // Drawn on every request, retries included: most requests end here with no banner at all.
-    if (drawPercent() > s_showAdBar) return;
+    if (drawPercent() > s_showAdBar()) return;
 
     bannerView = std::make_shared<primary::BannerView>(adBarUnitId, primary::AdSize::Banner(), m_barPostion);
     // Handlers hold a weak reference: the SDK may deliver after this service's object is gone.
@@ -59,7 +59,7 @@ void CorvaneAds::HandleOnAdLoaded(primary::BannerView&, const primary::EventArgs
     isBarLoadError = false;
     updateLastLoadBarTime = true;
     // Loaded while the game wants it: left as the SDK presents it.
-    if (!sbBarStatus && bannerView) bannerView->hide();
+    if (!sbBarStatus() && bannerView) bannerView->hide();
 }
 
 void CorvaneAds::HandleOnAdFailedToLoad(primary::BannerView&, const primary::AdFailedToLoadEventArgs&) {

@@ -13,7 +13,7 @@ void CorvaneAds::s_ShowInterstitial(float time, CallbackFunc action, bool bForce
 }
 
 void CorvaneAds::ShowInterstitial(float time, CallbackFunc action, bool bForce) {
-    if (!bForce && now() - LastInterstitialAdClosedTime < kInterstitialGapSeconds) {
+    if (!bForce && now() - LastInterstitialAdClosedTime() < kInterstitialGapSeconds) {
         // Too soon after the last one: no advert. A slot already scheduled stays, without its action.
         mOnInterstitialAdClosedFunc = nullptr;
         if (action) action();
@@ -26,7 +26,7 @@ void CorvaneAds::ShowInterstitial(float time, CallbackFunc action, bool bForce) 
 
 void CorvaneAds::ShowInterstitial() {
     bool shown = false;
-    switch (s_mode) {
+    switch (s_mode()) {
         case OpAdMode::Mix:
             shown = ShowInterstitial_Primary() || ShowInterstitial_Video();
             break;
@@ -50,8 +50,8 @@ void CorvaneAds::ShowInterstitial() {
 bool CorvaneAds::ShowInterstitial_Primary() {
     if (interstitial && interstitial->isLoaded()) {
         // A failed draw keeps the loaded interstitial for a later attempt.
-        if (drawPercent() > s_showInterstitial) return false;
-        LastInterstitialAdClosedTime = now();
+        if (drawPercent() > s_showInterstitial()) return false;
+        LastInterstitialAdClosedTime() = now();
         interstitial->show();
         return true;
     }
@@ -63,7 +63,7 @@ bool CorvaneAds::ShowInterstitial_Primary() {
 bool CorvaneAds::ShowInterstitial_Video() {
     CVVideoAds* video = m_OpVideoAds.get();
     if (!video || !video->IsVideoAdReady()) return false;
-    if (drawPercent() > s_showInterstitial) return false;
+    if (drawPercent() > s_showInterstitial()) return false;
     CallbackFunc forward;
     if (mOnInterstitialAdClosedFunc) {
         // Runs whatever close action is pending when the video finishes, not the one pending now.
@@ -117,7 +117,7 @@ void CorvaneAds::HandleOnInterstitialAdFailedToLoad(primary::InterstitialAd&, co
 void CorvaneAds::HandleOnInterstitialAdOpened(primary::InterstitialAd&, const primary::EventArgs&) {}
 
 void CorvaneAds::HandleOnInterstitialAdClosed(primary::InterstitialAd&, const primary::EventArgs&) {
-    LastInterstitialAdClosedTime = now();
+    LastInterstitialAdClosedTime() = now();
     if (mOnInterstitialAdClosedFunc) {
         CallbackFunc action = mOnInterstitialAdClosedFunc;
         action();

@@ -6,15 +6,15 @@
 #include "engine/core/engine.h"
 #include "game/ads/corvane_ads.h"
 #include "game/ads/cv_video_ads.h"
+#include "game/game_state.h"
 #include "game/services/bubble_info_ugui.h"
 
 namespace game {
 
 namespace primary = sdk::primary;
 
-namespace {
 /// One successful show: the game's callback, called once, and whether the primary ad granted its reward.
-struct ShowRecord {
+struct RewardShow {
     CorvaneAds::OnCloseAdCallback closeCallback;
     bool rewarded = false;
     bool answered = false;
@@ -27,10 +27,8 @@ struct ShowRecord {
         }
     }
 };
-/// The show on screen until its callback is answered. The service's handlers own the record, so it
-/// expires with the service.
-std::weak_ptr<ShowRecord> g_showing;
-}  // namespace
+// The show on screen until its callback is answered is GameState::Ads::showing. The service's
+// handlers own the record, so it expires with the service.
 
 void CorvaneAds::s_ShowRewardVideo(OnCloseAdCallback closeCallback) {
     if (!s_ShowRewardVideoIfReady(std::move(closeCallback))) BubbleInfoUGUI::s_ShowText("VIDEO IS NOT READY!");
@@ -39,19 +37,19 @@ void CorvaneAds::s_ShowRewardVideo(OnCloseAdCallback closeCallback) {
 bool CorvaneAds::s_ShowRewardVideoIfReady(OnCloseAdCallback closeCallback) {
     CorvaneAds* ads = live();
     if (!ads || !ads->IsRewardVideoReady()) return false;
-    if (auto showing = g_showing.lock(); showing && !showing->answered) {
+    if (auto showing = gameState().ads.showing.lock(); showing && !showing->answered) {
         // One video at a time: replacing the handlers of the one on screen would hand its close to
         // this request and leave its own caller unanswered. This request hears "no reward" now.
         if (closeCallback) closeCallback(false);
         return true;
     }
-    auto record = std::make_shared<ShowRecord>();
+    auto record = std::make_shared<RewardShow>();
     record->closeCallback = std::move(closeCallback);
     // These stay installed after use, until the next show replaces them.
     ads->onRewardFunc = [record] { record->rewarded = true; };
     ads->onCloseFunc = [record] { record->answer(record->rewarded); };
     ads->m_OnCloseAdCallback = [record](bool bSuccess) { record->answer(bSuccess); };
-    if (ads->ShowRewardVideo()) g_showing = record;
+    if (ads->ShowRewardVideo()) gameState().ads.showing = record;
     return true;
 }
 
@@ -61,18 +59,18 @@ bool CorvaneAds::s_IsVideoReady() {
 }
 
 void CorvaneAds::s_CheckVideoReady(int count) {
-    if (++VideoCheckCount <= count) return;
-    VideoCheckCount = 0;
+    if (++VideoCheckCount() <= count) return;
+    VideoCheckCount() = 0;
     if (CorvaneAds* ads = live()) (void)ads->CheckRewardVideoReady();
 }
 
 void CorvaneAds::s_ShowInterstitialOrVideo(float time, OnCloseAdCallback closeCallback) {
-    if (drawPercent() < s_showVideo && s_ShowRewardVideoIfReady(std::move(closeCallback))) return;
+    if (drawPercent() < s_showVideo() && s_ShowRewardVideoIfReady(std::move(closeCallback))) return;
     s_ShowInterstitial(time, nullptr, false);
 }
 
 bool CorvaneAds::ShowRewardVideo() {
-    switch (s_mode) {
+    switch (s_mode()) {
         case OpAdMode::Mix:
             return ShowRewardVideo_Primary() || ShowRewardVideo_Video();
         case OpAdMode::PrimaryOnly:
@@ -114,7 +112,7 @@ bool CorvaneAds::IsRewardVideoReady_Video() const {
 }
 
 bool CorvaneAds::IsRewardVideoReady() const {
-    switch (s_mode) {
+    switch (s_mode()) {
         case OpAdMode::Mix:
             return IsRewardVideoReady_Primary() || IsRewardVideoReady_Video();
         case OpAdMode::PrimaryOnly:
@@ -127,7 +125,7 @@ bool CorvaneAds::IsRewardVideoReady() const {
 }
 
 bool CorvaneAds::CheckRewardVideoReady() {
-    switch (s_mode) {
+    switch (s_mode()) {
         case OpAdMode::Mix:
             if (IsRewardVideoReady_Primary()) return true;
             RequestRewardedVideo();

@@ -1,22 +1,15 @@
 // Start-up and frame hook of the ad service. The first instance to start becomes the service and
-// lives for the process; the frame hook stamps load events, retries failed loads, reloads the
+// lives for the run; the frame hook stamps load events, retries failed loads, reloads the
 // rewarded ad after a close and fires the scheduled interstitial, all on real time.
 #include "engine/core/engine.h"
 #include "engine/store/settings.h"
 #include "game/ads/ad_conf.h"
 #include "game/ads/corvane_ads.h"
 #include "game/ads/cv_video_ads.h"
+#include "game/game_state.h"
 #include "game/services/corvane_globals.h"
 
 namespace game {
-
-namespace {
-/// Kept for the process, so every start passes the same completion callback; it does nothing.
-std::function<void(const sdk::primary::InitializationStatus&)>& initCompleteCallback() {
-    static std::function<void(const sdk::primary::InitializationStatus&)> callback;
-    return callback;
-}
-}  // namespace
 
 void CorvaneAds::onCreate() {
     if (isPaidVersion) CorvaneGlobals::InitLine("isPaidVersion", "1", 0);
@@ -34,32 +27,32 @@ void CorvaneAds::onStart() {
     adInterstitialUnitId = conf.adInterstitialUnitId.RawValue();
     adRewardVideoUnitId = conf.adRewardVideoUnitId.RawValue();
 
-    AdInstance = this;
+    AdInstance() = this;
     engine::world().keepAcrossLoads(&object());
 
-    auto& onInitialized = initCompleteCallback();
+    auto& onInitialized = gameState().ads.initComplete;
     if (!onInitialized) onInitialized = [](const sdk::primary::InitializationStatus&) {};
     sdk::primary::initialize(onInitialized);
 
     m_OpVideoAds = object().addComponent<CVVideoAds>();
 
-    if (!requireConfig) {
-        requireConfig = true;
-        if (engine::settings().getInt("isPaidVersion", 0) != 0) s_showInterstitial = 5;
+    if (!requireConfig()) {
+        requireConfig() = true;
+        if (engine::settings().getInt("isPaidVersion", 0) != 0) s_showInterstitial() = 5;
         startRoutine(RequireConfig());
     }
 
     RequestInterstitial();
     RequestRewardedVideo();
 
-    s_showAdBar = 10;
-    sbBarStatus = false;
+    s_showAdBar() = 10;
+    sbBarStatus() = false;
     startRoutine(DelayRequestBar());
 }
 
 engine::Routine CorvaneAds::RequireConfig() {
     // Configuration is compiled in: no server is asked, and the step ends at once.
-    s_showAdBar = 10;
+    s_showAdBar() = 10;
     co_return;
 }
 

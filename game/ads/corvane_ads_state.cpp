@@ -1,30 +1,19 @@
-// Process-wide state of the ad service, its percentage draws and clock.
+// The ad service's shared state (held per engine), its percentage draws and clock.
 #include "engine/core/engine.h"
 #include "game/ads/corvane_ads.h"
+#include "game/game_state.h"
 
 namespace game {
 
-engine::Ref<CorvaneAds> CorvaneAds::AdInstance;
-bool CorvaneAds::requireConfig = false;
-int CorvaneAds::s_showAdBar = 10;
-int CorvaneAds::s_showInterstitial = 95;
-int CorvaneAds::s_showVideo = 0;
-bool CorvaneAds::sbBarStatus = false;
-OpAdMode CorvaneAds::s_mode = OpAdMode::Mix;
-float CorvaneAds::LastInterstitialAdClosedTime = -100.f;
-int CorvaneAds::VideoCheckCount = 0;
-
-void CorvaneAds::resetProcessState() {
-    AdInstance.reset();
-    requireConfig = false;
-    s_showAdBar = 10;
-    s_showInterstitial = 95;
-    s_showVideo = 0;
-    sbBarStatus = false;
-    s_mode = OpAdMode::Mix;
-    LastInterstitialAdClosedTime = -100.f;
-    VideoCheckCount = 0;
-}
+engine::Ref<CorvaneAds>& CorvaneAds::AdInstance() { return gameState().ads.instance; }
+bool& CorvaneAds::requireConfig() { return gameState().ads.requireConfig; }
+int& CorvaneAds::s_showAdBar() { return gameState().ads.showAdBar; }
+int& CorvaneAds::s_showInterstitial() { return gameState().ads.showInterstitial; }
+int& CorvaneAds::s_showVideo() { return gameState().ads.showVideo; }
+bool& CorvaneAds::sbBarStatus() { return gameState().ads.barStatus; }
+OpAdMode& CorvaneAds::s_mode() { return gameState().ads.mode; }
+float& CorvaneAds::LastInterstitialAdClosedTime() { return gameState().ads.lastInterstitialAdClosedTime; }
+int& CorvaneAds::VideoCheckCount() { return gameState().ads.videoCheckCount; }
 
 int CorvaneAds::drawPercent() { return engine::random().range(0, 100); }
 

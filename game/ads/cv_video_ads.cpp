@@ -43,7 +43,7 @@ void CVVideoAds::OnVideoAdsDidStart(const std::string&) {}
 void CVVideoAds::OnVideoAdsDidFinish(const std::string& placementId, sdk::video::ShowResult showResult) {
     if (placementId == kVideoPlacement) {
         // The interstitial pacing counts from the video's finish, whatever its result.
-        CorvaneAds::LastInterstitialAdClosedTime = static_cast<float>(engine::time().realtimeSinceStartup);
+        CorvaneAds::LastInterstitialAdClosedTime() = static_cast<float>(engine::time().realtimeSinceStartup);
         if (mOnInterstitialAdClosedFunc) {
             // Moved out so the callback may replace the field while it runs; emptied after it all the same.
             std::function<void()> run = std::move(mOnInterstitialAdClosedFunc);

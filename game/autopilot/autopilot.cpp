@@ -9,13 +9,14 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "game/game_state.h"
 #include "game/level/level_route.h"
 #include "vehicle/player.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace game {
 
-engine::Ref<Autopilot> Autopilot::s_instance;
+engine::Ref<Autopilot>& Autopilot::s_instance() { return gameState().autopilot; }
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr float kHopDeadBand = 0.4f;  // m/s
 }  // namespace
 
 Autopilot* Autopilot::engage(float care) {
-    Autopilot* a = s_instance.get();
+    Autopilot* a = s_instance().get();
     if (!a) {
         engine::SceneObject* o = engine::world().createObject("Autopilot");
         engine::world().keepAcrossLoads(o);
@@ -42,20 +43,20 @@ Autopilot* Autopilot::engage(float care) {
 }
 
 void Autopilot::disengage() {
-    if (Autopilot* a = s_instance.get()) engine::world().destroy(&a->object());
+    if (Autopilot* a = s_instance().get()) engine::world().destroy(&a->object());
 }
 
 void Autopilot::onCreate() {
-    if (s_instance && s_instance.get() != this) {
+    if (s_instance() && s_instance().get() != this) {
         engine::world().destroy(&object());
         return;
     }
-    s_instance = this;
+    s_instance() = this;
 }
 
 void Autopilot::onDestroy() {
-    if (s_instance.get() != this) return;
-    s_instance.reset();
+    if (s_instance().get() != this) return;
+    s_instance().reset();
     if (truck_ && vehicle::playerVehicle() == truck_.get()) vehicle::drive(0.f, 0.f, 0.f);
 }
 

@@ -38,7 +38,7 @@ public:
     static Autopilot* engage(float care);
     /// Switches it off; the truck's pedals and steering are let go.
     static void disengage();
-    [[nodiscard]] static Autopilot* instance() { return s_instance.get(); }
+    [[nodiscard]] static Autopilot* instance() { return s_instance().get(); }
 
     /// True while it has a truck and a route to follow.
     [[nodiscard]] bool driving() const;
@@ -61,7 +61,7 @@ private:
     [[nodiscard]] float crateSlip(const vehicle::VehicleController& truck);
     void sampleGround(autopilot::Sense& sense) const;
 
-    static engine::Ref<Autopilot> s_instance;
+    static engine::Ref<Autopilot>& s_instance();
     engine::Ref<vehicle::VehicleController> truck_;
     engine::Ref<LevelRoute> route_;
     autopilot::RoutePath path_;

@@ -3,25 +3,26 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "game/game_state.h"
 
 namespace game {
 
-int LevelTable::LocalLevel = 0;
-engine::Ref<LevelTable> LevelTable::sIntance;
+int& LevelTable::LocalLevel() { return gameState().localLevel; }
+engine::Ref<LevelTable>& LevelTable::sIntance() { return gameState().levelTable; }
 
 void LevelTable::onCreate() {
-    if (sIntance) {
+    if (sIntance()) {
         // The menu scene was loaded again: the first table stays, with its own data.
         engine::world().destroy(&object());
         return;
     }
-    sIntance = this;
+    sIntance() = this;
     engine::world().keepAcrossLoads(&object());
 }
 
 std::string LevelTable::GetLevel(int lv) {
-    if (LevelTable* t = sIntance.get()) return t->_GetLevel(lv);
-    LocalLevel = 0;
+    if (LevelTable* t = sIntance().get()) return t->_GetLevel(lv);
+    LocalLevel() = 0;
     return "level_builder_1";
 }
 
@@ -35,12 +36,12 @@ std::string LevelTable::_GetLevel(int lv) {
                          std::to_string(levelNames.size()) + " entries");
         return "Menu";
     }
-    LocalLevel = item.localLevel;
+    LocalLevel() = item.localLevel;
     return levelNames[static_cast<std::size_t>(item.levelIndex)];
 }
 
 int LevelTable::GetPageCount() {
-    if (LevelTable* t = sIntance.get()) return static_cast<int>(t->items.size()) / kLevelsPerPage;
+    if (LevelTable* t = sIntance().get()) return static_cast<int>(t->items.size()) / kLevelsPerPage;
     return 0;
 }
 

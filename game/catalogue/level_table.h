@@ -24,7 +24,7 @@ public:
     std::vector<LevelTableItem> items;
 
     /// Local level of the level most recently looked up; kept across scene loads.
-    static int LocalLevel;
+    static int& LocalLevel();
 
     /// Scene name for global level `lv`; sets LocalLevel as a side effect. With no table registered:
     /// "level_builder_1" and local level 0. Past the last level: "Menu", LocalLevel unchanged.
@@ -36,13 +36,13 @@ public:
     void onCreate() override;
 
     /// The registered table, or null (tests).
-    static LevelTable* instance() { return sIntance.get(); }
+    static LevelTable* instance() { return sIntance().get(); }
 
     static constexpr int kLevelsPerPage = 10;
 
 private:
     std::string _GetLevel(int lv);
-    static engine::Ref<LevelTable> sIntance;
+    static engine::Ref<LevelTable>& sIntance();
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/store/settings.h"
 #include "game/ads/corvane_ads.h"
+#include "game/catalogue/coins.h"
 #include "game/catalogue/level_table.h"
 #include "game/catalogue/progress_keys.h"
 #include "game/catalogue/vehicle_table.h"
@@ -19,9 +20,9 @@ namespace {
 
 /// Adds to the stored balance and answers the new one.
 int addCoins(int add) {
-    const int coins = CargoMainMenu::GetTotalCoin() + add;
-    engine::settings().setInt(keys::kTotalCoin, coins);
-    return coins;
+    const int balance = coins::add(CargoMainMenu::GetTotalCoin(), add);
+    engine::settings().setInt(keys::kTotalCoin, balance);
+    return balance;
 }
 
 }  // namespace
@@ -107,16 +108,16 @@ int CargoMainMenu::GetTotalCoin() { return engine::settings().getInt(keys::kTota
 
 void CargoMainMenu::OnBuyCar() {
     if (_spawnedVehicles.empty()) return;
-    int coins = GetTotalCoin();
+    const int balance = GetTotalCoin();
     const std::string& name = vehicleName(selectedIndex);
     const int price = m_vehiclePrices[name];
-    if (coins < price) {
+    if (balance < price) {
         BubbleInfoUGUI::s_ShowText(kNotEnoughMoney);
         return;
     }
-    coins -= price;
-    showCoins(coins);
-    engine::settings().setInt(keys::kTotalCoin, coins);
+    const int left = coins::spend(balance, price);
+    showCoins(left);
+    engine::settings().setInt(keys::kTotalCoin, left);
     engine::settings().setInt(name, keys::kOwned);
     menu_ui::setActive(m_buyBtn, false);
     menu_ui::setActive(m_selectBtn, true);

@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 12> kChain = {
 
 /// The in-level menu's level label, or null.
 engine::ui::Text* levelLabel() {
-    GameMenu* menu = GameMenu::Instance.get();
+    GameMenu* menu = GameMenu::Instance().get();
     return menu ? menu->levelInfo.get() : nullptr;
 }
 
@@ -37,8 +37,8 @@ void SpaceBarContinue::GoToNextLevel() {
     const auto next = nextScene(engine::scenes().activeName());
     if (!next) return;
     engine::setTimeScale(1.f);
-    smallInVolume::numberOfCrates = 0;
-    smallInVolume::canReset = false;
+    smallInVolume::numberOfCrates() = 0;
+    smallInVolume::canReset() = false;
     engine::scenes().loadScene(*next);
 }
 

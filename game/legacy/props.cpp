@@ -8,13 +8,14 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/game_state.h"
 
 namespace game {
 
-float spin::spinRate = 0.f;
-float textureMover::movementSpeed = 1.f;
-bool textureMover::pingPong = false;
-float textureMover::pingPongRange = 0.45f;
+float& spin::spinRate() { return gameState().spinRate; }
+float& textureMover::movementSpeed() { return gameState().movementSpeed; }
+bool& textureMover::pingPong() { return gameState().pingPong; }
+float& textureMover::pingPongRange() { return gameState().pingPongRange; }
 
 namespace {
 
@@ -58,11 +59,14 @@ engine::SceneObject* placePart(engine::SceneObject& at, const std::vector<engine
 
 void demoSpin::onFrame() { turnAboutLocalY(transform(), spinRate * engine::time().deltaTime); }
 
-void spin::onFrame() { turnAboutLocalY(transform(), spinRate * engine::time().deltaTime); }
+void spin::onFrame() { turnAboutLocalY(transform(), spinRate() * engine::time().deltaTime); }
 
 void demoTextureMover::onFrame() { scrollTexture(object(), movementSpeed, pingpong, pingPongRange, pingPongOffset); }
 
-void textureMover::onFrame() { scrollTexture(object(), movementSpeed, pingPong, pingPongRange, pingPongOffset); }
+void textureMover::onFrame() {
+    const GameState& shared = gameState();
+    scrollTexture(object(), shared.movementSpeed, shared.pingPong, shared.pingPongRange, pingPongOffset);
+}
 
 void randomizer::onMouseUp() {
     engine::World& world = engine::world();
@@ -71,11 +75,11 @@ void randomizer::onMouseUp() {
 
     engine::Random& random = engine::random();
     if (!placePart(object(), markerMesh, markerMaterial, "newMarker")) return;
-    textureMover::movementSpeed = static_cast<float>(random.range(-3, 3));
-    if (random.range(0, 9) > 6) textureMover::pingPong = true;
+    textureMover::movementSpeed() = static_cast<float>(random.range(-3, 3));
+    if (random.range(0, 9) > 6) textureMover::pingPong() = true;
 
     if (!placePart(object(), markerDetailMesh, markerDetailMaterial, "newMarkerDetail")) return;
-    spin::spinRate = static_cast<float>(random.range(-180, 180));
+    spin::spinRate() = static_cast<float>(random.range(-180, 180));
 
     engine::SceneObject* icon = placePart(object(), markerIconMesh, markerIconMaterial, "newMarkerIcon");
     if (!icon) return;

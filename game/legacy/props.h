@@ -30,7 +30,7 @@ public:
 class spin : public engine::Component {
 public:
     /// Shared by every spin; the marker's random draw sets it.
-    static float spinRate;
+    static float& spinRate();
     void onFrame() override;
 };
 
@@ -46,9 +46,9 @@ public:
 class textureMover : public engine::Component {
 public:
     /// Shared by every textureMover; the marker's random draw sets them.
-    static float movementSpeed;
-    static bool pingPong;
-    static float pingPongRange;
+    static float& movementSpeed();
+    static bool& pingPong();
+    static float& pingPongRange();
     float pingPongOffset = 0.25f;
     void onFrame() override;
 };

@@ -10,7 +10,7 @@ namespace game {
 class raiseVolume : public engine::Component {
 public:
     /// True lowers the listener volume, false raises it back towards full; false at start-up.
-    static bool isUp;
+    static bool& isUp();
 
     static constexpr float kRise = 0.01f;
     static constexpr float kFall = 0.03f;

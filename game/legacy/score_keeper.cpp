@@ -1,11 +1,12 @@
 #include "game/legacy/score_keeper.h"
 
 #include "engine/core/engine.h"
+#include "game/game_state.h"
 
 namespace game {
 
-int scoreKeeper::smallCrateNumber = 0;
-int scoreKeeper::largeCrateNumber = 0;
+int& scoreKeeper::smallCrateNumber() { return gameState().level.smallCrateNumber; }
+int& scoreKeeper::largeCrateNumber() { return gameState().level.largeCrateNumber; }
 
 namespace {
 

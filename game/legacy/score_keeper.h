@@ -23,8 +23,8 @@ public:
     int largeScore = 0;
     int timeBonus = 0;
     /// Small and large crates delivered at the goal in the level being played; 0 at start-up.
-    static int smallCrateNumber;
-    static int largeCrateNumber;
+    static int& smallCrateNumber();
+    static int& largeCrateNumber();
     float firstTimer = 0.f;
     float secondTimer = 0.f;
     float thirdTimer = 0.f;

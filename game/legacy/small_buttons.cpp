@@ -2,24 +2,25 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "game/game_state.h"
 
 namespace game {
 
-bool toggleAudio::isMuted = false;
+bool& toggleAudio::isMuted() { return gameState().isMuted; }
 
 void toggleAudio::OnClick() {
     if (engine::audio::listenerVolume() != 0.f) {
-        isMuted = true;
+        isMuted() = true;
         engine::audio::setListenerVolume(0.f);
     } else {
-        isMuted = false;
+        isMuted() = false;
         engine::audio::setListenerVolume(1.f);
     }
 }
 
 void toggleAudio::OnAudioClick() {
     OnClick();
-    if (engine::ui::Text* t = label.get()) t->text = isMuted ? "SOUND OFF" : "SOUND ON";
+    if (engine::ui::Text* t = label.get()) t->text = isMuted() ? "SOUND OFF" : "SOUND ON";
 }
 
 void AudioBackOn::onStart() { engine::audio::setPaused(false); }

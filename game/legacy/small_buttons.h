@@ -14,7 +14,7 @@ namespace game {
 class toggleAudio : public engine::Component {
 public:
     /// Shared by every toggle and read by the volume ramp; not kept between runs.
-    static bool isMuted;
+    static bool& isMuted();
     engine::Ref<engine::ui::Text> label;
 
     /// Sound on (volume 1) when the volume is 0, else muted at volume 0.

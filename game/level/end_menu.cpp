@@ -7,7 +7,7 @@ namespace game {
 
 void endMenu::freezeAll() {
     engine::setTimeScale(kFrozenTimeScale);
-    raiseVolume::isUp = true;
+    raiseVolume::isUp() = true;
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/ads/corvane_ads.h"
 #include "game/catalogue/level_table.h"
 #include "game/catalogue/progress_keys.h"
+#include "game/game_state.h"
 #include "game/level/reset.h"
 #include "game/level/small_in_volume.h"
 #include "vehicle/controls.h"
@@ -17,7 +18,7 @@
 
 namespace game {
 
-engine::Ref<GameMenu> GameMenu::Instance;
+engine::Ref<GameMenu>& GameMenu::Instance() { return gameState().gameMenu; }
 
 namespace {
 
@@ -32,7 +33,7 @@ auto oneRealSecondFrom(double t0) {
 }  // namespace
 
 void GameMenu::onCreate() {
-    Instance = this;
+    Instance() = this;
 
     // The package's control canvas is found by what it is, whatever name the scene gave it.
     engine::SceneObject* canvas = nullptr;
@@ -63,7 +64,7 @@ void GameMenu::onCreate() {
 
 void GameMenu::onDestroy() {
     // A menu of the next scene may already have taken over.
-    if (Instance.get() == this) Instance = nullptr;
+    if (Instance().get() == this) Instance() = nullptr;
 }
 
 vehicle::VehicleSettings& GameMenu::VehicleSettings() {
@@ -110,8 +111,8 @@ void GameMenu::OnMenuBtn() {
 
 void GameMenu::GoToMainMenu() {
     engine::setTimeScale(1.f);
-    smallInVolume::numberOfCrates = 0;
-    smallInVolume::canReset = false;
+    smallInVolume::numberOfCrates() = 0;
+    smallInVolume::canReset() = false;
     startRoutine(LoadMainMenu());
 }
 
@@ -151,8 +152,8 @@ engine::Routine GameMenu::LoadMainMenu() {
 engine::Routine GameMenu::LoadNextLevel(std::string name) {
     if (engine::SceneObject* panel = loadingPanel.get()) panel->setActive(true);
     co_await oneRealSecondFrom(engine::time().realtimeSinceStartup);
-    smallInVolume::numberOfCrates = 0;
-    smallInVolume::canReset = false;
+    smallInVolume::numberOfCrates() = 0;
+    smallInVolume::canReset() = false;
     engine::audio::setListenerVolume(0.f);  // the next scene's fader brings it back up
     engine::scenes().loadScene(name);
 }

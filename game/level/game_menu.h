@@ -2,7 +2,7 @@
 // GameMenu: the in-level menu, one per level scene. It owns the pause, level-failed, level-complete
 // and loading panels, the failure label, the pause button of the vehicle package's control canvas
 // and the control-scheme buttons. The cargo watch and the goal report failure and completion
-// through GameMenu::Instance; leaving (menu, next, restart) hides the banner, asks for an
+// through GameMenu::Instance(); leaving (menu, next, restart) hides the banner, asks for an
 // interstitial, shows the loading panel for one second of real time and then loads a scene.
 #include <string>
 #include <vector>
@@ -25,7 +25,7 @@ namespace game {
 class GameMenu : public engine::Component {
 public:
     /// The live in-level menu; set by the creation hook, cleared by the destroy hook.
-    static engine::Ref<GameMenu> Instance;
+    static engine::Ref<GameMenu>& Instance();
 
     engine::Ref<engine::ui::Text> levelInfo;  // written only by the legacy level-name display
     engine::Ref<engine::SceneObject> pausePanel;

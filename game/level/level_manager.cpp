@@ -35,7 +35,7 @@ vehicle::VehicleController* LevelManager::currentVehicle() const { return curren
 void LevelManager::onCreate() {
     const std::string where = "LevelManager " + object().path() + ": ";
     currentSelelectIndex = engine::settings().getInt("vehicle_select", keys::kVehicleSelectDefault);
-    levelSelect = LevelTable::LocalLevel;
+    levelSelect = LevelTable::LocalLevel();
 
     // The level's inputs are authored together; a gap in them is an authoring fault, said once
     // here, and whatever can still be set up is.

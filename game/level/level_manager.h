@@ -1,6 +1,6 @@
 #pragma once
 // LevelManager: the level setup, one per level scene. A scene hosts several levels; the local level
-// (LevelTable::LocalLevel) picks one entry of `levels`, a two-digit code: its tens select the start
+// (LevelTable::LocalLevel()) picks one entry of `levels`, a two-digit code: its tens select the start
 // point, its units the goal marker. On creation it spawns the stored truck 0.8 m above that start
 // point, puts the main camera 6.8 m above and 3 m behind it, switches on the goal marker and the
 // local level's road block, and asks the vehicle package for its mobile controls.

@@ -10,18 +10,18 @@ namespace game {
 
 void Reset::resetLevel() {
     engine::audio::setListenerVolume(0.f);
-    raiseVolume::isUp = false;  // the reloaded scene's fader brings the volume back up
-    smallInVolume::numberOfCrates = 0;
-    smallInVolume::canReset = false;
+    raiseVolume::isUp() = false;  // the reloaded scene's fader brings the volume back up
+    smallInVolume::numberOfCrates() = 0;
+    smallInVolume::canReset() = false;
     engine::setTimeScale(1.f);
-    scoreKeeper::smallCrateNumber = 0;
-    scoreKeeper::largeCrateNumber = 0;
+    scoreKeeper::smallCrateNumber() = 0;
+    scoreKeeper::largeCrateNumber() = 0;
     engine::scenes().loadScene(engine::scenes().activeIndex());
 }
 
 void Reset::RetryLevel() {
     engine::audio::setListenerVolume(0.f);
-    raiseVolume::isUp = false;
+    raiseVolume::isUp() = false;
     resetLevel();
 }
 

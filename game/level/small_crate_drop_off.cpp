@@ -50,15 +50,15 @@ void SmallCrateDropOff::activate() {
 void SmallCrateDropOff::goalReached() {
     engine::World& w = engine::world();
     for (engine::SceneObject* crate : w.findAllWithTag(kSmallCrateTag)) {
-        scoreKeeper::smallCrateNumber += 1;
+        scoreKeeper::smallCrateNumber() += 1;
         w.destroy(crate);
     }
     for (engine::SceneObject* crate : w.findAllWithTag(kLargeCrateTag)) {
-        scoreKeeper::largeCrateNumber += 1;
+        scoreKeeper::largeCrateNumber() += 1;
         w.destroy(crate);
     }
     endMenu::freezeAll();
-    if (GameMenu* menu = GameMenu::Instance.get()) menu->ShowLevelComplete();
+    if (GameMenu* menu = GameMenu::Instance().get()) menu->ShowLevelComplete();
 }
 
 }  // namespace game

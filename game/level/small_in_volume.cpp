@@ -5,14 +5,24 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "game/game_state.h"
 #include "game/legacy/raise_volume.h"
 #include "game/level/end_menu.h"
 #include "game/level/game_menu.h"
 
 namespace game {
 
-int smallInVolume::numberOfCrates = 0;
-bool smallInVolume::canReset = false;
+int& smallInVolume::numberOfCrates() { return gameState().level.numberOfCrates; }
+bool& smallInVolume::canReset() { return gameState().level.canReset; }
+
+void smallInVolume::onCreate() {
+    GameState::Level& level = gameState().level;
+    const int load = engine::scenes().loadCount();
+    if (level.clearedForLoad == load) return;  // a truck spawned later in the same scene counts on
+    level.clearedForLoad = load;
+    level.numberOfCrates = 0;
+    level.canReset = false;
+}
 
 void smallInVolume::onStart() { alarm1 = kCountdownFrames; }
 
@@ -20,13 +30,13 @@ void smallInVolume::onTriggerEnter(engine::Collider& other) {
     engine::SceneObject& o = other.object();
     if (o.compareTag(kSmallMissingTag)) {
         o.setTag(kSmallCrateTag);
-        ++numberOfCrates;
-        canReset = true;
+        ++numberOfCrates();
+        canReset() = true;
     }
     if (o.compareTag(kLargeMissingTag)) {
         o.setTag(kLargeCrateTag);
-        ++numberOfCrates;
-        canReset = true;
+        ++numberOfCrates();
+        canReset() = true;
     }
 }
 
@@ -34,18 +44,18 @@ void smallInVolume::onTriggerExit(engine::Collider& other) {
     engine::SceneObject& o = other.object();
     if (o.compareTag(kSmallCrateTag)) {
         o.setTag(kSmallMissingTag);
-        --numberOfCrates;
+        --numberOfCrates();
     }
     if (o.compareTag(kLargeCrateTag)) {
         o.setTag(kLargeMissingTag);
-        --numberOfCrates;
+        --numberOfCrates();
     }
 }
 
 void smallInVolume::onFrame() {
-    if (numberOfCrates > 0 || !canReset || alarm1 < 1) return;
-    raiseVolume::isUp = true;
-    GameMenu* menu = GameMenu::Instance.get();
+    if (numberOfCrates() > 0 || !canReset() || alarm1 < 1) return;
+    raiseVolume::isUp() = true;
+    GameMenu* menu = GameMenu::Instance().get();
     if (menu) menu->ShowYouFailed();
     engine::logInfo("this.alarm1 = " + std::to_string(alarm1));
     alarm1 -= 1;

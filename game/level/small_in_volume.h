@@ -18,16 +18,20 @@ inline constexpr const char* kLargeMissingTag = "largeMissing";
 class smallInVolume : public engine::Component {
 public:
     /// Crates counted as in the bed, shared by every watch and kept across loads; may go below 0.
-    static int numberOfCrates;
+    static int& numberOfCrates();
     /// The level's reset (editor-set); the watch itself does not use it.
     engine::Ref<Reset> failed;
     /// Failure countdown in frames: 120 as constructed, 100 from the start hook.
     int alarm1 = 120;
     /// Armed: a crate has been counted in since the last reset. Shared and kept across loads.
-    static bool canReset;
+    static bool& canReset();
 
     static constexpr int kCountdownFrames = 100;
 
+    /// The first watch of a newly loaded scene starts the shared count and armed flag clear, so a
+    /// level starts from nothing whichever way the last one was left (crates that fell while it
+    /// waited to leave, or a load that skipped its leave paths).
+    void onCreate() override;
     void onStart() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;

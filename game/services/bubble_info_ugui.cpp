@@ -6,11 +6,12 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/tween.h"
+#include "game/game_state.h"
 
 namespace game {
 
-engine::Ref<BubbleInfoUGUI> BubbleInfoUGUI::Instance;
-bool BubbleInfoUGUI::bInit = false;
+engine::Ref<BubbleInfoUGUI>& BubbleInfoUGUI::Instance() { return gameState().toast; }
+bool& BubbleInfoUGUI::bInit() { return gameState().toastInit; }
 
 namespace {
 
@@ -31,7 +32,7 @@ void riseAndFade(engine::SceneObject& o, float seconds) {
 }  // namespace
 
 void BubbleInfoUGUI::s_ShowText(const std::string& str) {
-    if (BubbleInfoUGUI* b = Instance.get()) b->ShowText(str);
+    if (BubbleInfoUGUI* b = Instance().get()) b->ShowText(str);
 }
 
 void BubbleInfoUGUI::ShowText(const std::string& str) {
@@ -66,14 +67,14 @@ void BubbleInfoUGUI::ShowTextAndIcon(const std::vector<int>& coins) {
 }
 
 void BubbleInfoUGUI::onCreate() {
-    if (bInit) return;  // a later toast component stays inert
-    Instance = this;
-    bInit = true;
+    if (bInit()) return;  // a later toast component stays inert
+    Instance() = this;
+    bInit() = true;
     engine::world().keepAcrossLoads(&object());
 }
 
 void BubbleInfoUGUI::onDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    if (Instance().get() == this) Instance() = nullptr;
 }
 
 engine::Routine BubbleInfoUGUI::hideAfter(engine::Ref<engine::SceneObject> target, float seconds) {

@@ -23,9 +23,9 @@ public:
     /// Coin-reward toasts, one per entry: each has a CanvasGroup and a Text among its children. Editor-set.
     std::vector<engine::Ref<engine::SceneObject>> m_TextAndIcons;
 
-    static engine::Ref<BubbleInfoUGUI> Instance;
+    static engine::Ref<BubbleInfoUGUI>& Instance();
     /// Set when the first component registers; never cleared.
-    static bool bInit;
+    static bool& bInit();
 
     static constexpr float kRise = 80.f;
     static constexpr float kTextSeconds = 1.f;

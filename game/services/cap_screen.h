@@ -29,7 +29,8 @@ public:
     /// "screencapture_yyyy-MM-dd HH-mm-ss-ffff.png" for a local date and time (fraction truncated
     /// to ten-thousandths of a second).
     [[nodiscard]] static std::string fileName(std::chrono::system_clock::time_point when);
-    /// The wall clock file names are made from; tests replace it to know a name in advance.
+    /// The wall clock file names are made from; tests replace it to know a name in advance. It is
+    /// process-wide on purpose: a clock seam for tests, never written by the game, holding no state.
     static std::chrono::system_clock::time_point (*wallClock)();
 
 private:

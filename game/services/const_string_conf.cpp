@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
+
+#include "game/game_state.h"
 
 namespace game {
 
@@ -12,11 +15,10 @@ constexpr std::uint8_t kSample[6] = {
 };
 }  // namespace
 
-ConstStringConf* ConstStringConf::_Instance = nullptr;
-
 ConstStringConf& ConstStringConf::Instance() {
-    if (!_Instance) _Instance = new ConstStringConf();  // lives until the process ends, by design
-    return *_Instance;
+    std::unique_ptr<ConstStringConf>& conf = gameState().constStrings;
+    if (!conf) conf.reset(new ConstStringConf());  // the constructor is private: no make_unique
+    return *conf;
 }
 
 ConstStringConf::ConstStringConf()

@@ -1,6 +1,6 @@
 #pragma once
 // ConstStringConf: the SDK layer's holder for scrambled constant strings (see EncryptBytes); so far
-// one sample value. One instance, made on first use and kept for the process.
+// one sample value. One instance per engine's run, made on first use.
 #include "game/ads/encrypt_bytes.h"
 
 namespace game {
@@ -13,7 +13,6 @@ public:
 
 private:
     ConstStringConf();
-    static ConstStringConf* _Instance;
 };
 
 }  // namespace game

@@ -12,15 +12,17 @@
 
 namespace game {
 
-std::string CorvaneGlobals::version = "1.0";
-std::string CorvaneGlobals::APPLE_ID = "1583920467";
+const std::string CorvaneGlobals::version = "1.0";
+const std::string CorvaneGlobals::APPLE_ID = "1583920467";
 std::string CorvaneGlobals::BundleId = "com.corvane.tovren";
-std::string CorvaneGlobals::taptapId;
-std::string CorvaneGlobals::CONSTANTS = "aHR0cDovL2Fkcy5jb3J2YW5lLmV4YW1wbGU6NzA3MA==";
-std::string CorvaneGlobals::APP_URL = "https://store.example.com/store/apps/details?id=" + CorvaneGlobals::BundleId;
+const std::string CorvaneGlobals::taptapId;
+const std::string CorvaneGlobals::CONSTANTS = "aHR0cDovL2Fkcy5jb3J2YW5lLmV4YW1wbGU6NzA3MA==";
+const std::string CorvaneGlobals::APP_URL = "https://store.example.com/store/apps/details?id=" + CorvaneGlobals::BundleId;
 
 namespace {
 
+// The decoded ad-server address: kept for the process, as it is a function of a compiled-in
+// constant alone and so the same for every engine.
 bool adServerCached = false;
 std::string adServerCache;
 

@@ -10,12 +10,15 @@ class CorvaneGlobals {
 public:
     CorvaneGlobals() = delete;
 
-    static std::string version;   ///< "1.0"
-    static std::string APPLE_ID;  ///< the app's numeric id in the iOS app store
-    static std::string BundleId;  ///< the app's package id, reverse-domain form
-    static std::string taptapId;  ///< ""
+    // Compiled-in constants, the same for every engine and program in the process.
+    static const std::string version;   ///< "1.0"
+    static const std::string APPLE_ID;  ///< the app's numeric id in the iOS app store
+    /// The app's package id, reverse-domain form. The game never writes it; it is left writable
+    /// (and so process-wide) for the store-link test of an empty id.
+    static std::string BundleId;
+    static const std::string taptapId;  ///< ""
     /// The app's web store page: the constant prefix up to "id=", then BundleId (as it was at start).
-    static std::string APP_URL;
+    static const std::string APP_URL;
 
     /// "Tovren".
     [[nodiscard]] static std::string GameTitle();
@@ -45,7 +48,7 @@ public:
     [[nodiscard]] static bool isiPhone8();
 
 private:
-    static std::string CONSTANTS;  // the ad-server address as Base64
+    static const std::string CONSTANTS;  // the ad-server address as Base64
 };
 
 }  // namespace game

@@ -2,14 +2,15 @@
 
 #include "engine/core/engine.h"
 #include "game/ads/corvane_ads.h"
+#include "game/game_state.h"
 
 namespace game {
 
-engine::Ref<iOSTracking> iOSTracking::instance;
+engine::Ref<iOSTracking>& iOSTracking::instance() { return gameState().tracking; }
 
 void iOSTracking::onCreate() {
-    if (instance) return;  // a later copy stays inert: the question is asked once
-    instance = this;
+    if (instance()) return;  // a later copy stays inert: the question is asked once
+    instance() = this;
     engine::world().keepAcrossLoads(&object());
     m_result.clear();
     try {

@@ -1,5 +1,5 @@
 #pragma once
-// iOSTracking: asks the tracking-consent question once per process before any ad SDK starts, waits
+// iOSTracking: asks the tracking-consent question once per run before any ad SDK starts, waits
 // for the answer (any non-empty text; an error counts as "-1") and then creates the ad service on a
 // new scene object. The first component registers and is kept across scene loads; later ones stay
 // inert.
@@ -18,13 +18,13 @@ public:
     void SetResult(const std::string& result) override;
 
     /// The registered component, or null (tests).
-    [[nodiscard]] static iOSTracking* registered() { return instance.get(); }
+    [[nodiscard]] static iOSTracking* registered() { return instance().get(); }
     [[nodiscard]] const std::string& result() const { return m_result; }
 
 private:
     engine::Routine LaunchAd();
 
-    static engine::Ref<iOSTracking> instance;
+    static engine::Ref<iOSTracking>& instance();
     std::string m_result;
 };
 

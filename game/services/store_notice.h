@@ -16,11 +16,9 @@ public:
     static constexpr const char* kCannotSave = "Progress cannot be saved right now";
 
     /// The registered component, or null.
-    [[nodiscard]] static StoreNotice* registered() { return instance.get(); }
+    [[nodiscard]] static StoreNotice* registered() { return instance().get(); }
     /// The moved-aside notice for `movedTo`.
     [[nodiscard]] static std::string movedAsideText(const std::string& movedTo);
-    /// Forgets that the moved-aside notice was given (tests start several runs in one process).
-    static void resetProcessState() { s_toldMovedAside = false; }
 
     void onCreate() override;
     void onStart() override;
@@ -31,8 +29,8 @@ private:
     void tell(const std::string& text);
     engine::Routine tellWhenThereIsAToast(std::string text);
 
-    static engine::Ref<StoreNotice> instance;
-    static bool s_toldMovedAside;
+    static engine::Ref<StoreNotice>& instance();
+    static bool& s_toldMovedAside();
 };
 
 }  // namespace game

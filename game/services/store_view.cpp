@@ -4,19 +4,20 @@
 
 #include "engine/core/engine.h"
 #include "engine/os/url_opener.h"
+#include "game/game_state.h"
 #include "game/services/corvane_globals.h"
 
 namespace game {
 
-engine::Ref<StoreView> StoreView::Instance;
+engine::Ref<StoreView>& StoreView::Instance() { return gameState().storeView; }
 
 StoreView* StoreView::GetInstance() {
-    if (!Instance) {
+    if (!Instance()) {
         engine::SceneObject* o = engine::world().createObject("#StoreView");
-        Instance = o->addComponent<StoreView>();
+        Instance() = o->addComponent<StoreView>();
         engine::world().keepAcrossLoads(o);
     }
-    return Instance.get();
+    return Instance().get();
 }
 
 void StoreView::RateGame() {
@@ -30,7 +31,7 @@ void StoreView::MoreGame() {
 void StoreView::RegisterCallBack(dismissViewCallback) {}
 
 void StoreView::onDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    if (Instance().get() == this) Instance() = nullptr;
 }
 
 engine::Routine StoreView::_RateGame() {

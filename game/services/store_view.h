@@ -27,14 +27,14 @@ public:
     void onDestroy() override;
 
     /// The live StoreView, or null (tests).
-    [[nodiscard]] static StoreView* live() { return Instance.get(); }
+    [[nodiscard]] static StoreView* live() { return Instance().get(); }
 
 private:
     static StoreView* GetInstance();
     engine::Routine _RateGame();
     engine::Routine _MoreGame();
 
-    static engine::Ref<StoreView> Instance;
+    static engine::Ref<StoreView>& Instance();
 };
 
 }  // namespace game

@@ -13,6 +13,11 @@
 #include "tests/app/program_fixture.h"
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <utility>
+
 namespace {
 
 using Json = nlohmann::json;
@@ -31,6 +36,21 @@ protected:
         const Json r = send({{"cmd", "get"}, {"path", path}, {"component", "Transform"}, {"field", "worldPosition"}});
         EXPECT_TRUE(r["ok"].get<bool>()) << r;
         return {r["value"][0].get<float>(), r["value"][1].get<float>(), r["value"][2].get<float>()};
+    }
+
+    /// Crates the cargo watch counts now, and the crates the scene holds on the bed by their tags.
+    std::pair<int, int> countedAndOnTheBed() {
+        const Json info = send({{"cmd", "levelInfo"}});
+        EXPECT_TRUE(info["ok"].get<bool>()) << info;
+        int onBed = 0;
+        const std::function<void(const Json&)> walk = [&](const Json& objects) {
+            for (const Json& o : objects) {
+                if (o["active"].get<bool>() && (o["tag"] == "smallCrate" || o["tag"] == "largeCrate")) ++onBed;
+                walk(o["children"]);
+            }
+        };
+        walk(send({{"cmd", "tree"}})["objects"]);
+        return {info.value("crates", -999), onBed};
     }
 
     std::string scene_;
@@ -128,6 +148,53 @@ TEST_F(PlayCommandTest, ANumberOutsideTheTableIsRefused) {
         EXPECT_NE(r["error"].get<std::string>().find("\"number\""), std::string::npos) << r;
     }
     EXPECT_EQ(send({{"cmd", "scene"}})["name"], "Menu") << "nothing was loaded";
+}
+
+TEST_F(PlayCommandTest, EveryLevelStartedOrLoadedCountsOnlyItsOwnCrates) {
+    // `play` and `load` leave the level being played as the game's own ways out do: the next
+    // level's watch counts its own crates, not these on top of the last level's.
+    const Json steps[] = {
+        {{"cmd", "play"}, {"number", 1}},  {{"cmd", "play"}, {"number", 1}},
+        {{"cmd", "load"}, {"name", "level_builder_1"}}, {{"cmd", "load"}, {"name", "level_builder_2"}},
+        {{"cmd", "load"}, {"name", "level_builder_1"}}, {{"cmd", "play"}, {"number", 12}},
+        {{"cmd", "play"}, {"number", 3}},
+    };
+    for (const Json& step : steps) {
+        SCOPED_TRACE(step.dump());
+        const Json r = send(step);
+        ASSERT_TRUE(r["ok"].get<bool>()) << r;
+        send({{"cmd", "step"}, {"frames", 10}});  // the crates enter the bed on the first physics step
+        const auto [counted, onBed] = countedAndOnTheBed();
+        EXPECT_GT(onBed, 0);
+        EXPECT_EQ(counted, onBed);
+    }
+}
+
+class DamagedLevelTest : public apptest::ProgramTest {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        fs::copy(app::Program::defaultContentFolder(), content_.path(), fs::copy_options::recursive);
+        std::ofstream(content_.path() / "scenes" / "level_builder_1.json") << "{\"objects\": [{\"name\": \"Broken\", \"components\": [{\"type\": \"NoSuchType\"}]}]}";
+        app::ProgramConfig config;
+        config.contentFolder = content_.path();
+        config.dataFolder = data_.path();
+        start(config);
+        program_->engine().log().setEcho(false);
+    }
+    Json send(const Json& request) { return Json::parse(automation_->handle(request.dump())); }
+
+    testsupport::TempDir content_{"tovren-damaged"};
+    testsupport::TempDir data_{"tovren-autopilot"};
+};
+
+TEST_F(DamagedLevelTest, PlayingALevelWhoseSceneDoesNotLoadAnswersTheReason) {
+    const Json r = send({{"cmd", "play"}, {"number", 1}});
+    ASSERT_FALSE(r["ok"].get<bool>()) << r;
+    const std::string error = r["error"].get<std::string>();
+    EXPECT_NE(error.find("'level_builder_1' did not load"), std::string::npos) << error;
+    EXPECT_NE(error.find("NoSuchType"), std::string::npos) << "the load's own reason: " << error;
+    EXPECT_EQ(send({{"cmd", "scene"}})["name"], "Menu") << "the menu is still there";
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
 #include "engine/core/scene_manager.h"
+#include "game/ads/corvane_ads.h"
 #include "game/catalogue/level_table.h"
 #include "game/catalogue/vehicle_table.h"
+#include "game/level/game_menu.h"
+#include "game/level/small_in_volume.h"
 #include "game/services/bubble_info_ugui.h"
 #include "game/services/store_notice.h"
 #include "tests/app/program_fixture.h"
@@ -97,8 +100,6 @@ TEST_F(ShippedMenuTest, TheAdServiceStartsAfterTheConsentAnswerAndAsksForTheBann
 TEST(ShippedMenu, ADamagedStoreMovedAsideAtStartIsToldToThePlayerWithWhereItWent) {
     testsupport::TempDir data("tovren-menu");
     std::ofstream(data.path() / "settings.db") << "not a database at all";
-    game::BubbleInfoUGUI::bInit = false;  // a run of its own: the menu's toast registers again
-    game::StoreNotice::resetProcessState();
     app::ProgramConfig config;
     config.dataFolder = data.path();
     app::StartError error;
@@ -115,6 +116,49 @@ TEST(ShippedMenu, ADamagedStoreMovedAsideAtStartIsToldToThePlayerWithWhereItWent
     ASSERT_EQ(toasts.size(), 1u) << events;
     EXPECT_EQ(toasts[0], game::StoreNotice::movedAsideText(moved));
     EXPECT_TRUE(std::filesystem::exists(moved)) << "the old file is where the player is told it is";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShippedMenu, ASecondProgramInOneProcessStartsWithTheGameStateClear) {
+    // Runs one after another in one process, as a test binary or a tool makes them: each plays a
+    // level and starts the ad service, and the next, a paid edition, must find none of it.
+    struct Run {
+        bool paid;
+        int interstitialPercent;
+    };
+    for (const Run& run : {Run{false, 95}, Run{true, 5}, Run{false, 95}}) {
+        SCOPED_TRACE(run.paid ? "paid edition" : "free edition");
+        testsupport::TempDir data("tovren-second");
+        app::ProgramConfig config;
+        config.dataFolder = data.path();
+        if (run.paid) config.beforeFirstScene = [](app::Program& p) { p.settings().setInt("isPaidVersion", 1); };
+        app::StartError error;
+        auto program = app::Program::start(config, error);
+        ASSERT_TRUE(program) << error.message;
+        EXPECT_EQ(game::smallInVolume::numberOfCrates(), 0);
+        EXPECT_FALSE(game::smallInVolume::canReset());
+        EXPECT_EQ(game::LevelTable::LocalLevel(), 0);
+        EXPECT_FALSE(game::CorvaneAds::requireConfig());
+        EXPECT_EQ(game::CorvaneAds::live(), nullptr);
+        EXPECT_EQ(game::GameMenu::Instance().get(), nullptr);
+
+        app::Automation automation(program->engine());
+        const auto send = [&](const std::string& line) { return Json::parse(automation.handle(line)); };
+        send(R"({"cmd":"ads","consent":"3"})");
+        send(R"({"cmd":"step","frames":2})");
+        ASSERT_NE(game::CorvaneAds::live(), nullptr) << "the service starts after the consent answer";
+        EXPECT_EQ(game::CorvaneAds::s_showInterstitial(), run.interstitialPercent) << "the edition check ran";
+
+        // What this run leaves behind: a level of the second scene played, its crates counted.
+        ASSERT_TRUE(send(R"({"cmd":"play","number":12})")["ok"].get<bool>());
+        send(R"({"cmd":"step","frames":10})");
+        EXPECT_GT(game::smallInVolume::numberOfCrates(), 0);
+        EXPECT_EQ(game::LevelTable::LocalLevel(), 1);
+        EXPECT_NE(game::GameMenu::Instance().get(), nullptr);
+    }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(Banner, WishIsPassedOncePerChangeAndFollowedAtLoad) {
         apply();
         createService();
         frames(1);
-        EXPECT_FALSE(CorvaneAds::sbBarStatus) << "every start resets the wish";
+        EXPECT_FALSE(CorvaneAds::sbBarStatus()) << "every start resets the wish";
         queueDraws({c.banner ? 10 : 11});
         runSeconds(2.9);
         while (engine.random().queued() > 0) engine.frame();
@@ -86,7 +86,7 @@ TEST_F(Banner, WishIsPassedOncePerChangeAndFollowedAtLoad) {
             if (ch == 'S') wish = true;
             if (ch == 'H') wish = false;
         }
-        EXPECT_EQ(CorvaneAds::sbBarStatus, wish);
+        EXPECT_EQ(CorvaneAds::sbBarStatus(), wish);
     }
 }
 

@@ -21,7 +21,7 @@ protected:
         freshCase(c);
         if (!primaryLoaded) nets->scriptLoads(kind, {false});
         CorvaneAds* a = startService();
-        CorvaneAds::s_mode = mode;
+        CorvaneAds::s_mode() = mode;
         EXPECT_EQ(a->m_OpVideoAds->IsVideoAdReady(), videoReady);
         EXPECT_EQ(a->m_OpVideoAds->IsRewardVideoReady(), videoReady);
         return a;
@@ -79,7 +79,7 @@ TEST_F(Fallback, GapAfterAVideoCountsFromItsFinish) {
     queueDraws({0});
     frames(2);
     ASSERT_EQ(onScreenNetwork(), "video/video");
-    EXPECT_EQ(CorvaneAds::LastInterstitialAdClosedTime, -100.f) << "a video is not stamped at its start";
+    EXPECT_EQ(CorvaneAds::LastInterstitialAdClosedTime(), -100.f) << "a video is not stamped at its start";
 
     runSeconds(16);
     CorvaneAds::s_ShowInterstitial(100.f, nullptr, false);
@@ -88,7 +88,7 @@ TEST_F(Fallback, GapAfterAVideoCountsFromItsFinish) {
 
     ASSERT_TRUE(nets->endAdvert(sdk::EndAction::Skip));
     frames(2);
-    EXPECT_NEAR(CorvaneAds::LastInterstitialAdClosedTime, now(), 0.05);
+    EXPECT_NEAR(CorvaneAds::LastInterstitialAdClosedTime(), now(), 0.05);
     runSeconds(10);
     CorvaneAds::s_ShowInterstitial(0.f, nullptr, false);
     EXPECT_FALSE(a->bShowInterstitial) << "10 s after the video finished";

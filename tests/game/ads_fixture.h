@@ -10,6 +10,7 @@
 #include "engine/core/core.h"
 #include "engine/store/settings.h"
 #include "game/ads/corvane_ads.h"
+#include "game/game_state.h"
 #include "sdk/networks.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,15 +46,15 @@ protected:
         nets.reset();
     }
 
-    /// A fresh start for one case of a table: no service, new networks with `config`, the process
-    /// state of the service as at start-up, time scale 1, no queued draws, no events.
+    /// A fresh start for one case of a table: no service, new networks with `config`, the shared
+    /// values of the service as a new engine has them, time scale 1, no queued draws, no events.
     void freshCase(const sdk::NetworkConfig& config = quietNetworks()) {
         engine.world().destroyAll();
         if (nets) engine.removeModule(nets.get());
         nets.reset();
         nets = std::make_unique<sdk::AdNetworks>(config);
         engine.addModule(nets.get());
-        CorvaneAds::resetProcessState();
+        game::gameState().ads = {};
         engine::setTimeScale(1.f);
         engine.random().clearQueue();
         engine.events().clear();

@@ -25,14 +25,14 @@ TEST_F(Pacing, FirstRequestIsShownAndItsActionRunsOnClose) {
     engine.frame();
     EXPECT_EQ(calls("primary", "interstitial", "show"), 1u);
     EXPECT_FALSE(a->bShowInterstitial);
-    EXPECT_NEAR(CorvaneAds::LastInterstitialAdClosedTime, now(), 1e-3) << "stamped at show";
+    EXPECT_NEAR(CorvaneAds::LastInterstitialAdClosedTime(), now(), 1e-3) << "stamped at show";
     EXPECT_EQ(ran, 0) << "the action waits for the close";
 
     frames(2);
     ASSERT_TRUE(nets->endAdvert(sdk::EndAction::Close));
     frames(2);
     EXPECT_EQ(ran, 1);
-    EXPECT_NEAR(CorvaneAds::LastInterstitialAdClosedTime, now(), 0.05) << "stamped again at close";
+    EXPECT_NEAR(CorvaneAds::LastInterstitialAdClosedTime(), now(), 0.05) << "stamped again at close";
     EXPECT_EQ(calls("primary", "interstitial", "destroy"), 1u) << "the shown one is replaced";
     EXPECT_EQ(calls("primary", "interstitial", "load"), 2u) << "a fresh interstitial loads after every close";
     EXPECT_EQ(a->mOnInterstitialAdClosedFunc, nullptr);
@@ -53,7 +53,7 @@ TEST_F(Pacing, GapAfterTheLastInterstitial) {
         SCOPED_TRACE(testing::Message() << "since last " << c.sinceLast << " force " << c.force);
         a->bShowInterstitial = false;
         a->mOnInterstitialAdClosedFunc = [] {};
-        CorvaneAds::LastInterstitialAdClosedTime = static_cast<float>(now()) - c.sinceLast;
+        CorvaneAds::LastInterstitialAdClosedTime() = static_cast<float>(now()) - c.sinceLast;
         int ran = 0;
         CorvaneAds::s_ShowInterstitial(0.5f, [&] { ++ran; }, c.force);
         EXPECT_EQ(a->bShowInterstitial, c.scheduled);
@@ -65,7 +65,7 @@ TEST_F(Pacing, GapAfterTheLastInterstitial) {
 
 TEST_F(Pacing, HeldBackRequestLeavesAForcedScheduleWithoutItsAction) {
     CorvaneAds* a = startService();
-    CorvaneAds::LastInterstitialAdClosedTime = static_cast<float>(now()) - 1.f;
+    CorvaneAds::LastInterstitialAdClosedTime() = static_cast<float>(now()) - 1.f;
     int forcedRan = 0, heldRan = 0;
     CorvaneAds::s_ShowInterstitial(1.f, [&] { ++forcedRan; }, true);
     const float due = a->fShowInterstitial;
@@ -120,7 +120,7 @@ TEST_F(Pacing, NothingShownWhenDueRunsTheActionThen) {
         freshCase();
         if (!c.loaded) nets->scriptLoads("interstitial", {false});
         startService();
-        CorvaneAds::s_mode = game::OpAdMode::PrimaryOnly;
+        CorvaneAds::s_mode() = game::OpAdMode::PrimaryOnly;
         int ran = 0;
         CorvaneAds::s_ShowInterstitial(0.1f, [&] { ++ran; }, false);
         if (c.draw >= 0) queueDraws({c.draw});
@@ -138,7 +138,7 @@ TEST_F(Pacing, NothingShownWhenDueRunsTheActionThen) {
 
 TEST_F(Pacing, UnknownModeShowsNothing) {
     startService();
-    CorvaneAds::s_mode = game::OpAdMode::Unknown;
+    CorvaneAds::s_mode() = game::OpAdMode::Unknown;
     int ran = 0;
     CorvaneAds::s_ShowInterstitial(0.1f, [&] { ++ran; }, false);
     runSeconds(0.2);
@@ -169,9 +169,9 @@ TEST_F(Pacing, PaidEditionLowersOnlyTheInterstitialShare) {
         freshCase();
         store->setInt("isPaidVersion", c.paid ? 1 : 0);
         startService();
-        EXPECT_EQ(CorvaneAds::s_showInterstitial, c.paid ? 5 : 95);
-        EXPECT_EQ(CorvaneAds::s_showAdBar, 10);
-        CorvaneAds::s_mode = game::OpAdMode::PrimaryOnly;
+        EXPECT_EQ(CorvaneAds::s_showInterstitial(), c.paid ? 5 : 95);
+        EXPECT_EQ(CorvaneAds::s_showAdBar(), 10);
+        CorvaneAds::s_mode() = game::OpAdMode::PrimaryOnly;
         CorvaneAds::s_ShowInterstitial(0.1f, nullptr, false);
         queueDraws({c.draw});
         runSeconds(0.12);
@@ -185,12 +185,12 @@ TEST_F(Pacing, PaidEditionLowersOnlyTheInterstitialShare) {
 
 TEST_F(Pacing, PaidEditionIsReadOnceAProcess) {
     startService();
-    EXPECT_EQ(CorvaneAds::s_showInterstitial, 95);
+    EXPECT_EQ(CorvaneAds::s_showInterstitial(), 95);
     engine.world().destroy(&ads->object());
     frames(1);
     store->setInt("isPaidVersion", 1);
     startService();
-    EXPECT_EQ(CorvaneAds::s_showInterstitial, 95) << "the configuration step runs once per process";
+    EXPECT_EQ(CorvaneAds::s_showInterstitial(), 95) << "the configuration step runs once per process";
     EXPECT_TRUE(CorvaneAds::live() == ads.get()) << "the next instance becomes the service";
 }
 

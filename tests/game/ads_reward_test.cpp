@@ -23,7 +23,7 @@ protected:
     }
     /// The toast line a scene would hold, registered as the toast.
     engine::ui::Text* makeToast() {
-        game::BubbleInfoUGUI::bInit = false;
+        game::BubbleInfoUGUI::bInit() = false;
         engine::SceneObject* root = engine.world().createObject("Toast");
         engine::SceneObject* line = engine.world().createObject("Line", root);
         auto* text = line->addComponent<engine::ui::Text>();
@@ -130,12 +130,12 @@ TEST_F(Reward, ThrottledCheckRunsOnEveryCountPlusOneCall) {
         loadsAfter.push_back(calls("primary", "rewarded", "load") - base);
     }
     EXPECT_EQ(loadsAfter, (std::vector<std::size_t>{0, 0, 1, 1, 1, 2}));
-    EXPECT_EQ(CorvaneAds::VideoCheckCount, 0);
+    EXPECT_EQ(CorvaneAds::VideoCheckCount(), 0);
 
     engine.world().destroy(&ads->object());
     frames(1);
     CorvaneAds::s_CheckVideoReady(0);
-    EXPECT_EQ(CorvaneAds::VideoCheckCount, 0) << "reset even without a service";
+    EXPECT_EQ(CorvaneAds::VideoCheckCount(), 0) << "reset even without a service";
 }
 
 TEST_F(Reward, InterstitialOrVideoSchedulesAnInterstitialAndNeverCallsBack) {
@@ -149,7 +149,7 @@ TEST_F(Reward, InterstitialOrVideoSchedulesAnInterstitialAndNeverCallsBack) {
         SCOPED_TRACE(testing::Message() << "share " << c.share << " draw " << c.draw);
         freshCase();
         CorvaneAds* a = startService();
-        CorvaneAds::s_showVideo = c.share;
+        CorvaneAds::s_showVideo() = c.share;
         nets->scriptViewers({sdk::Viewer::Watch});
         std::vector<bool> results;
         queueDraws({c.draw});

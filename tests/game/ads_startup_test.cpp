@@ -71,8 +71,8 @@ TEST_F(Startup, PaidBuildMarksTheStoreOnceWhenAbsent) {
         EXPECT_EQ(store->hasKey("isPaidVersion"), c.storedAfter >= 0) << "written by the creation hook";
         EXPECT_EQ(store->getInt("isPaidVersion", -1), c.storedAfter);
         frames(1);
-        EXPECT_EQ(CorvaneAds::s_showInterstitial, c.interstitialShare);
-        EXPECT_EQ(CorvaneAds::s_showAdBar, 10);
+        EXPECT_EQ(CorvaneAds::s_showInterstitial(), c.interstitialShare);
+        EXPECT_EQ(CorvaneAds::s_showAdBar(), 10);
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(Startup, EntryPointsWithoutALiveService) {
         std::vector<bool> results;
         int ran = 0;
         CorvaneAds::AdsBannerShow(true);
-        EXPECT_TRUE(CorvaneAds::sbBarStatus) << "only the wish changes";
+        EXPECT_TRUE(CorvaneAds::sbBarStatus()) << "only the wish changes";
         CorvaneAds::AdsBannerShow(false);
         CorvaneAds::s_ShowInterstitial(0.f, [&] { ++ran; }, true);
         CorvaneAds::s_ShowRewardVideo([&](bool ok) { results.push_back(ok); });

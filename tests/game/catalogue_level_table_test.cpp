@@ -11,7 +11,7 @@ namespace {
 
 class LevelTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { LevelTable::LocalLevel = 0; }
+    void SetUp() override { LevelTable::LocalLevel() = 0; }
     LevelTable* makeTable(std::vector<std::string> names, std::vector<LevelTableItem> items) {
         auto c = engine::makeComponent<LevelTable>();
         c->levelNames = std::move(names);
@@ -23,9 +23,9 @@ protected:
 };
 
 TEST_F(LevelTableTest, NoTableRegisteredFallsBack) {
-    LevelTable::LocalLevel = 4;
+    LevelTable::LocalLevel() = 4;
     EXPECT_EQ(LevelTable::GetLevel(5), "level_builder_1");
-    EXPECT_EQ(LevelTable::LocalLevel, 0);
+    EXPECT_EQ(LevelTable::LocalLevel(), 0);
     EXPECT_EQ(LevelTable::GetPageCount(), 0);
 }
 
@@ -34,19 +34,19 @@ TEST_F(LevelTableTest, LookupSetsLocalLevelAndPastTheEndGoesToMenu) {
     for (int i = 0; i < 12; ++i) items.push_back({i % 2, i});
     makeTable({"scene_a", "scene_b"}, items);
     EXPECT_EQ(LevelTable::GetLevel(11), "scene_b");
-    EXPECT_EQ(LevelTable::LocalLevel, 11);
+    EXPECT_EQ(LevelTable::LocalLevel(), 11);
     EXPECT_EQ(LevelTable::GetLevel(12), "Menu");
-    EXPECT_EQ(LevelTable::LocalLevel, 11) << "a lookup past the end keeps the previous local level";
+    EXPECT_EQ(LevelTable::LocalLevel(), 11) << "a lookup past the end keeps the previous local level";
     EXPECT_EQ(LevelTable::GetLevel(-1), "Menu");
-    EXPECT_EQ(LevelTable::LocalLevel, 11);
+    EXPECT_EQ(LevelTable::LocalLevel(), 11);
 }
 
 TEST_F(LevelTableTest, TwoItemsShareASceneWithDifferentLocalLevels) {
     makeTable({"shared"}, {{0, 0}, {0, 1}});
     EXPECT_EQ(LevelTable::GetLevel(0), "shared");
-    EXPECT_EQ(LevelTable::LocalLevel, 0);
+    EXPECT_EQ(LevelTable::LocalLevel(), 0);
     EXPECT_EQ(LevelTable::GetLevel(1), "shared");
-    EXPECT_EQ(LevelTable::LocalLevel, 1);
+    EXPECT_EQ(LevelTable::LocalLevel(), 1);
 }
 
 TEST_F(LevelTableTest, ItemNamingAMissingSceneGoesToMenuAndSaysWhy) {

@@ -67,8 +67,6 @@ protected:
         engine.addModule(&ui);
         ASSERT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;
         engine::os::setUrlRecording(true);
-        game::CorvaneAds::resetProcessState();
-        game::BubbleInfoUGUI::bInit = false;
     }
     void TearDown() override {
         engine.world().destroyAll();

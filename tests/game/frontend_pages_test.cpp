@@ -77,7 +77,7 @@ TEST_F(PagesTest, AnOpenButtonStoresItsLevelAndLoadsItsSceneHalfASecondLater) {
     const int loadsBefore = engine.scenes().loadCount();
     tap(levelButton(2));  // shows "3": global level 2
     EXPECT_EQ(stored("level_select"), 2);
-    EXPECT_EQ(game::LevelTable::LocalLevel, 7) << "the lookup records the level's local level";
+    EXPECT_EQ(game::LevelTable::LocalLevel(), 7) << "the lookup records the level's local level";
     EXPECT_TRUE(shown(kLoading));
     frames(28);  // 28/60 s after the click: still short of half a second
     EXPECT_EQ(engine.scenes().loadCount(), loadsBefore);

@@ -1,7 +1,9 @@
 // The showroom and shop of the shipped main menu: trucks on show, stepping through them, buying,
 // choosing, the rewarded video and the store links, pressed through the UI as a player would.
+#include <string>
 #include <vector>
 
+#include "game/catalogue/coins.h"
 #include "tests/game/frontend_fixture.h"
 
 namespace {
@@ -121,6 +123,40 @@ TEST_F(ShowroomTest, BuyingNeedsEnoughCoinsAndNeverChoosesTheTruck) {
     }
 }
 
+TEST_F(ShowroomTest, APriceBelowZeroAtTheTopOfTheRangeHoldsTheBalanceAtTheLimit) {
+    // Prices are content: a negative one pays the buyer, and must not wrap the balance round.
+    openMenu([&] {
+        store->setInt("total_coin", 2147483000);
+        store->setInt("Scout", 0);
+        for (auto& item : vehicleTable().vehicleInfoItems)
+            if (item.prefab.rootName == "Scout") item.price = -1000;
+    });
+    tap(kNext);
+    tap(kBuy);
+    EXPECT_EQ(stored("Scout"), 1);
+    EXPECT_EQ(stored("total_coin"), 2147483647);
+    EXPECT_EQ(text(kCoins), "2147483647");
+}
+
+TEST(Coins, SumsAndDifferencesHoldAtThe32BitLimits) {
+    constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+    const struct {
+        int balance, change, added, spent;
+    } cases[] = {
+        {20, 100, 120, -80},
+        {2147483600, 100, kMax, 2147483500},
+        {kMax, 1, kMax, kMax - 1},
+        {kMin, -1, kMin, kMin + 1},
+        {-5, kMin, kMin, 2147483643},
+        {0, kMin, kMin, kMax},  // spending the lowest price holds at the top, not at the bottom
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.balance) + " and " + std::to_string(c.change));
+        EXPECT_EQ(game::coins::add(c.balance, c.change), c.added);
+        EXPECT_EQ(game::coins::spend(c.balance, c.change), c.spent);
+    }
+}
+
 TEST_F(ShowroomTest, SelectStoresTheTruckAndTheNextVisitOpensOnTheFirstOneAgain) {
     openMenu([&] { store->setInt("Titan", 1); });
     tap(kNext);
@@ -141,6 +177,7 @@ struct VideoCase {
     sdk::EndAction end;
     bool leaveMenuFirst;
     int coinsAfter;
+    int coinsBefore = 20;
 };
 
 void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
@@ -150,7 +187,9 @@ class RewardedVideoTest : public ShowroomTest, public ::testing::WithParamInterf
 TEST_P(RewardedVideoTest, PaysOneHundredOnlyWhenWatchedToTheEnd) {
     const VideoCase& c = GetParam();
     if (!c.ready) nets.scriptLoads("rewarded", {false, false, false});
-    openMenu();
+    openMenu([&] {
+        if (c.coinsBefore != 20) store->setInt("total_coin", c.coinsBefore);
+    });
     frames(3);  // the consent answer, the ad service's start and its first loads
     tap(kVideo);
     EXPECT_EQ(toasts("VIDEO IS NOT READY!"), c.ready ? 0 : 1);
@@ -176,7 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoCase{"ClosedEarly", true, sdk::EndAction::Close, false, 20},
                       VideoCase{"NothingReady", false, sdk::EndAction::Finish, false, 20},
                       // The reward is the player's even when the menu has gone by the time the advert closes.
-                      VideoCase{"MenuGone", true, sdk::EndAction::Finish, true, 120}),
+                      VideoCase{"MenuGone", true, sdk::EndAction::Finish, true, 120},
+                      // A reward that would pass the 32-bit limit holds there, in the menu or after it.
+                      VideoCase{"AtTheLimit", true, sdk::EndAction::Finish, false, 2147483647, 2147483600},
+                      VideoCase{"AtTheLimitMenuGone", true, sdk::EndAction::Finish, true, 2147483647, 2147483600}),
     [](const ::testing::TestParamInfo<VideoCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ShowroomTest, RateAndMoreGamesOpenTheStorePages) {

@@ -13,8 +13,6 @@ namespace {
 class Buttons : public LegacyTest {
 protected:
     void TearDown() override {
-        game::toggleAudio::isMuted = false;
-        game::raiseVolume::isUp = false;
         audio::setPaused(false);
         LegacyTest::TearDown();
     }
@@ -34,13 +32,13 @@ TEST_F(Buttons, TheSoundToggleMutesAnyVolumeAndRestoresFull) {
         audio::setListenerVolume(s.volumeBefore);
         toggle->OnAudioClick();
         EXPECT_EQ(audio::listenerVolume(), s.volumeAfter) << s.volumeBefore;
-        EXPECT_EQ(game::toggleAudio::isMuted, s.muted) << s.volumeBefore;
+        EXPECT_EQ(game::toggleAudio::isMuted(), s.muted) << s.volumeBefore;
         EXPECT_EQ(label->text, s.text) << s.volumeBefore;
     }
     // OnClick alone leaves the label as it is.
     audio::setListenerVolume(0.f);
     toggle->OnClick();
-    EXPECT_FALSE(game::toggleAudio::isMuted);
+    EXPECT_FALSE(game::toggleAudio::isMuted());
     EXPECT_EQ(label->text, "SOUND OFF");
 }
 
@@ -84,11 +82,11 @@ TEST_F(Buttons, TheVolumeRampAndTheMuteTable) {
                           Case{false, false, 1.005f, 1.005f}, Case{true, false, 0.01f, -0.02f}, Case{true, false, -0.02f, -0.02f},
                           Case{false, true, 0.f, 0.f}, Case{false, true, 0.5f, 0.5f}, Case{true, true, 0.5f, 0.5f}}) {
         auto* fader = object("Fader")->addComponent<game::raiseVolume>();
-        game::raiseVolume::isUp = true;
+        game::raiseVolume::isUp() = true;
         engine.frame();  // the start hook turns the fader to fading in
-        EXPECT_FALSE(game::raiseVolume::isUp);
-        game::raiseVolume::isUp = c.isUp;
-        game::toggleAudio::isMuted = c.muted;
+        EXPECT_FALSE(game::raiseVolume::isUp());
+        game::raiseVolume::isUp() = c.isUp;
+        game::toggleAudio::isMuted() = c.muted;
         audio::setListenerVolume(c.before);
         engine.frame();
         EXPECT_NEAR(audio::listenerVolume(), c.afterOneFrame, 1e-6f)
@@ -101,7 +99,7 @@ TEST_F(Buttons, TheVolumeRampAndTheMuteTable) {
 TEST_F(Buttons, AFadeOutTakesThirtyFourFramesAndARiseAboutAHundred) {
     object("Fader")->addComponent<game::raiseVolume>();
     engine.frame();
-    game::raiseVolume::isUp = true;
+    game::raiseVolume::isUp() = true;
     audio::setListenerVolume(1.f);
     frames(33);
     EXPECT_GT(audio::listenerVolume(), 0.f);
@@ -111,7 +109,7 @@ TEST_F(Buttons, AFadeOutTakesThirtyFourFramesAndARiseAboutAHundred) {
     frames(10);
     EXPECT_EQ(audio::listenerVolume(), bottom);
 
-    game::raiseVolume::isUp = false;
+    game::raiseVolume::isUp() = false;
     audio::setListenerVolume(0.f);
     int n = 0;
     while (audio::listenerVolume() < 1.f && n < 200) {

@@ -28,13 +28,6 @@ constexpr std::array<const char*, 12> kChain = {
 
 class Chain : public LegacyTest {
 protected:
-    void TearDown() override {
-        game::smallInVolume::numberOfCrates = 0;
-        game::smallInVolume::canReset = false;
-        game::scoreKeeper::smallCrateNumber = 0;
-        game::scoreKeeper::largeCrateNumber = 0;
-        LegacyTest::TearDown();
-    }
     void load(const char* scene) {
         std::string error;
         ASSERT_TRUE(engine.scenes().loadNow(scene, &error)) << error;
@@ -47,7 +40,7 @@ protected:
         engine.frame();
     }
     [[nodiscard]] const std::string& scene() { return engine.scenes().activeName(); }
-    engine::ui::Text* label() { return game::GameMenu::Instance ? game::GameMenu::Instance->levelInfo.get() : nullptr; }
+    engine::ui::Text* label() { return game::GameMenu::Instance() ? game::GameMenu::Instance()->levelInfo.get() : nullptr; }
 };
 
 TEST_F(Chain, EveryChainSceneIsInTheBuildListAfterTheOthers) {
@@ -140,9 +133,9 @@ TEST_F(Chain, OutsideTheLevelsTheLabelIsHiddenOnTheFirstFrame) {
 TEST_F(Chain, ReleasingSpaceWalksTheChainWithTheSharedValuesCleared) {
     for (std::size_t i = 0; i + 1 < kChain.size(); ++i) {
         load(kChain[i]);
-        game::smallInVolume::numberOfCrates = 3;
-        game::smallInVolume::canReset = true;
-        game::scoreKeeper::smallCrateNumber = 2;
+        game::smallInVolume::numberOfCrates() = 3;
+        game::smallInVolume::canReset() = true;
+        game::scoreKeeper::smallCrateNumber() = 2;
         engine.clock().timeScale = 0.000001f;
         audio::setListenerVolume(0.7f);
         engine.input().queueKey(engine::Key::Space, true);
@@ -152,9 +145,9 @@ TEST_F(Chain, ReleasingSpaceWalksTheChainWithTheSharedValuesCleared) {
         engine.frame();  // the release; the next scene loads at the end of this frame
         EXPECT_EQ(scene(), kChain[i + 1]);
         EXPECT_EQ(engine.clock().timeScale, 1.f);
-        EXPECT_EQ(game::smallInVolume::numberOfCrates, 0);
-        EXPECT_FALSE(game::smallInVolume::canReset);
-        EXPECT_EQ(game::scoreKeeper::smallCrateNumber, 2) << "the score counters stay";
+        EXPECT_EQ(game::smallInVolume::numberOfCrates(), 0);
+        EXPECT_FALSE(game::smallInVolume::canReset());
+        EXPECT_EQ(game::scoreKeeper::smallCrateNumber(), 2) << "the score counters stay";
         EXPECT_EQ(audio::listenerVolume(), 0.f) << "the next scene starts silent";
         engine.frame();
         EXPECT_NEAR(audio::listenerVolume(), 0.01f, 1e-6f) << kChain[i + 1] << " fades its sound in";
@@ -167,16 +160,16 @@ TEST_F(Chain, AtTheEndAndOutsideTheChainSpaceOnlySilences) {
         if (!engine.world().findComponent<SpaceBarContinue>())
             engine.world().createObject("Space")->addComponent<SpaceBarContinue>();
         frames(10);  // the crates have settled in the bed and been counted
-        game::smallInVolume::canReset = true;
-        const int crates = game::smallInVolume::numberOfCrates;
+        game::smallInVolume::canReset() = true;
+        const int crates = game::smallInVolume::numberOfCrates();
         engine.clock().timeScale = 0.5f;
         audio::setListenerVolume(0.7f);
         const int loads = engine.scenes().loadCount();
         releaseSpace();
         EXPECT_EQ(scene(), s);
         EXPECT_EQ(engine.scenes().loadCount(), loads) << s;
-        EXPECT_EQ(game::smallInVolume::numberOfCrates, crates) << s;
-        EXPECT_TRUE(game::smallInVolume::canReset);
+        EXPECT_EQ(game::smallInVolume::numberOfCrates(), crates) << s;
+        EXPECT_TRUE(game::smallInVolume::canReset());
         EXPECT_EQ(engine.clock().timeScale, 0.5f);
         EXPECT_LE(audio::listenerVolume(), 0.02f) << s << ": silenced (a fader may have begun again)";
     }

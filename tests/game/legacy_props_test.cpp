@@ -16,17 +16,6 @@ namespace {
 
 class Props : public LegacyTest {
 protected:
-    void SetUp() override {
-        LegacyTest::SetUp();
-        game::spin::spinRate = 0.f;
-        game::textureMover::movementSpeed = 1.f;
-        game::textureMover::pingPong = false;
-        game::textureMover::pingPongRange = 0.45f;
-    }
-    void TearDown() override {
-        SetUp();  // the shared statics back to their start values
-        LegacyTest::TearDown();
-    }
     /// A box collider as a scene file makes it: its fields are read when it is enabled.
     static std::unique_ptr<BoxCollider> box(glm::vec3 size, bool trigger = false) {
         auto c = engine::makeComponent<BoxCollider>();
@@ -54,7 +43,7 @@ TEST_F(Props, SpinnersTurnAboutTheirLocalVerticalAxis) {
     auto* b = object("SharedB");
     a->addComponent<game::spin>();
     b->addComponent<game::spin>();
-    game::spin::spinRate = -30.f;
+    game::spin::spinRate() = -30.f;
     for (int i = 0; i < 60; ++i) engine.frame(1.0 / 60);  // one second
     EXPECT_NEAR(game::yawDegrees(own->transform()), 55.f, 0.05f);
     EXPECT_NEAR(game::yawDegrees(a->transform()), 330.f, 0.05f);
@@ -79,9 +68,9 @@ TEST_F(Props, TextureMoversScrollOnlyTheVerticalOffset) {
         auto* shared = object("Shared");
         auto* sharedMesh = shared->addComponent<MeshRenderer>();
         shared->addComponent<game::textureMover>()->pingPongOffset = c.offset;
-        game::textureMover::movementSpeed = c.speed;
-        game::textureMover::pingPong = c.pingPong;
-        game::textureMover::pingPongRange = c.range;
+        game::textureMover::movementSpeed() = c.speed;
+        game::textureMover::pingPong() = c.pingPong;
+        game::textureMover::pingPongRange() = c.range;
         frames(7);
         const float v = static_cast<float>(engine.clock().time) * c.speed;
         const float expected = c.pingPong ? std::sin(v) * c.range + c.offset : v;
@@ -187,9 +176,9 @@ TEST_F(Marker, AClickBuildsThreePartsFromTheDrawsInOrder) {
                                                static_cast<float>(p.b) / 255.f, 1.f})) << p.name;
         EXPECT_EQ(mesh->texture, p.texture);
     }
-    EXPECT_EQ(game::textureMover::movementSpeed, -3.f);
-    EXPECT_TRUE(game::textureMover::pingPong);
-    EXPECT_EQ(game::spin::spinRate, -180.f);
+    EXPECT_EQ(game::textureMover::movementSpeed(), -3.f);
+    EXPECT_TRUE(game::textureMover::pingPong());
+    EXPECT_EQ(game::spin::spinRate(), -180.f);
     EXPECT_EQ(named("newMarkerIcon")[0]->transform().localScale(), glm::vec3(1.25f, 1.f, 1.25f));
 }
 
@@ -198,16 +187,16 @@ TEST_F(Marker, EachClickReplacesTheParts) {
     const auto first = named("newMarker");
     ASSERT_EQ(first.size(), 1u);
     engine::Ref<engine::SceneObject> old = first[0];
-    const bool pingPongBefore = game::textureMover::pingPong;
+    const bool pingPongBefore = game::textureMover::pingPong();
     for (int i = 0; i < 5; ++i) click();
     EXPECT_FALSE(old) << "the first marker is gone";
     for (const char* name : {"newMarker", "newMarkerDetail", "newMarkerIcon"}) EXPECT_EQ(named(name).size(), 1u) << name;
-    EXPECT_GE(game::textureMover::movementSpeed, -3.f);
-    EXPECT_LE(game::textureMover::movementSpeed, 2.f);
-    EXPECT_GE(game::spin::spinRate, -180.f);
-    EXPECT_LE(game::spin::spinRate, 179.f);
+    EXPECT_GE(game::textureMover::movementSpeed(), -3.f);
+    EXPECT_LE(game::textureMover::movementSpeed(), 2.f);
+    EXPECT_GE(game::spin::spinRate(), -180.f);
+    EXPECT_LE(game::spin::spinRate(), 179.f);
     if (pingPongBefore) {
-        EXPECT_TRUE(game::textureMover::pingPong) << "nothing sets it back";
+        EXPECT_TRUE(game::textureMover::pingPong()) << "nothing sets it back";
     }
     const float s = named("newMarkerIcon")[0]->transform().localScale().x;
     EXPECT_GE(s, 0.75f);

@@ -34,7 +34,7 @@ protected:
 TEST_F(Cargo, EveryCrateSetIsCountedInOnTheFirstPhysicsStep) {
     for (int set = 0; set < 3; ++set) {
         SCOPED_TRACE("crate set " + std::to_string(set));
-        resetProcess();  // as leaving the previous level would
+        freshCase();  // as leaving the previous level would
         store->setInt("level_select", set);
         load("level_builder_1");
         engine::SceneObject* chosen = truck()->object().findChild("Crates")->findChild("Set" + std::to_string(set));
@@ -48,10 +48,10 @@ TEST_F(Cargo, EveryCrateSetIsCountedInOnTheFirstPhysicsStep) {
         }
         const std::uint64_t first = physics.stepCount() + 1;
         runUntilStep(first - 1);
-        EXPECT_EQ(smallInVolume::numberOfCrates, 0) << "nothing is counted before the first step";
+        EXPECT_EQ(smallInVolume::numberOfCrates(), 0) << "nothing is counted before the first step";
         runUntilStep(first);
-        EXPECT_EQ(smallInVolume::numberOfCrates, static_cast<int>(crates.size()));
-        EXPECT_TRUE(smallInVolume::canReset);
+        EXPECT_EQ(smallInVolume::numberOfCrates(), static_cast<int>(crates.size()));
+        EXPECT_TRUE(smallInVolume::canReset());
         for (const auto& c : crates) {
             ASSERT_TRUE(c);
             EXPECT_TRUE(c->compareTag("smallCrate") || c->compareTag("largeCrate")) << c->path() << " " << c->tag();
@@ -64,7 +64,7 @@ TEST_F(Cargo, ACrateThatBouncesOutAndLandsBackIsCountedOutAndIn) {
     const auto crates = loadWithSet(0);
     ASSERT_FALSE(crates.empty());
     frames(40);  // settle on the bed
-    const int full = smallInVolume::numberOfCrates;
+    const int full = smallInVolume::numberOfCrates();
     ASSERT_EQ(full, static_cast<int>(crates.size()));
     engine::SceneObject* top = crates.front().get();
     for (const auto& c : crates)
@@ -76,7 +76,7 @@ TEST_F(Cargo, ACrateThatBouncesOutAndLandsBackIsCountedOutAndIn) {
     for (int i = 0; i < 240; ++i) {
         engine.frame();
         if (tags.back() != top->tag()) tags.push_back(top->tag());
-        if (counts.back() != smallInVolume::numberOfCrates) counts.push_back(smallInVolume::numberOfCrates);
+        if (counts.back() != smallInVolume::numberOfCrates()) counts.push_back(smallInVolume::numberOfCrates());
     }
     EXPECT_EQ(tags, (std::vector<std::string>{"smallCrate", "sMissing", "smallCrate"}));
     EXPECT_EQ(counts, (std::vector<int>{full, full - 1, full}));
@@ -94,16 +94,16 @@ TEST_F(Cargo, LosingEveryCrateFailsTheLevelOnTheHundredthFrameOfTheFrozenCountdo
     engine::SceneObject* failedPanel = menu()->levelFailedPanel.get();
     engine::SceneObject* label = &menu()->youFailed->object();
     int frame = 0;
-    while (smallInVolume::numberOfCrates > 0 && frame < 10) {
+    while (smallInVolume::numberOfCrates() > 0 && frame < 10) {
         engine.frame();
         ++frame;
     }
-    ASSERT_EQ(smallInVolume::numberOfCrates, 0);
+    ASSERT_EQ(smallInVolume::numberOfCrates(), 0);
     // The frame the last crate left is the countdown's first.
     EXPECT_TRUE(label->activeSelf()) << "the failure label comes up at once";
     EXPECT_TRUE(menu()->levelFinished);
     EXPECT_FLOAT_EQ(engine.clock().timeScale, game::kFrozenTimeScale);
-    EXPECT_TRUE(game::raiseVolume::isUp);
+    EXPECT_TRUE(game::raiseVolume::isUp());
     for (int countdown = 2; countdown <= 100; ++countdown) {
         EXPECT_FALSE(failedPanel->activeSelf()) << "countdown frame " << countdown - 1;
         engine.frame();
@@ -133,15 +133,15 @@ TEST_F(Cargo, ReachingTheDropOffWithTwoOfThreeCratesScoresTheTwoAndLeavesTheLost
     engine::Ref<engine::SceneObject> lost = crates.front();
     throwAway(*lost, 6.f);
     frames(3);
-    ASSERT_EQ(smallInVolume::numberOfCrates, 2);
+    ASSERT_EQ(smallInVolume::numberOfCrates(), 2);
 
     engine::SceneObject* goal = activeGoal();
     ASSERT_NE(goal, nullptr);
     engine::SceneObject* complete = menu()->levelCompletePanel.get();
     driveTowards(goal->transform().position(), 4000, [&] { return complete->activeSelf(); });
     ASSERT_TRUE(complete->activeSelf()) << "the truck reached the drop-off";
-    EXPECT_EQ(game::scoreKeeper::smallCrateNumber, 2);
-    EXPECT_EQ(game::scoreKeeper::largeCrateNumber, 0);
+    EXPECT_EQ(game::scoreKeeper::smallCrateNumber(), 2);
+    EXPECT_EQ(game::scoreKeeper::largeCrateNumber(), 0);
     EXPECT_FLOAT_EQ(engine.clock().timeScale, game::kFrozenTimeScale);
     EXPECT_EQ(store->getInt("level_pass", 0), 1) << "level 0 done opens level 1";
     EXPECT_EQ(engine.events().count("levelComplete"), 1u);

@@ -1,8 +1,8 @@
 #pragma once
 // A headless engine as the game runs a level: physics, the UI system, the simulated ad networks,
-// every component type registered, the shipped content installed and a fresh settings store. The
-// shared level values and the vehicle package's settings are put back to their start-of-process
-// values around each test. Helpers read the level from the scene (start point, goal, crates), so
+// every component type registered, the shipped content installed and a fresh settings store. A new
+// engine per test starts with the game's shared values and the vehicle package's settings clear;
+// a table of cases in one test starts each case afresh with freshCase(). Helpers read the level from the scene (start point, goal, crates), so
 // the tests hold whatever the level scenes are authored to hold.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "engine/ui/ui.h"
 #include "game/ads/corvane_ads.h"
 #include "game/catalogue/level_table.h"
+#include "game/game_state.h"
 #include "game/legacy/raise_volume.h"
 #include "game/legacy/score_keeper.h"
 #include "game/level/game_menu.h"
@@ -63,7 +64,6 @@ protected:
         engine.addModule(&nets);
         engine.addModule(&physics);
         engine.addModule(&ui);
-        resetProcess();
         ASSERT_TRUE(engine::content::install(engine, TOVREN_CONTENT_DIR, &error)) << error;
     }
     void TearDown() override {
@@ -71,16 +71,15 @@ protected:
         engine.removeModule(&ui);
         engine.removeModule(&physics);
         engine.removeModule(&nets);
-        resetProcess();
     }
-    static void resetProcess() {
-        game::smallInVolume::numberOfCrates = 0;
-        game::smallInVolume::canReset = false;
-        game::scoreKeeper::smallCrateNumber = 0;
-        game::scoreKeeper::largeCrateNumber = 0;
-        game::raiseVolume::isUp = false;
-        game::LevelTable::LocalLevel = 0;
-        game::CorvaneAds::resetProcessState();
+    /// One case of a table starts as a new engine would: the shared level values, the local level
+    /// and the ad service's values clear, the vehicle package's settings and controller at their
+    /// defaults, no player truck, time running.
+    static void freshCase() {
+        game::GameState& shared = game::gameState();
+        shared.level = {};
+        shared.localLevel = 0;
+        shared.ads = {};
         vehicle::settings() = {};
         vehicle::setController(vehicle::ControllerType::Keyboard);
         vehicle::setPlayerVehicle(nullptr);
@@ -89,7 +88,7 @@ protected:
 
     /// Loads a level scene now, showing `localLevel`, as a level button or "next" would.
     void load(const std::string& scene, int localLevel = 0) {
-        game::LevelTable::LocalLevel = localLevel;
+        game::LevelTable::LocalLevel() = localLevel;
         std::string error;
         ASSERT_TRUE(engine.scenes().loadNow(scene, &error)) << error;
     }
@@ -109,7 +108,7 @@ protected:
     [[nodiscard]] double now() { return engine.clock().realtimeSinceStartup; }
 
     [[nodiscard]] engine::SceneObject* at(const std::string& path) { return engine.world().findPath(path); }
-    [[nodiscard]] static game::GameMenu* menu() { return game::GameMenu::Instance.get(); }
+    [[nodiscard]] static game::GameMenu* menu() { return game::GameMenu::Instance().get(); }
     [[nodiscard]] game::LevelManager* level() { return engine.world().findComponent<game::LevelManager>(); }
     [[nodiscard]] vehicle::VehicleController* truck() { return level() ? level()->currentVehicle() : nullptr; }
     /// Every active crate object, whatever its state.

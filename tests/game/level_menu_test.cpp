@@ -2,6 +2,8 @@
 // pause asks for one interstitial however often it is pressed, the three ways out of a level wait a
 // second of real time and clear the shared level values, the clock shows "Timer: m:ss", and the
 // control-scheme buttons follow the vehicle package's scheme.
+#include <algorithm>
+
 #include "engine/audio/audio.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -32,10 +34,10 @@ protected:
         runRealSeconds(3.2);
     }
     void dirtySharedValues() {
-        smallInVolume::numberOfCrates = 4;
-        smallInVolume::canReset = true;
-        game::scoreKeeper::smallCrateNumber = 2;
-        game::scoreKeeper::largeCrateNumber = 1;
+        smallInVolume::numberOfCrates() = 4;
+        smallInVolume::canReset() = true;
+        game::scoreKeeper::smallCrateNumber() = 2;
+        game::scoreKeeper::largeCrateNumber() = 1;
     }
     static constexpr const char* kPause = "/LevelUI/Controls/pauseBtn";
 };
@@ -48,7 +50,7 @@ TEST_F(Menu, PausingTwiceAsksForOneInterstitialAndShowsTheBanner) {
     menu()->pauseBtn->click();
     EXPECT_EQ(engine.clock().timeScale, 0.f);
     EXPECT_TRUE(menu()->pausePanel->activeSelf());
-    EXPECT_TRUE(game::CorvaneAds::sbBarStatus) << "the banner is wanted while paused";
+    EXPECT_TRUE(game::CorvaneAds::sbBarStatus()) << "the banner is wanted while paused";
     menu()->pauseBtn->click();  // the panel is up: nothing more
     runRealSeconds(0.5);
     EXPECT_EQ(interstitialShows(), before + 1);
@@ -60,13 +62,13 @@ TEST_F(Menu, PausingTwiceAsksForOneInterstitialAndShowsTheBanner) {
     tap("/LevelUI/Panels/PausePanel/Card/ResumeBtn");
     EXPECT_FALSE(menu()->pausePanel->activeSelf());
     EXPECT_EQ(engine.clock().timeScale, 1.f);
-    EXPECT_FALSE(game::CorvaneAds::sbBarStatus);
+    EXPECT_FALSE(game::CorvaneAds::sbBarStatus());
 }
 
 TEST_F(Menu, PauseDoesNothingOnceTheLevelIsFailingOrComplete) {
     for (bool failing : {true, false}) {
         SCOPED_TRACE(failing ? "failing" : "complete");
-        resetProcess();
+        freshCase();
         load("level_builder_1");
         if (failing) {
             engine::setTimeScale(game::kFrozenTimeScale);
@@ -101,11 +103,11 @@ TEST_F(Menu, RestartFromPauseKeepsTimeStoppedThroughTheSecondThenReloadsTheSameL
     EXPECT_EQ(engine.scenes().activeName(), "level_builder_1");
     EXPECT_EQ(engine.clock().timeScale, 1.f);
     EXPECT_EQ(level()->levelSelect, 1) << "the same local level comes back";
-    EXPECT_EQ(smallInVolume::numberOfCrates, 0);
-    EXPECT_FALSE(smallInVolume::canReset);
-    EXPECT_EQ(game::scoreKeeper::smallCrateNumber, 0);
-    EXPECT_EQ(game::scoreKeeper::largeCrateNumber, 0);
-    EXPECT_FALSE(game::raiseVolume::isUp);
+    EXPECT_EQ(smallInVolume::numberOfCrates(), 0);
+    EXPECT_FALSE(smallInVolume::canReset());
+    EXPECT_EQ(game::scoreKeeper::smallCrateNumber(), 0);
+    EXPECT_EQ(game::scoreKeeper::largeCrateNumber(), 0);
+    EXPECT_FALSE(game::raiseVolume::isUp());
     EXPECT_EQ(engine::audio::listenerVolume(), 0.f) << "the reloaded scene's fader brings it back";
 }
 
@@ -128,7 +130,7 @@ TEST_F(Menu, LeavingForTheNextLevelOrTheMenuClearsTheSharedValuesAndLoadsASecond
         const std::string path =
             std::string("/LevelUI/Panels/") + (c.complete ? "LevelCompletePanel" : "LevelFailedPanel") + "/Card/" + c.button;
         SCOPED_TRACE(path + " at level " + std::to_string(c.levelSelect));
-        resetProcess();
+        freshCase();
         engine.world().destroyAll();
         // Three levels in one scene; the table survives the loads as in the game.
         auto* table = engine.world().createObject("Levels")->addComponent<game::LevelTable>();
@@ -154,10 +156,48 @@ TEST_F(Menu, LeavingForTheNextLevelOrTheMenuClearsTheSharedValuesAndLoadsASecond
         ASSERT_EQ(engine.scenes().loadCount(), loads + 1);
         EXPECT_GE(now() - pressed, 1.0 - 1e-9);
         EXPECT_EQ(engine.scenes().activeName(), c.scene);
-        EXPECT_EQ(game::LevelTable::LocalLevel, c.localLevelAfter);
-        EXPECT_EQ(smallInVolume::numberOfCrates, 0);
-        EXPECT_FALSE(smallInVolume::canReset);
+        EXPECT_EQ(game::LevelTable::LocalLevel(), c.localLevelAfter);
+        EXPECT_EQ(smallInVolume::numberOfCrates(), 0);
+        EXPECT_FALSE(smallInVolume::canReset());
     }
+}
+
+TEST_F(Menu, CratesLostWhileTheLevelWaitsToLeaveForTheMenuDoNotCountAgainstTheNextLevel) {
+    // Menu from the pause panel sets time running at once, so crates can still fall off the bed
+    // during the second's wait, pushing the shared count below zero. The level played next
+    // counts its own crates all the same.
+    auto* table = engine.world().createObject("Levels")->addComponent<game::LevelTable>();
+    table->levelNames = {"level_builder_1"};
+    table->items = {{0, 0}};
+    store->setInt("level_select", 0);
+    load("level_builder_1");
+    frames(30);
+    const int full = smallInVolume::numberOfCrates();
+    ASSERT_GT(full, 0);
+    tap(kPause);
+    tap("/LevelUI/Panels/PausePanel/Card/MenuBtn");
+    float side = 6.f;
+    for (engine::SceneObject* crate : crates()) throwAway(*crate, side += 1.5f);
+    const int loads = engine.scenes().loadCount();
+    int lowest = smallInVolume::numberOfCrates();
+    for (int i = 0; i < 120 && engine.scenes().loadCount() == loads; ++i) {
+        engine.frame();
+        if (engine.scenes().loadCount() == loads) lowest = std::min(lowest, smallInVolume::numberOfCrates());
+    }
+    ASSERT_EQ(engine.scenes().activeName(), "Menu");
+    EXPECT_EQ(lowest, -full) << "every crate left the bed during the wait";
+
+    // Level 1 again, as its level button starts it.
+    ASSERT_TRUE(engine.scenes().loadScene(game::LevelTable::GetLevel(0)));
+    engine.frame();
+    ASSERT_EQ(engine.scenes().activeName(), "level_builder_1");
+    runUntilStep(physics.stepCount() + 1);
+    EXPECT_EQ(smallInVolume::numberOfCrates(), full) << "the next level counts its own crates only";
+    EXPECT_TRUE(smallInVolume::canReset());
+    const std::size_t failed = engine.events().count("levelFailed");
+    frames(120);
+    EXPECT_FALSE(menu()->levelFinished) << "no countdown: the crates are all on the bed";
+    EXPECT_EQ(engine.events().count("levelFailed"), failed);
 }
 
 TEST_F(Menu, TheLevelClockShowsMinutesAndSecondsRoundedHalfToEven) {
@@ -198,7 +238,7 @@ TEST_F(Menu, TheControlSchemeButtonsFollowThePackageScheme) {
     for (const Case& c : {Case{vehicle::MobileControl::TouchScreen, 0}, Case{vehicle::MobileControl::Tilt, 1},
                           Case{vehicle::MobileControl::SteeringWheel, 2}, Case{vehicle::MobileControl::Joystick, -1}}) {
         SCOPED_TRACE(vehicle::mobileControlName(c.scheme));
-        resetProcess();
+        freshCase();
         engine::log().clear();
         vehicle::settings().mobileController = c.scheme;
         load("level_builder_1");

@@ -42,7 +42,7 @@ TEST_F(Setup, TheTruckAndTheCameraStartAtEachStartPointOfTheShippedScenesTurnedW
         const std::size_t levels = level()->levels.size();
         for (std::size_t local = 0; local < levels; ++local) {
             SCOPED_TRACE(std::string(scene) + " local level " + std::to_string(local));
-            resetProcess();
+            freshCase();
             load(scene, static_cast<int>(local));
             // Before any frame: as the creation hook left it.
             std::set<const engine::SceneObject*> starts;
@@ -75,7 +75,7 @@ TEST_F(Setup, TheLevelEntryPicksStartPointGoalMarkerAndRoadBlock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("local level " + std::to_string(c.local));
-        resetProcess();
+        freshCase();
         engine.world().destroyAll();
         engine::World& w = engine.world();
         w.createObject("Camera")->addComponent<engine::render::Camera>()->object().setTag("MainCamera");
@@ -103,7 +103,7 @@ TEST_F(Setup, TheLevelEntryPicksStartPointGoalMarkerAndRoadBlock) {
             b->setActive(false);
             lm->roadBlocks.emplace_back(b);
         }
-        game::LevelTable::LocalLevel = c.local;
+        game::LevelTable::LocalLevel() = c.local;
         root->setActive(true);  // the creation hook runs now
 
         EXPECT_EQ(lm->levelSelect, c.local);
@@ -124,9 +124,9 @@ TEST_F(Setup, EverySceneLoadsAndEveryLevelOfTheTableHasItsStartGoalAndRoute) {
     ASSERT_GE(table->items.size(), 20u) << "two pages of levels";
     for (int lv = 0; lv < static_cast<int>(table->items.size()); ++lv) {
         const std::string scene = game::LevelTable::GetLevel(lv);
-        const int local = game::LevelTable::LocalLevel;
+        const int local = game::LevelTable::LocalLevel();
         SCOPED_TRACE("level " + std::to_string(lv) + ": " + scene + " local level " + std::to_string(local));
-        resetProcess();
+        freshCase();
         store->setInt("level_select", lv);
         load(scene, local);
         ASSERT_NE(level(), nullptr) << "a level scene";
@@ -156,8 +156,8 @@ TEST_F(Setup, EverySceneLoadsAndEveryLevelOfTheTableHasItsStartGoalAndRoute) {
         EXPECT_LT(glm::length(glm::vec2(last.x - g.x, last.z - g.z)), 3.5f) << "and ends inside the drop-off";
 
         runUntilStep(physics.stepCount() + 1);
-        EXPECT_GT(game::smallInVolume::numberOfCrates, 0) << "crates ride on the bed, counted in";
-        EXPECT_TRUE(game::smallInVolume::canReset);
+        EXPECT_GT(game::smallInVolume::numberOfCrates(), 0) << "crates ride on the bed, counted in";
+        EXPECT_TRUE(game::smallInVolume::canReset());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <fstream>
 
+#include "engine/core/engine.h"
 #include "game/ads/ad_conf.h"
 #include "game/ads/encrypt_bytes.h"
 #include "game/services/const_string_conf.h"
@@ -52,6 +53,7 @@ TEST(EncryptBytes, HighBytesAreTakenUnsigned) {
 }
 
 TEST(AdConf, OneInstanceWithIdentifiersOfTheStatedLengths) {
+    engine::Engine engine;  // the instance is the engine's
     AdConf& conf = AdConf::Instance();
     EXPECT_EQ(&AdConf::Instance(), &conf);
     struct Case {
@@ -84,6 +86,7 @@ bool contains(const std::string& bytes, const std::string& needle) {
 }
 
 TEST(AdConf, NoPlainIdentifierIsStoredInTheBuiltProgram) {
+    engine::Engine engine;
     AdConf& conf = AdConf::Instance();
     std::vector<std::filesystem::path> files{"/proc/self/exe",
                                              std::filesystem::path(TOVREN_BINARY_DIR) / "game" / "libtovren_game.a"};

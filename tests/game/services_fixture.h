@@ -41,7 +41,6 @@ protected:
         engine.addModule(&ui);
         engine.addModule(&nets);
         engine::os::setUrlRecording(true);
-        game::CorvaneAds::resetProcessState();
     }
     void TearDown() override {
         engine.world().destroyAll();

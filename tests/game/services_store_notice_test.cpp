@@ -17,11 +17,6 @@ namespace {
 
 class Notice : public ServicesTest {
 protected:
-    void SetUp() override {
-        ServicesTest::SetUp();
-        BubbleInfoUGUI::bInit = false;
-        StoreNotice::resetProcessState();
-    }
     void TearDown() override {
         unlock();
         ServicesTest::TearDown();
@@ -107,7 +102,7 @@ TEST_F(Notice, AStoreMovedAsideAtStartIsToldOnceARunWithWhereTheOldFileWent) {
     EXPECT_NE(toasts()[0].find(store->movedAside().string()), std::string::npos);
     // The menu again (a later load): the notice is not given twice in a run.
     engine.world().destroyAll();
-    BubbleInfoUGUI::bInit = false;
+    BubbleInfoUGUI::bInit() = false;
     makeMenu();
     frames(2);
     EXPECT_EQ(toasts().size(), 1u);

@@ -15,7 +15,7 @@ class Toasts : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        BubbleInfoUGUI::bInit = false;
+        BubbleInfoUGUI::bInit() = false;
     }
 
     /// A toast object with its text line and three coin entries, as a scene would hold them.
@@ -121,7 +121,7 @@ TEST_F(Toasts, OnlyTheFirstComponentRegistersAndNoneAfterItIsGone) {
     BubbleInfoUGUI* first = makeToast("First");
     EXPECT_EQ(first->m_Text->text, "") << "a text sent before any toast is not kept for later";
     BubbleInfoUGUI* later = makeToast("Later");
-    EXPECT_EQ(BubbleInfoUGUI::Instance.get(), first);
+    EXPECT_EQ(BubbleInfoUGUI::Instance().get(), first);
     EXPECT_TRUE(first->object().keepAcrossLoads());
     EXPECT_FALSE(later->object().keepAcrossLoads());
     BubbleInfoUGUI::s_ShowText("hello");
@@ -129,9 +129,9 @@ TEST_F(Toasts, OnlyTheFirstComponentRegistersAndNoneAfterItIsGone) {
     EXPECT_EQ(later->m_Text->text, "");
     engine.world().destroy(&first->object());
     frames(1);
-    EXPECT_EQ(BubbleInfoUGUI::Instance.get(), nullptr);
+    EXPECT_EQ(BubbleInfoUGUI::Instance().get(), nullptr);
     BubbleInfoUGUI* again = makeToast("AfterwardsAgain");
-    EXPECT_EQ(BubbleInfoUGUI::Instance.get(), nullptr) << "bInit stays set";
+    EXPECT_EQ(BubbleInfoUGUI::Instance().get(), nullptr) << "bInit stays set";
     BubbleInfoUGUI::s_ShowText("nobody");
     EXPECT_EQ(again->m_Text->text, "") << "an unregistered toast shows nothing";
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/ads/corvane_ads.h"
+#include "game/game_state.h"
 #include "game/services/ios_tracking.h"
 #include "sdk/automation.h"
 #include "tests/game/services_fixture.h"
@@ -35,7 +36,7 @@ TEST_F(Consent, TheServiceStartsInTheFrameTheAnswerArrivesWhateverTheAnswer) {
     for (const char* answer : {"0", "3", "denied"}) {
         SCOPED_TRACE(answer);
         engine.world().destroyAll();
-        CorvaneAds::resetProcessState();
+        game::gameState().ads = {};  // each answer starts the service as a new run does
         sdk::AdNetworks fresh(servicestest::waitingNetworks());
         engine.removeModule(&nets);
         engine.addModule(&fresh);

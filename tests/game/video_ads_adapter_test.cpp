@@ -74,16 +74,16 @@ TEST_F(VideoAdapter, ThePlainVideoStampsThePacingClockAndRunsItsCallbackForEvery
     for (sdk::EndAction end : {sdk::EndAction::Finish, sdk::EndAction::Skip, sdk::EndAction::Fail}) {
         engine.world().destroyAll();
         start();
-        CorvaneAds::LastInterstitialAdClosedTime = -100.f;
+        CorvaneAds::LastInterstitialAdClosedTime() = -100.f;
         int closed = 0;
         ASSERT_TRUE(adapter->ShowVideoAd([&] { ++closed; }));
         EXPECT_EQ(nets.onScreen()->kind, "video");
         frames(30);
-        EXPECT_EQ(CorvaneAds::LastInterstitialAdClosedTime, -100.f) << "the start is not the finish";
+        EXPECT_EQ(CorvaneAds::LastInterstitialAdClosedTime(), -100.f) << "the start is not the finish";
         nets.endAdvert(end);
         frames(1);
         EXPECT_EQ(closed, 1);
-        EXPECT_FLOAT_EQ(CorvaneAds::LastInterstitialAdClosedTime, static_cast<float>(now()));
+        EXPECT_FLOAT_EQ(CorvaneAds::LastInterstitialAdClosedTime(), static_cast<float>(now()));
         EXPECT_FALSE(adapter->mOnInterstitialAdClosedFunc);
     }
 }
@@ -94,7 +94,7 @@ TEST_F(VideoAdapter, AnEmptyCloseActionIsAllowedAndStillStampsTheClock) {
     EXPECT_TRUE(adapter->mOnInterstitialAdClosedFunc) << "armed with a forwarder all the same";
     nets.endAdvert(sdk::EndAction::Finish);
     frames(1);
-    EXPECT_FLOAT_EQ(CorvaneAds::LastInterstitialAdClosedTime, static_cast<float>(now()));
+    EXPECT_FLOAT_EQ(CorvaneAds::LastInterstitialAdClosedTime(), static_cast<float>(now()));
 }
 
 TEST_F(VideoAdapter, OnlyTheLastArmedRewardedCallbackRuns) {
@@ -103,6 +103,7 @@ TEST_F(VideoAdapter, OnlyTheLastArmedRewardedCallbackRuns) {
     ASSERT_TRUE(adapter->ShowRewardVideo([&](bool, const std::string&) { got.push_back("first"); }));
     // A second video ready before the first finished: another network session hands one over.
     sdk::AdNetworks second(servicestest::waitingNetworks());
+    engine.removeModule(&nets);
     engine.addModule(&second);
     sdk::video::addListener(adapter);
     sdk::video::initialize("1234567", false);
@@ -112,6 +113,7 @@ TEST_F(VideoAdapter, OnlyTheLastArmedRewardedCallbackRuns) {
     frames(1);
     EXPECT_EQ(got, std::vector<std::string>{"second:Finished"});
     engine.removeModule(&second);
+    engine.addModule(&nets);
 }
 
 TEST_F(VideoAdapter, OtherPlacementsAndErrorsChangeNothing) {
@@ -125,7 +127,7 @@ TEST_F(VideoAdapter, OtherPlacementsAndErrorsChangeNothing) {
     adapter->OnVideoAdsDidError("no fill");
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(got.empty());
-    EXPECT_EQ(CorvaneAds::LastInterstitialAdClosedTime, -100.f);
+    EXPECT_EQ(CorvaneAds::LastInterstitialAdClosedTime(), -100.f);
     EXPECT_TRUE(adapter->mOnInterstitialAdClosedFunc);
     EXPECT_TRUE(adapter->mRewardVideoCallback);
 }
@@ -140,7 +142,7 @@ TEST_F(VideoAdapter, ThePlainVideoAsksTheDefaultPlacementButShowsVideo) {
     EXPECT_EQ(nets.calls().back().kind, "video");
     frames(1);
     EXPECT_EQ(closed, 1) << "the SDK finished the unready placement as Failed";
-    EXPECT_FLOAT_EQ(CorvaneAds::LastInterstitialAdClosedTime, static_cast<float>(now()));
+    EXPECT_FLOAT_EQ(CorvaneAds::LastInterstitialAdClosedTime(), static_cast<float>(now()));
     EXPECT_TRUE(adapter->IsRewardVideoReady());
 }
 

@@ -248,9 +248,12 @@ TEST(PrimaryAdsSeed, TheSeedFixesEveryOutcomeAndLeavesTheSharedGeneratorAlone) {
 
     engine::Engine e;
     sdk::AdNetworks n(sdk::NetworkConfig{.defaults = {0.5, 0}});
+    e.addModule(&n);
     e.random().queue(42);
     auto ad = std::make_shared<InterstitialAd>("unit");
     ad->loadAd(AdRequest::Builder().build());
+    e.frame();
+    ASSERT_EQ(n.loaded().size(), 1u) << "the load reached the networks";
     EXPECT_EQ(e.random().queued(), 1u) << "the networks draw from their own generator";
 }
 

@@ -104,6 +104,7 @@ TEST_F(VideoAds, WithoutAGameIdOrSupportNothingBecomesReady) {
     sdk::AdNetworks unsupported;
     std::string error;
     ASSERT_TRUE(unsupported.configure(R"({"latency": 0, "video": {"supported": false}})", error));
+    engine.removeModule(&nets);
     engine.addModule(&unsupported);
     EXPECT_FALSE(sdk::video::isSupported());
     sdk::video::initialize("1234567", false);
@@ -111,6 +112,7 @@ TEST_F(VideoAds, WithoutAGameIdOrSupportNothingBecomesReady) {
     EXPECT_FALSE(sdk::video::isReady("video"));
     EXPECT_EQ(unsupported.requested().size(), 0u);
     engine.removeModule(&unsupported);
+    engine.addModule(&nets);
 }
 
 TEST_F(VideoAds, ADestroyedListenerIsNotCalled) {

@@ -70,7 +70,7 @@ protected:
     }
     /// A toast line as a scene holds one, registered as the toast.
     void makeToast() {
-        game::BubbleInfoUGUI::bInit = false;
+        game::BubbleInfoUGUI::bInit() = false;
         engine::SceneObject* line = engine.world().createObject("Line", engine.world().createObject("Toast"));
         line->addComponent<engine::ui::RectTransform>();
         auto toast = engine::makeComponent<game::BubbleInfoUGUI>();

@@ -6,6 +6,7 @@
 #include "engine/store/settings.h"
 #include "game/autopilot/autopilot.h"
 #include "game/catalogue/level_table.h"
+#include "engine/core/quote.h"
 
 namespace app::automation {
 
@@ -42,7 +43,7 @@ void play(Context& ctx, const Request& r, Json& reply) {
     const int n = static_cast<int>(r.integer("number", 1, count));
     engine::settings().setInt("level_select", n - 1);
     const std::string scene = game::LevelTable::GetLevel(n - 1);
-    if (!ctx.engine.scenes().loadScene(scene)) r.fail("level " + std::to_string(n) + " names scene '" + scene + "', which cannot be loaded");
+    if (!ctx.engine.scenes().loadScene(scene)) r.fail("level " + std::to_string(n) + " names scene " + engine::quote(scene) + ", which cannot be loaded");
     reply["frames"] = ctx.step(1);
     reply["scene"] = scene;
     reply["localLevel"] = game::LevelTable::LocalLevel;

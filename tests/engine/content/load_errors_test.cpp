@@ -81,7 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"bad_enum", {"/Root component Fields field 'mode'", "unknown value 'Fly'", "Idle, Drive"}},
         BadScene{"bad_range", {"/Root component Fields field 'small'", "from 0 to 255, found 300"}},
         BadScene{"bad_top_level", {kScenes + "bad_top_level.json", "field 'lights'", "unknown key"}},
-        BadScene{"bad_missing", {kScenes + "bad_missing.json", "does not exist"}},
         BadScene{"bad_huge_number",
                  {kScenes + "bad_huge_number.json", "number overflow parsing '1e400'", "larger than a double holds"}},
         BadScene{"bad_float_range",

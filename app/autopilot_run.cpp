@@ -66,6 +66,9 @@ public:
         Outcome outcome = Outcome::Quit;
         int kept = 0, carried = 0;
         double seconds = 0.0;
+        /// It was complete before the truck had moved a metre along its route (a drop-off laid
+        /// over the start point).
+        bool atStart = false;
     };
 
     /// Starts global level `lv` as its level button does and drives it to its end.
@@ -84,17 +87,22 @@ public:
         const int delivered = game::scoreKeeper::smallCrateNumber + game::scoreKeeper::largeCrateNumber;
         frame();  // the load happens at the end of this frame
         int shownTenth = -1;
+        float driven = 0.f;  // metres along the route
         while (!stopping()) {
             frame();
             const game::Autopilot* a = game::Autopilot::instance();
             const double t = e.clock().timeSinceLevelLoad;
             if (a && a->driving()) {
+                driven = a->progress() * a->routeLength();
                 r.carried = a->cratesCarried();
                 r.kept = a->cratesRiding();
             }
             if (e.events().count("levelComplete") > complete) {
                 r.outcome = Outcome::Complete;
                 r.kept = game::scoreKeeper::smallCrateNumber + game::scoreKeeper::largeCrateNumber - delivered;
+                // Every crate delivered was carried, even those the autopilot had no step to count.
+                r.carried = std::max(r.carried, r.kept);
+                r.atStart = !(driven >= 1.f);
                 r.seconds = t;
                 break;
             }
@@ -135,7 +143,7 @@ public:
     }
 
     void showProgress(int lv, const game::Autopilot& a) {
-        const float share = std::isfinite(a.progress()) ? std::clamp(a.progress(), 0.f, 1.f) : 0.f;
+        const float share = std::isnan(a.progress()) ? 0.f : std::clamp(a.progress(), 0.f, 1.f);
         const float length = a.routeLength();
         progress_ << (run_.progressInPlace ? "\r\033[K" : "") << "  level " << lv + 1 << " " << progressBar(share)
                   << " " << std::lround(share * 100.f) << "% of "
@@ -200,7 +208,7 @@ private:
 }  // namespace
 
 std::string progressBar(float share, int width) {
-    const float s = std::isfinite(share) ? std::clamp(share, 0.f, 1.f) : 0.f;
+    const float s = std::isnan(share) ? 0.f : std::clamp(share, 0.f, 1.f);
     const auto done = static_cast<std::size_t>(std::lround(s * static_cast<float>(width)));
     return "[" + std::string(done, '#') + std::string(static_cast<std::size_t>(width) - done, '.') + "]";
 }
@@ -239,6 +247,7 @@ int runAutopilot(Program& program, const AutopilotRun& run, std::ostream& out, s
         const auto r = runner.play(lv);
         if (r.outcome == Outcome::Quit) break;
         out << "level " << lv + 1 << ": " << describe(r.outcome);
+        if (r.atStart && r.outcome == Outcome::Complete) out << " at the start (its drop-off covers the start point)";
         if (r.outcome != Outcome::NoRoute)
             out << ", " << r.kept << " of " << r.carried << " crates kept, " << fixed1(r.seconds) << " s";
         out << std::endl;

@@ -28,8 +28,8 @@ struct AutopilotRun {
 /// asks before the run starts, so `--level 21` of 20 is a bad command line.
 [[nodiscard]] std::string checkAutopilotRun(const AutopilotRun& run);
 
-/// "[##########..........]" for a share of the route driven; a share that is not a number (a
-/// route of no sane length) shows as nothing driven, one above 1 as all of it.
+/// "[##########..........]" for a share of the route driven; NaN (a route of no sane length)
+/// shows as nothing driven, below 0 as nothing, above 1 as all of it.
 [[nodiscard]] std::string progressBar(float share, int width = 20);
 
 /// Exit code 0 when every level came to an end (complete or failed) and the picture, if asked for,

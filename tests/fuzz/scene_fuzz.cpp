@@ -28,6 +28,7 @@ struct Loader {
         fs::create_directories(content.path() / "templates");
         std::ofstream(content.path() / "build.json") << R"(["Start", "Fuzz"])";
         std::ofstream(content.path() / "scenes" / "Start.json") << R"({"objects": []})";
+        std::ofstream(content.path() / "scenes" / "Fuzz.json") << R"({"objects": []})";  // each input replaces it
         // The shipped templates, so a scene may place or reference them.
         for (const auto& e : fs::directory_iterator(fs::path(TOVREN_CONTENT_DIR) / "templates"))
             fs::create_directory_symlink(e.path(), content.path() / "templates" / e.path().filename());

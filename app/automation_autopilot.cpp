@@ -3,10 +3,10 @@
 // driver path as `drive` and the keys, from the frames that follow.
 #include "app/automation_command.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 #include "engine/store/settings.h"
 #include "game/autopilot/autopilot.h"
 #include "game/catalogue/level_table.h"
-#include "engine/core/quote.h"
 
 namespace app::automation {
 

@@ -2,8 +2,8 @@
 #include <limits>
 
 #include "app/automation_command.h"
-#include "engine/store/settings.h"
 #include "engine/core/quote.h"
+#include "engine/store/settings.h"
 
 namespace app::automation {
 

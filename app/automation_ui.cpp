@@ -1,9 +1,9 @@
 // Automation commands of the UI: tap a button as a pointer would, read a text.
 #include "app/automation_command.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
-#include "engine/core/quote.h"
 
 namespace app::automation {
 

@@ -7,6 +7,7 @@
 
 #include "app/automation_command.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 
 namespace app {
 
@@ -60,7 +61,7 @@ std::optional<std::string> unknownArgument(const automation::Command& command, c
         if (known) continue;
         std::string spaced;
         for (char ch : takes) spaced += ch == ' ' ? std::string(", ") : std::string(1, ch);
-        return std::string(command.name) + ": unknown argument \"" + key + "\" (" + command.name +
+        return std::string(command.name) + ": unknown argument \"" + engine::escapeControl(key) + "\" (" + command.name +
                (takes.empty() ? " takes no arguments)" : " takes " + spaced + ")");
     }
     return std::nullopt;
@@ -141,7 +142,7 @@ std::string Automation::handle(std::string_view line) {
         Json out = Json::object();
         out["ok"] = false;
         if (request.contains("id")) out["id"] = request["id"];
-        out["error"] = message;
+        out["error"] = engine::escapeControl(message);  // one line, every byte of the input shown
         // Whatever a command had added before failing (the frame an `until` gave up at) stays.
         for (auto it = reply.begin(); it != reply.end(); ++it)
             if (it.key() != "ok" && it.key() != "id") out[it.key()] = it.value();
@@ -152,7 +153,7 @@ std::string Automation::handle(std::string_view line) {
         return fail("the request has no \"cmd\" string (commands: " + commandList() + ")");
     const std::string name = cmd->get<std::string>();
     const automation::Command* command = impl_->find(name);
-    if (!command) return fail("unknown command '" + name + "' (commands: " + commandList() + ")");
+    if (!command) return fail("unknown command " + engine::quote(name) + " (commands: " + commandList() + ")");
     if (auto why = unknownArgument(*command, request)) return fail(*why);
     try {
         command->run(impl_->ctx, automation::Request(request, name), reply);

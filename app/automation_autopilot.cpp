@@ -3,6 +3,7 @@
 // driver path as `drive` and the keys, from the frames that follow.
 #include "app/automation_command.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 #include "engine/store/settings.h"
 #include "game/autopilot/autopilot.h"
 #include "game/catalogue/level_table.h"
@@ -43,7 +44,7 @@ void play(Context& ctx, const Request& r, Json& reply) {
     engine::settings().setInt("level_select", n - 1);
     const std::string scene = game::LevelTable::GetLevel(n - 1);
     const int loadsBefore = ctx.engine.scenes().loadCount();
-    if (!ctx.engine.scenes().loadScene(scene)) r.fail("level " + std::to_string(n) + " names scene '" + scene + "', which cannot be loaded");
+    if (!ctx.engine.scenes().loadScene(scene)) r.fail("level " + std::to_string(n) + " names scene " + engine::quote(scene) + ", which cannot be loaded");
     reply["frames"] = ctx.step(1);
     failUnlessLoaded(ctx, r, scene, loadsBefore);
     reply["scene"] = scene;

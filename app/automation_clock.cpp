@@ -6,6 +6,7 @@
 #include "app/automation_command.h"
 #include "app/signals.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 
 namespace app::automation {
 
@@ -82,7 +83,7 @@ void load(Context& ctx, const Request& r, Json& reply) {
     std::string wanted;
     if (r.has("name")) {
         wanted = r.string("name");
-        if (scenes.buildIndexOf(wanted) < 0) r.fail("'" + wanted + "' is not a scene of the build list (" + buildList(scenes) + ")");
+        if (scenes.buildIndexOf(wanted) < 0) r.fail(engine::quote(wanted) + " is not a scene of the build list (" + buildList(scenes) + ")");
         (void)scenes.loadScene(wanted);
     } else if (r.has("index")) {
         const auto count = static_cast<std::int64_t>(scenes.buildList().size());
@@ -171,7 +172,7 @@ void failUnlessLoaded(Context& ctx, const Request& r, const std::string& wanted,
             why = it->text;
             break;
         }
-    r.fail("scene '" + wanted + "' did not load: " + why);
+    r.fail("scene " + engine::quote(wanted) + " did not load: " + why);
 }
 
 }  // namespace app::automation

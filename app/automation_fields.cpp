@@ -6,6 +6,7 @@
 #include "app/automation_command.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 
 namespace app::automation {
 
@@ -17,7 +18,7 @@ Json vec(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
 
 engine::SceneObject& objectAt(Context& ctx, const Request& r, const std::string& path) {
     engine::SceneObject* o = ctx.engine.world().findPath(path);
-    if (!o) r.fail("no object at '" + path + "'");
+    if (!o) r.fail("no object at " + engine::quote(path));
     return *o;
 }
 
@@ -51,7 +52,7 @@ void writeTransform(const Request& r, engine::Transform& t, const std::string& p
 engine::Component& componentAt(Context& ctx, const Request& r, const std::string& path, const std::string& type) {
     engine::SceneObject* o = &objectAt(ctx, r, path);
     engine::Component* c = engine::content::findComponent(*o, type);
-    if (!c) r.fail("'" + path + "' has no component '" + type + "'");
+    if (!c) r.fail(engine::quote(path) + " has no component " + engine::quote(type));
     return *c;
 }
 

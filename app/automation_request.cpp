@@ -5,10 +5,11 @@
 #include "app/automation_command.h"
 #include "app/signals.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 
 namespace app::automation {
 
-void Request::fail(const std::string& what) const { throw CommandError(cmd_ + ": " + what); }
+void Request::fail(const std::string& what) const { throw CommandError(engine::escapeControl(cmd_ + ": " + what)); }
 
 const Json& Request::required(const char* key) const {
     auto it = json_.find(key);
@@ -103,7 +104,7 @@ void Context::addTime(Json& reply) const {
 engine::SceneObject& Context::object(const Request& r, const char* key) const {
     const std::string path = r.string(key);
     engine::SceneObject* o = engine.world().findPath(path);
-    if (!o) r.fail("no object at '" + path + "'");
+    if (!o) r.fail("no object at " + engine::quote(path));
     return *o;
 }
 

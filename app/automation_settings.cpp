@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "app/automation_command.h"
+#include "engine/core/quote.h"
 #include "engine/store/settings.h"
 
 namespace app::automation {
@@ -22,7 +23,7 @@ bool write(engine::Settings& s, const Request& r, const std::string& key) {
         return s.setInt(key, static_cast<int>(n));
     }
     if (kind == "float") return s.setFloat(key, toFloat(r, v, "a float setting's \"value\""));
-    r.fail("\"kind\" must be \"int\", \"float\" or \"string\", got \"" + kind + "\"");
+    r.fail("\"kind\" must be \"int\", \"float\" or \"string\", got " + engine::quote(kind));
 }
 
 /// What the game reads for `key` now: present, value and kind.
@@ -36,7 +37,7 @@ void settings(Context&, const Request& r, Json& reply) {
     describe(*s, key, reply);
     // The reply still says what the game now reads (the value in memory).
     if (!saved)
-        r.fail("cannot save '" + key + "' to " + s->file().string() + ": " + s->writeError() +
+        r.fail("cannot save " + engine::quote(key) + " to " + s->file().string() + ": " + s->writeError() +
                "; the game goes on with the value in memory and saves it with the next write that succeeds");
 }
 

@@ -1,6 +1,7 @@
 // Automation commands of the UI: tap a button as a pointer would, read a text.
 #include "app/automation_command.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
@@ -26,9 +27,9 @@ std::span<const Command> uiCommands() { return kCommands; }
 
 std::string textAt(Context& ctx, const Request& r, const std::string& path) {
     engine::SceneObject* o = ctx.engine.world().findPath(path);
-    if (!o) r.fail("no object at '" + path + "'");
+    if (!o) r.fail("no object at " + engine::quote(path));
     const auto* t = o->getComponent<engine::ui::Text>();
-    if (!t) r.fail("'" + path + "' has no Text");
+    if (!t) r.fail(engine::quote(path) + " has no Text");
     return t->text;
 }
 

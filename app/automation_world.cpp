@@ -2,6 +2,7 @@
 // a player would give: key, pointer.
 #include "app/automation_command.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 
 namespace app::automation {
 
@@ -52,7 +53,7 @@ void find(Context& ctx, const Request& r, Json& reply) {
 void key(Context& ctx, const Request& r, Json& reply) {
     const std::string name = r.string("name");
     const auto k = engine::keyFromName(name);
-    if (!k) r.fail("unknown key '" + name + "' (keys: up, down, left, right, w, a, s, d, space, escape, return, ...)");
+    if (!k) r.fail("unknown key " + engine::quote(name) + " (keys: up, down, left, right, w, a, s, d, space, escape, return, ...)");
     const std::string action = r.optString("action").value_or("tap");
     // Queued now, seen by the game at the next frame's platform messages.
     if (action == "press") {
@@ -63,7 +64,7 @@ void key(Context& ctx, const Request& r, Json& reply) {
         ctx.engine.input().queueKey(*k, true);
         ctx.engine.input().queueKey(*k, false);
     } else {
-        r.fail("\"action\" must be \"press\", \"release\" or \"tap\", got \"" + action + "\"");
+        r.fail("\"action\" must be \"press\", \"release\" or \"tap\", got " + engine::quote(action));
     }
     reply["key"] = engine::keyName(*k);
     reply["action"] = action;
@@ -77,7 +78,7 @@ void pointer(Context& ctx, const Request& r, Json& reply) {
     } else if (action == "down" || action == "up") {
         ctx.engine.input().queuePointer(at, action == "down");
     } else {
-        r.fail("\"action\" must be \"down\", \"up\" or \"move\", got \"" + action + "\"");
+        r.fail("\"action\" must be \"down\", \"up\" or \"move\", got " + engine::quote(action));
     }
     reply["x"] = at.x;
     reply["y"] = at.y;

@@ -1,5 +1,6 @@
 #include "app/autopilot_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,9 @@ public:
         Outcome outcome = Outcome::Quit;
         int kept = 0, carried = 0;
         double seconds = 0.0;
+        /// It was complete before the truck had moved a metre along its route (a drop-off laid
+        /// over the start point).
+        bool atStart = false;
     };
 
     /// Starts global level `lv` as its level button does and drives it to its end.
@@ -83,17 +87,22 @@ public:
         const int delivered = game::scoreKeeper::smallCrateNumber() + game::scoreKeeper::largeCrateNumber();
         frame();  // the load happens at the end of this frame
         int shownTenth = -1;
+        float driven = 0.f;  // metres along the route
         while (!stopping()) {
             frame();
             const game::Autopilot* a = game::Autopilot::instance();
             const double t = e.clock().timeSinceLevelLoad;
             if (a && a->driving()) {
+                driven = a->progress() * a->routeLength();
                 r.carried = a->cratesCarried();
                 r.kept = a->cratesRiding();
             }
             if (e.events().count("levelComplete") > complete) {
                 r.outcome = Outcome::Complete;
                 r.kept = game::scoreKeeper::smallCrateNumber() + game::scoreKeeper::largeCrateNumber() - delivered;
+                // Every crate delivered was carried, even those the autopilot had no step to count.
+                r.carried = std::max(r.carried, r.kept);
+                r.atStart = !(driven >= 1.f);
                 r.seconds = t;
                 break;
             }
@@ -134,10 +143,12 @@ public:
     }
 
     void showProgress(int lv, const game::Autopilot& a) {
-        const std::string bar(static_cast<std::size_t>(std::lround(a.progress() * 20.f)), '#');
-        progress_ << (run_.progressInPlace ? "\r\033[K" : "") << "  level " << lv + 1 << " [" << bar
-                  << std::string(20 - bar.size(), '.') << "] " << std::lround(a.progress() * 100.f) << "% of "
-                  << std::lround(a.routeLength()) << " m, " << a.cratesRiding() << " crates on board";
+        const float share = std::isnan(a.progress()) ? 0.f : std::clamp(a.progress(), 0.f, 1.f);
+        const float length = a.routeLength();
+        progress_ << (run_.progressInPlace ? "\r\033[K" : "") << "  level " << lv + 1 << " " << progressBar(share)
+                  << " " << std::lround(share * 100.f) << "% of "
+                  << (std::isfinite(length) ? std::lround(length) : 0L) << " m, " << a.cratesRiding()
+                  << " crates on board";
         if (run_.progressInPlace)
             progress_ << std::flush;
         else
@@ -196,28 +207,47 @@ private:
 
 }  // namespace
 
-int runAutopilot(Program& program, const AutopilotRun& run, std::ostream& out, std::ostream& progress) {
-    Runner runner(program, run, progress);
-    runner.frame();  // the menu's first frame: its level table is registered
+std::string progressBar(float share, int width) {
+    const float s = std::isnan(share) ? 0.f : std::clamp(share, 0.f, 1.f);
+    const auto done = static_cast<std::size_t>(std::lround(s * static_cast<float>(width)));
+    return "[" + std::string(done, '#') + std::string(static_cast<std::size_t>(width) - done, '.') + "]";
+}
+
+namespace {
+int levelCount() {
     const game::LevelTable* table = game::LevelTable::instance();
-    const int count = table ? static_cast<int>(table->items.size()) : 0;
+    return table ? static_cast<int>(table->items.size()) : 0;
+}
+}  // namespace
+
+std::string checkAutopilotRun(const AutopilotRun& run) {
+    const int count = levelCount();
+    if (run.level && count > 0 && *run.level > count)
+        return "--level " + std::to_string(*run.level) + ": there is no such level; the level table lists " +
+               std::to_string(count) + " (1 to " + std::to_string(count) + ")";
+    return {};
+}
+
+int runAutopilot(Program& program, const AutopilotRun& run, std::ostream& out, std::ostream& progress) {
+    if (const std::string why = checkAutopilotRun(run); !why.empty()) {
+        progress << why << '\n';
+        return 2;
+    }
+    Runner runner(program, run, progress);
+    runner.frame();  // the menu's first frame
+    const int count = levelCount();
     if (count == 0) {
         out << "the level table lists no levels\n";
         return 1;
     }
     int first = 0, last = count - 1;
-    if (run.level) {
-        if (*run.level > count) {
-            out << "there is no level " << *run.level << ": the level table lists " << count << '\n';
-            return 1;
-        }
-        first = last = *run.level - 1;
-    }
+    if (run.level) first = last = *run.level - 1;
     int status = 0;
     for (int lv = first; lv <= last && !runner.stopping(); ++lv) {
         const auto r = runner.play(lv);
         if (r.outcome == Outcome::Quit) break;
         out << "level " << lv + 1 << ": " << describe(r.outcome);
+        if (r.atStart && r.outcome == Outcome::Complete) out << " at the start (its drop-off covers the start point)";
         if (r.outcome != Outcome::NoRoute)
             out << ", " << r.kept << " of " << r.carried << " crates kept, " << fixed1(r.seconds) << " s";
         out << std::endl;

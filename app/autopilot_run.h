@@ -23,8 +23,18 @@ struct AutopilotRun {
     bool progressInPlace = false;
 };
 
+/// Checks the run against the level table of the started program (the menu's, registered as it
+/// loads): empty when the level asked for is there, else one line saying what is wrong. main()
+/// asks before the run starts, so `--level 21` of 20 is a bad command line.
+[[nodiscard]] std::string checkAutopilotRun(const AutopilotRun& run);
+
+/// "[##########..........]" for a share of the route driven; NaN (a route of no sane length)
+/// shows as nothing driven, below 0 as nothing, above 1 as all of it.
+[[nodiscard]] std::string progressBar(float share, int width = 20);
+
 /// Exit code 0 when every level came to an end (complete or failed) and the picture, if asked for,
-/// was saved; 1 when a level could not be loaded, had no route or ran out of time.
+/// was saved; 1 when a level could not be loaded, had no route or ran out of time; 2 when the run
+/// asks for a level the table does not hold (checkAutopilotRun, said on `progress`).
 int runAutopilot(Program& program, const AutopilotRun& run, std::ostream& out, std::ostream& progress);
 
 }  // namespace app

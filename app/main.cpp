@@ -104,6 +104,11 @@ int main(int argc, char** argv) {
         run.level = o.level;
         run.finishShot = o.finishShot;
         run.progressInPlace = isatty(STDERR_FILENO) != 0;
+        // The level table is known once the menu is loaded: a level it lacks is a bad command line.
+        if (const std::string bad = app::checkAutopilotRun(run); !bad.empty()) {
+            std::cerr << "tovren: " << bad << '\n';
+            return app::kUsageExitCode;
+        }
         code = app::runAutopilot(*program, run, std::cout, std::cerr);
     } else code = app::runFrames(*program, o.frames, std::cout);
     if (recorder && !recorder->finish(&why)) {

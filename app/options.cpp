@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "app/version.h"
+#include "engine/core/host.h"
+#include "engine/core/quote.h"
+#include "engine/os/data_folders.h"
 
 namespace app {
 
@@ -72,13 +76,13 @@ struct Parser {
         if (arg == "--frames") {
             if (!value(arg, inlineValue, v)) return false;
             std::int64_t n = 0;
-            if (!parseNumber(v, n)) return fail("--frames needs a whole number of frames (0 or more), got '" + std::string(v) + "'");
+            if (!parseNumber(v, n)) return fail("--frames needs a whole number of frames (0 or more), got " + engine::quote(v));
             o.frames = n;
             return true;
         }
         if (arg == "--seed") {
             if (!value(arg, inlineValue, v)) return false;
-            if (!parseNumber(v, o.seed)) return fail("--seed needs a whole number (0 or more), got '" + std::string(v) + "'");
+            if (!parseNumber(v, o.seed)) return fail("--seed needs a whole number (0 or more), got " + engine::quote(v));
             o.seedGiven = true;
             return true;
         }
@@ -106,7 +110,7 @@ struct Parser {
             if (!value(arg, inlineValue, v)) return false;
             double minutes = 0;
             if (!parseNumber(v, minutes) || !(minutes > 0 && minutes <= 24 * 60))
-                return fail("--session needs the minutes to play, more than 0 and at most a day (1440), got '" + std::string(v) + "'");
+                return fail("--session needs the minutes to play, more than 0 and at most a day (1440), got " + engine::quote(v));
             o.session = minutes;
             return true;
         }
@@ -114,7 +118,7 @@ struct Parser {
             if (!value(arg, inlineValue, v)) return false;
             float care = 0.f;
             if (!parseNumber(v, care) || !(care >= 0.f && care <= 1.f))
-                return fail("--autopilot needs a care from 0 (flat out) to 1 (gentle), got '" + std::string(v) + "'");
+                return fail("--autopilot needs a care from 0 (flat out) to 1 (gentle), got " + engine::quote(v));
             o.autopilot = care;
             return true;
         }
@@ -122,7 +126,7 @@ struct Parser {
             if (!value(arg, inlineValue, v)) return false;
             int n = 0;
             if (!parseNumber(v, n) || n < 1)
-                return fail("--level needs a level number as the menu shows it (1 or more), got '" + std::string(v) + "'");
+                return fail("--level needs a level number as the menu shows it (1 or more), got " + engine::quote(v));
             o.level = n;
             return true;
         }
@@ -131,8 +135,8 @@ struct Parser {
             o.finishShot = std::string(v);
             return true;
         }
-        if (arg.starts_with("-")) return fail("unknown option '" + std::string(arg) + "' (see --help)");
-        return fail("unexpected argument '" + std::string(arg) + "' (options start with --; see --help)");
+        if (arg.starts_with("-")) return fail("unknown option " + engine::quote(arg) + " (see --help)");
+        return fail("unexpected argument " + engine::quote(arg) + " (options start with --; see --help)");
     }
 
     bool combinations() {
@@ -178,28 +182,96 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     return r;
 }
 
-std::string checkPaths(const Options& o) {
-    namespace fs = std::filesystem;
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Whether a file can be made in `folder`, found by making one the system removes by itself (an
+/// unnamed file), so the check leaves nothing behind; where the file system has no unnamed files, a
+/// named one made and removed at once. Empty when it can, else the reason.
+std::string cannotWriteIn(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        const fs::path probe = folder / (".tovren-write-check-" + std::to_string(::getpid()));
+        fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) ::unlink(probe.c_str());
+    }
+    if (fd < 0) return errno == ENOENT ? "it takes no new files" : std::strerror(errno);
+    ::close(fd);
+    return {};
+}
+
+/// The kind of what is at `p`, following links; false with `why` set when even that cannot be
+/// told (a loop of links, a part that is not a folder, no permission to look).
+bool look(const fs::path& p, fs::file_status& status, std::string& why) {
     std::error_code ec;
-    if (!o.script.empty() && fs::is_directory(o.script, ec))
-        return "--script '" + o.script + "' is a folder; it needs a file of commands, one JSON line each";
-    if (o.dataDir.empty()) return {};
-    const std::string quoted = "--data-dir '" + o.dataDir + "'";
-    auto writable = [](const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; };
-    const fs::path dir = o.dataDir;
-    if (fs::exists(dir, ec)) {
-        if (!fs::is_directory(dir, ec)) return quoted + " is not a folder";
-        if (!writable(dir)) return quoted + ": the folder cannot be written (" + std::strerror(errno) + ")";
+    status = fs::status(p, ec);
+    if (ec && status.type() != fs::file_type::not_found) {
+        why = ec.message();
+        return false;
+    }
+    return true;
+}
+
+/// A folder the game writes into, made at start-up when missing: it must be a folder a file can
+/// be made in, or its nearest existing parent must be. `named` says which folder in the message.
+std::string checkDataFolder(const std::string& named, const fs::path& dir) {
+    fs::file_status st;
+    std::string why;
+    if (!look(dir, st, why)) return named + ": " + why;
+    if (fs::exists(st)) {
+        if (!fs::is_directory(st)) return named + " is not a folder";
+        if (why = cannotWriteIn(dir); !why.empty()) return named + ": the folder cannot be written (" + why + ")";
         return {};
     }
-    // Made at start-up: the nearest part that exists must be a folder it can be made in.
+    std::error_code ec;
     fs::path existing = fs::absolute(dir, ec).parent_path();
-    while (!existing.empty() && !fs::exists(existing, ec) && existing != existing.parent_path())
+    for (;;) {
+        if (!look(existing, st, why)) return named + " cannot be made: " + engine::quote(existing.string()) + ": " + why;
+        if (fs::exists(st) || existing == existing.parent_path()) break;
         existing = existing.parent_path();
-    if (!fs::is_directory(existing, ec)) return quoted + " cannot be made: '" + existing.string() + "' is not a folder";
-    if (!writable(existing))
-        return quoted + " cannot be made in '" + existing.string() + "' (" + std::strerror(errno) + ")";
+    }
+    if (!fs::is_directory(st)) return named + " cannot be made: " + engine::quote(existing.string()) + " is not a folder";
+    if (why = cannotWriteIn(existing); !why.empty())
+        return named + " cannot be made in " + engine::quote(existing.string()) + " (" + why + ")";
     return {};
+}
+
+/// A picture saved at the end of a run: a new name or a regular file, in a folder it can be written in.
+std::string checkPictureTarget(const std::string& file) {
+    const std::string named = "--finish-shot " + engine::quote(file);
+    fs::file_status st;
+    std::string why;
+    if (!look(file, st, why)) return named + ": " + why;
+    if (fs::exists(st) && !fs::is_regular_file(st))
+        return named + " is not a regular file (a picture replaces only a file or takes a new name)";
+    std::error_code ec;
+    fs::path folder = fs::absolute(file, ec).parent_path();
+    if (!look(folder, st, why)) return named + ": " + why;
+    if (!fs::exists(st)) return named + ": the folder " + engine::quote(folder.string()) + " does not exist";
+    if (!fs::is_directory(st)) return named + ": " + engine::quote(folder.string()) + " is not a folder";
+    if (why = cannotWriteIn(folder); !why.empty())
+        return named + ": the folder " + engine::quote(folder.string()) + " cannot be written (" + why + ")";
+    return {};
+}
+
+}  // namespace
+
+std::string checkPaths(const Options& o) {
+    std::error_code ec;
+    if (!o.script.empty() && fs::is_directory(o.script, ec))
+        return "--script " + engine::quote(o.script) + " is a folder; it needs a file of commands, one JSON line each";
+    if (!o.finishShot.empty())
+        if (std::string why = checkPictureTarget(o.finishShot); !why.empty()) return why;
+    // A replay brings its own store; a session without --data-dir plays in a scratch folder.
+    if (!o.replay.empty() || (o.session && o.dataDir.empty()) || o.help) return {};
+    if (!o.dataDir.empty()) return checkDataFolder("--data-dir " + engine::quote(o.dataDir), o.dataDir);
+    const engine::Host host;
+    const fs::path planned = engine::os::plannedUserDataFolder(host);
+    if (planned.empty()) return {};  // the store goes to ./tovren-data, and the game says so
+    return checkDataFolder("the user data folder " + engine::quote(planned.string()) +
+                               " (from $XDG_DATA_HOME or $HOME; give another with --data-dir)",
+                           planned);
 }
 
 std::string usage() {

@@ -19,7 +19,7 @@ void describeController(engine::FieldList<VehicleController>& f) {
         .field("control", &VehicleController::control);
 }
 void describeWheel(engine::FieldList<VehicleWheel>& f) {
-    f.field("radius", &VehicleWheel::radius)
+    f.positive("radius", &VehicleWheel::radius)
         .field("suspensionRestLength", &VehicleWheel::suspensionRestLength)
         .field("suspensionStiffness", &VehicleWheel::suspensionStiffness)
         .field("dampingCompression", &VehicleWheel::dampingCompression)

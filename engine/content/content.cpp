@@ -7,6 +7,7 @@
 #include "engine/content/tree_builder.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 
 namespace engine::content {
 
@@ -17,6 +18,18 @@ bool install(Engine& engine, const std::filesystem::path& contentFolder, std::st
     if (!detail::readTextFile(file, text, why) || !parseBuildList(text, names, why)) {
         if (error) *error = "content: " + file.string() + ": " + why;
         return false;
+    }
+    // A listed scene without its file could be asked for by name or index and would fail then:
+    // said here, when the content is installed.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::filesystem::path scene = contentFolder / "scenes" / (names[i] + ".json");
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(scene, ec)) {
+            if (error)
+                *error = "content: " + file.string() + ": entry " + std::to_string(i) + ": scene " + quote(names[i]) +
+                         " has no file (" + scene.string() + ")";
+            return false;
+        }
     }
     Library& library = Library::of(engine);
     library.reset(contentFolder, names);
@@ -33,7 +46,7 @@ bool loadTemplate(std::string_view name, TemplateRef& out, std::string* error) {
     std::string why;
     Library* library = Library::current();
     if (!library) {
-        why = "template '" + std::string(name) + "': no engine is running";
+        why = "template " + quote(name) + ": no engine is running";
     } else if (library->checked(name, out, why)) {
         return true;
     }

@@ -5,6 +5,7 @@
 #include "engine/content/references.h"
 #include "engine/content/registry.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 #include "engine/core/scene_object.h"
 
 namespace engine::content {
@@ -17,7 +18,7 @@ public:
     explicit LiveContext(std::string where) : where_(std::move(where)) {}
 
     bool fail(std::string message) override {
-        if (error_.empty()) error_ = location() + ": " + message;
+        if (error_.empty()) error_ = escapeControl(location() + ": " + message);
         return false;
     }
     void enter(std::string part) override { parts_.push_back(std::move(part)); }
@@ -68,7 +69,7 @@ const FieldBinding* lookup(const Component& c, std::string_view field, const Com
     if (!f) {
         std::string names;
         for (const auto& b : type->fields) names += (names.empty() ? "" : ", ") + b.name;
-        error = type->name + " has no field '" + std::string(field) + "' (" +
+        error = type->name + " has no field " + quote(field) + " (" +
                 (names.empty() ? std::string("it has no fields") : "fields: " + names) + ")";
     }
     return f;
@@ -101,7 +102,7 @@ bool setField(Component& c, std::string_view field, std::string_view json, std::
     nlohmann::json value;
     std::string why;
     if (!detail::parseJson(json, value, why)) {
-        error = type->name + " field '" + std::string(field) + "': the value is not JSON: " + why;
+        error = type->name + " field " + quote(field) + ": the value is not JSON: " + why;
         return false;
     }
     const std::string where = c.object().path() + " component " + type->name;
@@ -111,7 +112,7 @@ bool setField(Component& c, std::string_view field, std::string_view json, std::
         LiveContext trial(where);
         trial.enter(std::string(field));
         if (!f->read(dynamic_cast<void*>(scratch.get()), Value(&value), trial) || !trial.resolve()) {
-            error = trial.error().empty() ? where + " field '" + std::string(field) + "': invalid value" : trial.error();
+            error = trial.error().empty() ? escapeControl(where) + " field " + quote(field) + ": invalid value" : trial.error();
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/content/registry.h"
+#include "engine/core/quote.h"
 #include "engine/core/transform.h"
 
 namespace engine::content {
@@ -76,13 +77,44 @@ bool readFloats(const Value& v, float* out, std::size_t n, std::size_t minN, Loa
     return true;
 }
 
+namespace {
+std::string shown(double d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", d);
+    return text;
+}
+}  // namespace
+
+bool readCoordinates(const Value& v, float* out, std::size_t n, LoadContext& ctx) {
+    if (!readFloats(v, out, n, n, ctx)) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::fabs(out[i]) <= kMaxCoordinate) continue;
+        ctx.enter("[" + std::to_string(i) + "]");
+        ctx.fail("expected a coordinate from -1e6 to 1e6 (a thousand kilometres), found " + shown(out[i]));
+        ctx.leave();
+        return false;
+    }
+    return true;
+}
+
+bool requirePositive(const float* parts, std::size_t n, LoadContext& ctx) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (parts[i] > 0.f) continue;
+        if (n > 1) ctx.enter("[" + std::to_string(i) + "]");
+        ctx.fail("expected more than 0 (it cannot work at 0 or below), found " + shown(parts[i]));
+        if (n > 1) ctx.leave();
+        return false;
+    }
+    return true;
+}
+
 bool readRefPath(const Value& v, const char* key, std::string& path, std::string* type, LoadContext& ctx) {
     const std::string shape = type ? std::string("{\"") + key + "\": \"/path\", \"type\": \"TypeName\"}"
                                    : std::string("{\"") + key + "\": \"" + (std::string(key) == "template" ? "name" : "/path") + "\"}";
     if (!v.isObject()) return ctx.fail("expected " + shape + " or null" + found(v));
     for (const auto& k : v.keys())
         if (k != key && !(type && k == "type"))
-            return ctx.fail("unexpected key '" + k + "' in a reference; expected " + shape);
+            return ctx.fail("unexpected key " + quote(k) + " in a reference; expected " + shape);
     const Value p = v.member(key);
     if (!p.isString() || p.asString().empty()) return ctx.fail("expected " + shape + " (\"" + key + "\" missing or not a string)");
     path = p.asString();
@@ -132,7 +164,7 @@ bool readEnum(const Value& v, int& out, std::type_index type, LoadContext& ctx) 
                 out = i;
                 return true;
             }
-        return ctx.fail("unknown value '" + s + "' (one of " + names + ")");
+        return ctx.fail("unknown value " + quote(s) + " (one of " + names + ")");
     }
     if (v.isInteger()) {
         const std::int64_t x = v.asInt();

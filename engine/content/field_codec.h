@@ -53,6 +53,14 @@ bool readNumber(const Value& v, double& out, LoadContext& ctx);
 bool readFloat(const Value& v, float& out, LoadContext& ctx);
 bool readString(const Value& v, std::string& out, LoadContext& ctx);
 bool readFloats(const Value& v, float* out, std::size_t n, std::size_t minN, LoadContext& ctx);
+/// readFloats for `n` coordinates, each within ±kMaxCoordinate.
+bool readCoordinates(const Value& v, float* out, std::size_t n, LoadContext& ctx);
+/// Fails unless each of the `n` parts read is more than 0 (FieldList::positive).
+bool requirePositive(const float* parts, std::size_t n, LoadContext& ctx);
+/// Coordinates (positions, sizes, offsets: every part of a vector or a transform) stay within
+/// ±kMaxCoordinate, a thousand kilometres: far beyond any level, and small enough that distances
+/// and their squares stay finite floats.
+inline constexpr float kMaxCoordinate = 1e6f;
 /// A reference object {"object": p} / {"component": p, "type": t} / {"template": t}; `key` says which.
 bool readRefPath(const Value& v, const char* key, std::string& path, std::string* type, LoadContext& ctx);
 bool readStruct(const Value& v, void* out, std::type_index type, LoadContext& ctx);
@@ -133,7 +141,7 @@ template <glm::length_t N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     using V = glm::vec<N, float, glm::defaultp>;
     static bool read(const content::Value& v, V& out, content::LoadContext& ctx) {
-        return content::readFloats(v, &out[0], N, N, ctx);
+        return content::readCoordinates(v, &out[0], N, ctx);
     }
     static void write(const V& in, content::Writer& w) {
         w.beginArray();

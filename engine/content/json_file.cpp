@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/content/value.h"
+#include "engine/core/quote.h"
 
 namespace engine::content::detail {
 
@@ -16,7 +17,7 @@ bool parseJson(std::string_view text, nlohmann::json& out, std::string& error) {
     auto untagged = [](std::string what) {
         if (const auto tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
             what.erase(0, tag + 2);
-        return what;
+        return escapeControl(what);  // it quotes what it last read
     };
     try {
         // `depth` counts the arrays and objects around the one that starts.

@@ -6,6 +6,7 @@
 #include "engine/content/json_file.h"
 #include "engine/content/tree_builder.h"
 #include "engine/core/engine.h"
+#include "engine/core/quote.h"
 #include "engine/core/scene_object.h"
 
 namespace engine::content {
@@ -27,7 +28,7 @@ void Library::reset(std::filesystem::path folder, std::vector<std::string> build
 bool Library::buildScene(const std::string& name, std::vector<std::unique_ptr<SceneObject>>& roots, std::string& error) {
     // Checked here too, not only by the scene manager: this is the one place a name becomes a path.
     if (!isSceneName(name) || std::find(buildList_.begin(), buildList_.end(), name) == buildList_.end()) {
-        error = "scene: '" + name + "' is not a scene of the build list (" + (folder_ / "build.json").string() + ")";
+        error = "scene: " + quote(name) + " is not a scene of the build list (" + (folder_ / "build.json").string() + ")";
         return false;
     }
     const std::filesystem::path file = folder_ / "scenes" / (name + ".json");
@@ -44,14 +45,14 @@ bool Library::buildScene(const std::string& name, std::vector<std::unique_ptr<Sc
 
 std::shared_ptr<const TemplateAsset> Library::asset(std::string_view name, std::string& error) {
     if (!isTemplateName(name)) {
-        error = "'" + std::string(name) +
-                "' is not a template name (parts of letters, digits, '_', '-' and inner spaces joined by '/', "
+        error = quote(name) +
+                " is not a template name (parts of letters, digits, '_', '-' and inner spaces joined by '/', "
                 "no extension)";
         return nullptr;
     }
     if (auto it = templates_.find(name); it != templates_.end()) return it->second.asset;
     if (!installed_) {
-        error = "template '" + std::string(name) + "': no content folder is installed";
+        error = "template " + quote(name) + ": no content folder is installed";
         return nullptr;
     }
     auto a = std::make_shared<TemplateAsset>();

@@ -2,6 +2,7 @@
 
 #include "engine/content/content.h"
 #include "engine/content/json_file.h"
+#include "engine/core/quote.h"
 
 namespace engine::content {
 
@@ -53,11 +54,11 @@ bool parseBuildList(std::string_view jsonText, std::vector<std::string>& out, st
         }
         const std::string& n = v.get_ref<const std::string&>();
         if (!isSceneName(n)) {
-            error = at + "'" + n + "' is not a scene name (letters, digits, '_', '-' and inner spaces; no path, no extension)";
+            error = at + quote(n) + " is not a scene name (letters, digits, '_', '-' and inner spaces; no path, no extension)";
             return false;
         }
         if (!seen.insert(n).second) {
-            error = at + "'" + n + "' is listed twice";
+            error = at + quote(n) + " is listed twice";
             return false;
         }
         names.push_back(n);

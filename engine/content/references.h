@@ -33,6 +33,9 @@ struct PendingRef {
     std::function<bool(Component*)> assignComponent;
     std::string where;   // message prefix: origin, object path, component, field
     std::string suffix;  // message tail: where the template holding it was placed
+    /// Content: a bare name shared by several siblings is refused as ambiguous. Automation's live
+    /// paths take the first of them, as its other commands do.
+    bool unique = false;
 };
 
 /// Resolves and assigns every reference; false with `error` naming the first that fails.

@@ -66,6 +66,26 @@ public:
             }});
         return *this;
     }
+    /// A field that only works above 0 (a mass, a size, a radius; each part of a vector): content
+    /// or automation giving 0 or less is refused with the field named, never used.
+    template <class M>
+    FieldList& positive(const char* name, M Owner::*member) {
+        out_->push_back(FieldBinding{
+            name,
+            [member](void* o, const content::Value& v, content::LoadContext& ctx) {
+                M& value = static_cast<Owner*>(o)->*member;
+                if (!FieldCodec<M>::read(v, value, ctx)) return false;
+                if constexpr (std::is_same_v<M, float>) {
+                    return content::requirePositive(&value, 1, ctx);
+                } else {
+                    return content::requirePositive(&value[0], static_cast<std::size_t>(M::length()), ctx);
+                }
+            },
+            [member](const void* o, content::Writer& w) {
+                FieldCodec<M>::write(static_cast<const Owner*>(o)->*member, w);
+            }});
+        return *this;
+    }
     /// Names a handler that scenes may bind button clicks to (components only; structs have none).
     FieldList& handler(const char* name, void (Owner::*fn)()) {
         static_assert(std::is_base_of_v<Component, Owner>, "only components have handlers");

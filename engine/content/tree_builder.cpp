@@ -6,6 +6,7 @@
 #include "engine/content/library.h"
 #include "engine/content/registry.h"
 #include "engine/content/template_asset.h"
+#include "engine/core/quote.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
@@ -86,7 +87,8 @@ std::string TreeBuilder::where() const {
 bool TreeBuilder::fail(std::string message) {
     if (!failed_) {
         failed_ = true;
-        error_ = where() + ": " + message + frames_.back().suffix;
+        // Names, keys and types come from the file: escaped, so the message stays one whole line.
+        error_ = escapeControl(where() + ": " + message + frames_.back().suffix);
     }
     return false;
 }
@@ -94,12 +96,12 @@ bool TreeBuilder::fail(std::string message) {
 // ---- references ----------------------------------------------------------------------------
 
 void TreeBuilder::deferObject(std::string path, std::function<void(SceneObject*)> assign) {
-    refs_.push_back({frames_.back().scope, std::move(path), {}, std::move(assign), {}, where(), frames_.back().suffix});
+    refs_.push_back({frames_.back().scope, std::move(path), {}, std::move(assign), {}, where(), frames_.back().suffix, true});
 }
 
 void TreeBuilder::deferComponent(std::string path, std::string typeName, std::function<bool(Component*)> assign) {
     refs_.push_back({frames_.back().scope, std::move(path), std::move(typeName), {}, std::move(assign), where(),
-                     frames_.back().suffix});
+                     frames_.back().suffix, true});
 }
 
 bool TreeBuilder::resolveTemplate(const std::string& name, TemplateRef& out) {
@@ -243,7 +245,7 @@ SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, 
         std::string chain;
         for (const Frame& g : frames_)
             if (!g.templateName.empty()) chain += g.templateName + " -> ";
-        fail("template '" + name + "' places itself (" + chain + name + ")");
+        fail("template " + quote(name) + " places itself (" + chain + name + ")");
         return nullptr;
     }
     std::string placedName = asset->rootName;
@@ -346,7 +348,7 @@ bool TreeBuilder::readTransform(SceneObject& o, const json& t) {
     glm::vec3 v{0.f};
     if (const auto p = t.find("position"); p != t.end()) {
         parts_ = {"transform.position"};
-        if (!readFloats(Value(&*p), &v[0], 3, 3, *this)) return false;
+        if (!readCoordinates(Value(&*p), &v[0], 3, *this)) return false;
         o.transform().setLocalPosition(v);
     }
     if (const auto r = t.find("rotation"); r != t.end()) {
@@ -356,7 +358,12 @@ bool TreeBuilder::readTransform(SceneObject& o, const json& t) {
     }
     if (const auto s = t.find("scale"); s != t.end()) {
         parts_ = {"transform.scale"};
-        if (!readFloats(Value(&*s), &v[0], 3, 3, *this)) return false;
+        if (!readCoordinates(Value(&*s), &v[0], 3, *this)) return false;
+        // A mirror (below 0) is a scale; 0 flattens the object and its colliders to nothing, and
+        // nothing under it can be placed back from world space.
+        for (int i = 0; i < 3; ++i)
+            if (v[i] == 0.f)
+                return fail("a scale part of 0 flattens the object to nothing (to hide it, give \"active\": false)");
         o.transform().setLocalScale(v);
     }
     parts_.clear();
@@ -368,7 +375,7 @@ bool TreeBuilder::addComponent(SceneObject& o, const std::string& type, const js
     component_ = type;
     parts_.clear();
     const ComponentType* ct = registry().find(type);
-    if (!ct) return fail("unknown component type (no type '" + type + "' is registered)");
+    if (!ct) return fail("unknown component type (no type " + quote(type) + " is registered)");
     Component* c = o.addComponent(ct->make());
     void* self = dynamic_cast<void*>(c);  // the registered type is the most derived one
     for (auto it = fields.begin(); it != fields.end(); ++it) {

@@ -59,16 +59,22 @@ std::filesystem::path ensured(std::filesystem::path p) {
     return p;
 }
 
-std::filesystem::path userDataFolderOf(const Folders* f) {
-    if (f && !f->dataOverride.empty()) return ensured(f->dataOverride);
+/// Where the user data goes; empty when nothing in the environment says.
+std::filesystem::path plannedFolderOf(const Folders* f) {
+    if (f && !f->dataOverride.empty()) return f->dataOverride;
     // A relative XDG_DATA_HOME is invalid by the base-directory rules and is ignored.
-    if (std::filesystem::path xdg = env("XDG_DATA_HOME"); xdg.is_absolute()) return ensured(xdg / "tovren");
+    if (std::filesystem::path xdg = env("XDG_DATA_HOME"); xdg.is_absolute()) return xdg / "tovren";
     std::filesystem::path home = homeFolder();
-    if (home.empty()) {
+    return home.empty() ? std::filesystem::path() : home / ".local" / "share" / "tovren";
+}
+
+std::filesystem::path userDataFolderOf(const Folders* f) {
+    std::filesystem::path p = plannedFolderOf(f);
+    if (p.empty()) {
         logError("os: neither XDG_DATA_HOME nor HOME is set; keeping user data in ./tovren-data (use --data-dir)");
         return ensured("tovren-data");
     }
-    return ensured(home / ".local" / "share" / "tovren");
+    return ensured(std::move(p));
 }
 
 std::filesystem::path contentFolderOf(const Folders* f) {
@@ -87,6 +93,7 @@ void setDataFolderOverride(Host& host, std::filesystem::path p) { host.state<Fol
 
 std::filesystem::path userDataFolder() { return userDataFolderOf(currentFolders()); }
 std::filesystem::path userDataFolder(const Host& host) { return userDataFolderOf(foldersOf(host)); }
+std::filesystem::path plannedUserDataFolder(const Host& host) { return plannedFolderOf(foldersOf(host)); }
 
 std::filesystem::path persistentDataPath() { return userDataFolder(); }
 

@@ -24,6 +24,9 @@ void setDataFolderOverride(Host& host, std::filesystem::path p);
 /// returned.
 [[nodiscard]] std::filesystem::path userDataFolder();
 [[nodiscard]] std::filesystem::path userDataFolder(const Host& host);
+/// The folder userDataFolder(host) answers, neither made nor logged about (a start-up check).
+/// Empty when neither XDG_DATA_HOME nor a home folder is known (it falls back to ./tovren-data).
+[[nodiscard]] std::filesystem::path plannedUserDataFolder(const Host& host);
 /// The game's persistent data folder: the user data folder.
 [[nodiscard]] std::filesystem::path persistentDataPath();
 /// The application's own data folder: userDataFolder()/"app", created on use.

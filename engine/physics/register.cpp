@@ -7,7 +7,7 @@ namespace engine::physics {
 
 namespace {
 void describeRigidbody(FieldList<Rigidbody>& f) {
-    f.field("mass", &Rigidbody::mass);
+    f.positive("mass", &Rigidbody::mass);
     f.field("isKinematic", &Rigidbody::isKinematic);
     f.field("useGravity", &Rigidbody::useGravity);
     f.field("drag", &Rigidbody::drag);
@@ -17,7 +17,7 @@ void describeRigidbody(FieldList<Rigidbody>& f) {
 void describeBox(FieldList<BoxCollider>& f) {
     f.field<bool>("isTrigger", &BoxCollider::isTrigger);
     f.field<glm::vec3>("center", &BoxCollider::center);
-    f.field("size", &BoxCollider::size);
+    f.positive("size", &BoxCollider::size);
     f.field<float>("friction", &BoxCollider::friction);
     f.field<float>("restitution", &BoxCollider::restitution);
 }

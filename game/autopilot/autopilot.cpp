@@ -64,7 +64,8 @@ bool Autopilot::driving() const { return truck_ && route_ && !path_.empty(); }
 
 float Autopilot::progress() const {
     if (!driving() || path_.length() <= 0.f) return 0.f;
-    return std::clamp(pilot_.progress() / path_.length(), 0.f, 1.f);
+    const float share = pilot_.progress() / path_.length();
+    return std::isfinite(share) ? std::clamp(share, 0.f, 1.f) : 0.f;
 }
 
 void Autopilot::pickUp(vehicle::VehicleController& truck) {

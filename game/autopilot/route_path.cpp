@@ -25,6 +25,12 @@ void RoutePath::assign(std::span<const glm::vec3> points) {
     cumulative_.push_back(0.f);
     for (std::size_t i = 1; i < points_.size(); ++i)
         cumulative_.push_back(cumulative_.back() + flatDistance(points_[i - 1], points_[i]));
+    // Points no float can measure between (set from outside the loader's range) make no route
+    // rather than one whose every share is NaN.
+    if (!std::isfinite(cumulative_.back())) {
+        points_.clear();
+        cumulative_.clear();
+    }
 }
 
 std::size_t RoutePath::segmentAt(float s) const {

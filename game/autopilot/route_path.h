@@ -11,7 +11,8 @@ namespace game::autopilot {
 
 class RoutePath {
 public:
-    /// Copies the points; consecutive duplicates are dropped. Fewer than two points make an empty path.
+    /// Copies the points; consecutive duplicates are dropped. Fewer than two points, or points so far
+    /// apart that the length is not a finite float, make an empty path.
     void assign(std::span<const glm::vec3> points);
     [[nodiscard]] bool empty() const { return points_.size() < 2; }
     [[nodiscard]] float length() const { return cumulative_.empty() ? 0.f : cumulative_.back(); }

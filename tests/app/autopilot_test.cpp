@@ -125,6 +125,42 @@ TEST_F(AutopilotYardTest, BadArgumentsSayWhatIsWrong) {
     EXPECT_FALSE(send({{"cmd", "autopilot"}})["engaged"].get<bool>()) << "nothing was switched on";
 }
 
+// The shipped types refuse numbers they cannot work with, from a scene file or through `set`
+// alike, and keep the value they had; a path is quoted whole, whatever bytes it holds.
+TEST_F(AutopilotYardTest, NumbersThatCannotWorkAreRefusedAndTheFieldKept) {
+    struct Case {
+        const char* path;
+        const char* component;
+        const char* field;
+        Json value;
+        const char* says;
+    };
+    const Json far = Json::parse("[[0, 0, 0], [1e30, 0, 0]]");
+    const std::vector<Case> cases = {
+        {"/Hauler", "Rigidbody", "mass", 0, "field 'mass': expected more than 0"},
+        {"/Hauler", "Rigidbody", "mass", -1500, "found -1500"},
+        {"/Ground", "BoxCollider", "size", Json::parse("[200, 0, 200]"), "field 'size[1]': expected more than 0"},
+        {"/Hauler/WheelFL", "VehicleWheel", "radius", -0.45, "field 'radius': expected more than 0"},
+        {"/Route", "LevelRoute", "waypoints", far, "field 'waypoints[1][0]': expected a coordinate from -1e6 to 1e6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + "." + c.field);
+        const Json get = {{"cmd", "get"}, {"path", c.path}, {"component", c.component}, {"field", c.field}};
+        const Json before = send(get);
+        ASSERT_TRUE(before["ok"].get<bool>()) << before;
+        Json set = get;
+        set["cmd"] = "set";
+        set["value"] = c.value;
+        const Json r = send(set);
+        EXPECT_FALSE(r["ok"].get<bool>()) << r;
+        EXPECT_NE(r.value("error", "").find(c.says), std::string::npos) << r;
+        EXPECT_EQ(send(get)["value"], before["value"]);
+    }
+    const Json nul = send({{"cmd", "get"}, {"path", std::string("/Hauler\0/Chassis", 16)}, {"component", "Transform"},
+                           {"field", "position"}});
+    EXPECT_EQ(nul.value("error", ""), "get: no object at '/Hauler\\u0000/Chassis'") << nul;
+}
+
 TEST_F(PlayCommandTest, StartsTheLevelAsItsButtonDoesAndTheAutopilotDrivesItHome) {
     const Json r = send({{"cmd", "play"}, {"number", 12}});
     ASSERT_TRUE(r["ok"].get<bool>()) << r;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <vector>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -144,27 +146,53 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
     }
 }
 
+/// The names in `dir`, to show that a check made nothing there.
+std::vector<std::string> listing(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(Options, PathsAreCheckedWithoutChangingAnything) {
     testsupport::TempDir dir("tovren-options");
     const auto file = dir.path() / "a-file";
     std::ofstream(file) << "x";
+    std::filesystem::create_symlink(dir.path() / "loop-b", dir.path() / "loop-a");
+    std::filesystem::create_symlink(dir.path() / "loop-a", dir.path() / "loop-b");
+    const std::string loop = (dir.path() / "loop-a").string();
     struct Case {
-        std::string dataDir, script;
+        std::string dataDir, script, finishShot;
         std::string says;  // empty: fine
     };
     const std::vector<Case> cases = {
-        {dir.path().string(), "", ""},
-        {(dir.path() / "new" / "deeper").string(), "", ""},
-        {"", (dir.path() / "missing.jsonl").string(), ""},  // said when it is opened
-        {file.string(), "", "is not a folder"},
-        {(file / "sub").string(), "", "cannot be made: '" + file.string() + "' is not a folder"},
-        {"", dir.path().string(), "is a folder; it needs a file of commands"},
+        {dir.path().string(), "", "", ""},
+        {(dir.path() / "new" / "deeper").string(), "", "", ""},
+        {"", (dir.path() / "missing.jsonl").string(), "", ""},  // said when it is opened
+        {file.string(), "", "", "is not a folder"},
+        {(file / "sub").string(), "", "", "cannot be made: '" + file.string() + "' is not a folder"},
+        {"", dir.path().string(), "", "is a folder; it needs a file of commands"},
+        // A folder no file can be made in, whoever runs the check (root passes a permission test).
+        {"/proc", "", "", "--data-dir '/proc': the folder cannot be written"},
+        {loop, "", "", "--data-dir '" + loop + "': Too many levels of symbolic links"},
+        {(dir.path() / "loop-a" / "sub").string(), "", "", "Too many levels of symbolic links"},
+        // The picture at the end of an autopilot run: checked before the first level is driven.
+        {dir.path().string(), "", (dir.path() / "finish.png").string(), ""},
+        {dir.path().string(), "", file.string(), ""},  // replaced when the picture is saved
+        {dir.path().string(), "", (dir.path() / "missing" / "f.png").string(),
+         "the folder '" + (dir.path() / "missing").string() + "' does not exist"},
+        {dir.path().string(), "", dir.path().string(), "is not a regular file"},
+        {dir.path().string(), "", "/proc/finish.png", "the folder '/proc' cannot be written"},
+        {dir.path().string(), "", (file / "f.png").string(), "'" + file.string() + "' is not a folder"},
+        {dir.path().string(), "", loop, "Too many levels of symbolic links"},
     };
+    const auto before = listing(dir.path());
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.dataDir + " " + c.script);
+        SCOPED_TRACE(c.dataDir + " " + c.script + " " + c.finishShot);
         app::Options o;
         o.dataDir = c.dataDir;
         o.script = c.script;
+        o.finishShot = c.finishShot;
         const std::string error = app::checkPaths(o);
         if (c.says.empty()) {
             EXPECT_EQ(error, "");
@@ -173,7 +201,33 @@ TEST(Options, PathsAreCheckedWithoutChangingAnything) {
             EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "new")) << "nothing is made by the check";
+    EXPECT_EQ(listing(dir.path()), before) << "nothing is made by the check";
+}
+
+TEST(Options, WithoutDataDirTheUserDataFolderIsChecked) {
+    testsupport::TempDir dir("tovren-options");
+    const auto file = dir.path() / "a-file";
+    std::ofstream(file) << "x";
+    const testsupport::ScopedEnv noXdg("XDG_DATA_HOME", std::nullopt);
+    app::Options o;
+    {
+        const testsupport::ScopedEnv home("HOME", dir.path().string());
+        EXPECT_EQ(app::checkPaths(o), "");
+    }
+    const testsupport::ScopedEnv home("HOME", file.string());  // no folder can be made under it
+    const std::string error = app::checkPaths(o);
+    EXPECT_NE(error.find("the user data folder '" + (file / ".local" / "share" / "tovren").string() + "'"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("give another with --data-dir"), std::string::npos) << error;
+    o.dataDir = dir.path().string();
+    EXPECT_EQ(app::checkPaths(o), "") << "--data-dir is used instead";
+}
+
+TEST(Options, ValuesAreQuotedEscaped) {
+    const app::ParseResult r = parse({"--frames", "1\n2"});
+    EXPECT_NE(r.error.find("got '1\\n2'"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
 }
 
 TEST(Options, UsageNamesEveryFlag) {

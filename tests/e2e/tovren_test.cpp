@@ -72,6 +72,12 @@ TEST(Tovren, BadCommandLinesExitTwoWithOneLine) {
         {{"--headless", "--frames", "1", "--data-dir", (home.path() / "a-file").string()}, "is not a folder"},
         {{"--headless", "--frames", "1", "--data-dir", (home.path() / "a-file" / "sub").string()},
          "cannot be made: '" + (home.path() / "a-file").string() + "' is not a folder"},
+        {{"--headless", "--frames", "1", "--data-dir", "/proc"}, "--data-dir '/proc': the folder cannot be written"},
+        // Found before a level is driven, not after every one.
+        {{"--headless", "--autopilot", "1", "--finish-shot", (home.path() / "gone" / "f.png").string()},
+         "the folder '" + (home.path() / "gone").string() + "' does not exist"},
+        {{"--headless", "--autopilot", "1", "--finish-shot", home.path().string()}, "is not a regular file"},
+        {{"--headless", "--autopilot", "1", "--level", "999"}, "--level 999: there is no such level; the level table lists"},
     };
     std::ofstream(home.path() / "a-file") << "not a folder";
     for (const auto& [args, mentions] : cases) {
@@ -84,6 +90,21 @@ TEST(Tovren, BadCommandLinesExitTwoWithOneLine) {
         EXPECT_NE(errLines[0].find(mentions), std::string::npos) << errLines[0];
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+}
+
+TEST(Tovren, AUserDataFolderThatCannotBeMadeIsOneLineNamingDataDir) {
+    testsupport::TempDir home("tovren-e2e");
+    std::ofstream(home.path() / "a-file") << "not a folder";
+    // No XDG_DATA_HOME and a home under which nothing can be made, as with HOME unset for a user
+    // whose home folder does not exist.
+    const auto r = e2e::runTovren({"--headless", "--frames", "1"}, {},
+                                  {{"XDG_DATA_HOME", ""}, {"HOME", (home.path() / "a-file").string()}});
+    EXPECT_EQ(r.exitCode, 2);
+    const auto errLines = e2e::lines(r.err);
+    ASSERT_EQ(errLines.size(), 1u) << r.err;
+    EXPECT_NE(errLines[0].find("tovren: the user data folder '" + (home.path() / "a-file").string()), std::string::npos)
+        << errLines[0];
+    EXPECT_NE(errLines[0].find("--data-dir"), std::string::npos) << errLines[0];
 }
 
 TEST(Tovren, AStoreThatCannotBeOpenedStopsTheStartWithOneLine) {

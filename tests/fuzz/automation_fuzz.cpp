@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/automation.h"
 #include "app/program.h"
 #include "engine/core/engine.h"
@@ -75,6 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every request gets exactly one line back, an object that says ok or not.
         if (reply.empty() || reply.front() != '{' || reply.find('\n') != std::string::npos) __builtin_trap();
         if (reply.rfind("{\"ok\":", 0) != 0 && reply.rfind("{\"ok\" :", 0) != 0) __builtin_trap();
+        // An error quotes what it was given escaped: no control character, none cut off at a NUL.
+        if (reply.find("\"error\"") != std::string::npos) {
+            const auto parsed = nlohmann::json::parse(reply, nullptr, false);
+            const auto error = parsed.is_object() ? parsed.find("error") : parsed.end();
+            if (!parsed.is_object() || error == parsed.end() || !error->is_string()) __builtin_trap();
+            for (const char c : error->get_ref<const std::string&>())
+                if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
+        }
         if (end == std::string_view::npos) break;
         input.remove_prefix(end + 1);
     }

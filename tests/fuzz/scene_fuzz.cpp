@@ -28,6 +28,7 @@ struct Loader {
         fs::create_directories(content.path() / "templates");
         std::ofstream(content.path() / "build.json") << R"(["Start", "Fuzz"])";
         std::ofstream(content.path() / "scenes" / "Start.json") << R"({"objects": []})";
+        std::ofstream(content.path() / "scenes" / "Fuzz.json") << R"({"objects": []})";  // each input replaces it
         // The shipped templates, so a scene may place or reference them.
         for (const auto& e : fs::directory_iterator(fs::path(TOVREN_CONTENT_DIR) / "templates"))
             fs::create_directory_symlink(e.path(), content.path() / "templates" / e.path().filename());
@@ -66,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fresh install forgets the templates read before, so this input's template is read anew.
     if (!engine::content::install(e, l.content.path(), &error)) __builtin_trap();
     if (!e.scenes().loadNow("Fuzz", &error)) {
-        if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
+        // One line, with whatever the file held quoted escaped: no control character in it.
+        if (error.empty()) __builtin_trap();
+        for (const char c : error)
+            if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
         if (error.find("Fuzz.json") == std::string::npos && error.find("templates/") == std::string::npos) __builtin_trap();
     }
     (void)engine::content::instantiate("fuzz/t", {0, 0, 0}, {1, 0, 0, 0});

@@ -55,6 +55,25 @@ TEST(RoutePath, MeasuresAlongTheGroundAndCarriesOnPastItsEnds) {
     EXPECT_TRUE(RoutePath().empty());
 }
 
+TEST(RoutePath, PointsNoFloatCanMeasureBetweenMakeNoRoute) {
+    const float huge = 3.4e38f;
+    const std::vector<std::vector<glm::vec3>> cases = {
+        {{0, 0, 0}, {huge, 0, 0}, {-huge, 0, 0}},  // the sum of the legs overflows
+        {{0, 0, 0}, {huge, 0, huge}},               // one leg's length overflows
+        {{0, 0, 0}, {1e30f, 0, 0}},                 // its square does
+    };
+    for (const auto& pts : cases) {
+        RoutePath p;
+        p.assign(pts);
+        EXPECT_TRUE(p.empty()) << pts[1].x;
+        EXPECT_EQ(p.length(), 0.f);
+    }
+    RoutePath far;
+    const std::vector<glm::vec3> kilometres{{-1e6f, 0, 0}, {1e6f, 0, 0}};
+    far.assign(kilometres);
+    EXPECT_FLOAT_EQ(far.length(), 2e6f) << "the loader's widest coordinates still measure";
+}
+
 TEST(RoutePath, CurvatureIsOneOverTheRadius) {
     const RoutePath p = leadIntoCurve(20.f, 25.f);
     EXPECT_NEAR(p.curvatureAt(10.f, 6.f), 0.f, 1e-4);

@@ -30,7 +30,8 @@ TEST_P(BadSceneTest, RefusedWithOneMessageAndThePreviousSceneStays) {
     std::string error;
     EXPECT_FALSE(engine.scenes().loadNow(c.scene, &error));
     for (const auto& s : c.says) EXPECT_NE(error.find(s), std::string::npos) << "missing '" << s << "' in: " << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    for (const char ch : error)
+        ASSERT_GE(static_cast<unsigned char>(ch), 0x20u) << "one line, input escaped: " << error;
 
     EXPECT_EQ(engine.scenes().activeName(), "Good");
     EXPECT_EQ(engine.scenes().loadCount(), loads);
@@ -81,7 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"bad_enum", {"/Root component Fields field 'mode'", "unknown value 'Fly'", "Idle, Drive"}},
         BadScene{"bad_range", {"/Root component Fields field 'small'", "from 0 to 255, found 300"}},
         BadScene{"bad_top_level", {kScenes + "bad_top_level.json", "field 'lights'", "unknown key"}},
-        BadScene{"bad_missing", {kScenes + "bad_missing.json", "does not exist"}},
         BadScene{"bad_huge_number",
                  {kScenes + "bad_huge_number.json", "number overflow parsing '1e400'", "larger than a double holds"}},
         BadScene{"bad_float_range",
@@ -92,6 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"bad_bracket_name", {kScenes + "bad_bracket_name.json", "children[0].name", "cannot end in ']'"}},
         BadScene{"bad_bracket_template", {"templates/props/bracket.json", "object.name", "does not end in ']'"}},
         BadScene{"bad_deep", {kScenes + "bad_deep.json", "nest deeper than 200 levels"}},
+        // Numbers a field reads but nothing can work with.
+        BadScene{"bad_far_waypoint",
+                 {kScenes + "bad_far_waypoint.json", "/Root component Sized field 'path[1][0]'",
+                  "a coordinate from -1e6 to 1e6", "found 1e+30"}},
+        BadScene{"bad_far_position",
+                 {"/Root field 'transform.position[2]'", "a coordinate from -1e6 to 1e6", "found 3.4e+38"}},
+        BadScene{"bad_zero_scale", {"/Root/Flat field 'transform.scale'", "flattens the object"}},
+        BadScene{"bad_zero_mass", {"/Root component Sized field 'mass'", "expected more than 0", "found 0"}},
+        BadScene{"bad_negative_size", {"/Root component Sized field 'size[1]'", "expected more than 0", "found -2"}},
+        BadScene{"bad_ambiguous_ref",
+                 {"/Root component Fields field 'target'", "/Root/Twin is ambiguous: 2 objects",
+                  "/Root/Twin[0] .. [1]"}},
+        // Keys and names holding control characters are shown escaped, on one line.
+        BadScene{"bad_control_key", {"/Root field 'col\\nour'", "unknown key"}},
+        BadScene{"bad_control_name", {"/Ro\\u0000ot component No\\tpe", "(no type 'No\\tpe' is registered)"}},
         // Names outside the build list never reach the file system, however they look.
         BadScene{"Nope", {"'Nope' is not in the build list"}},
         BadScene{"../Good", {"not in the build list"}},
@@ -104,6 +119,19 @@ INSTANTIATE_TEST_SUITE_P(
         for (char ch : std::string(param.param.scene)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return std::to_string(param.index) + "_" + n;
     });
+
+TEST_F(ContentTest, MirrorsIndexedTwinsAndSmallPositiveSizesLoad) {
+    load("Shaped");
+    const engine::SceneObject* root = engine.world().findPath("/Root");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->transform().localScale(), glm::vec3(-1.f, 2.f, 1.f));
+    EXPECT_EQ(componentAt<Fields>("/Root")->target.get(), engine.world().findPath("/Root/Twin[1]"));
+    const Sized* s = componentAt<Sized>("/Root");
+    ASSERT_TRUE(s);
+    EXPECT_FLOAT_EQ(s->mass, 0.01f);
+    ASSERT_EQ(s->path.size(), 2u);
+    EXPECT_FLOAT_EQ(s->path[1].x, 1e6f);
+}
 
 TEST(BuildList, OnlyPlainDistinctNamesPass) {
     struct Case {
@@ -135,6 +163,20 @@ TEST(BuildList, OnlyPlainDistinctNamesPass) {
     EXPECT_TRUE(engine::content::isTemplateName("trucks/hauler"));
     for (const char* bad : {"../hauler", "trucks//hauler", "/trucks", "trucks/", "trucks/hauler.json", "a\\b"})
         EXPECT_FALSE(engine::content::isTemplateName(bad)) << bad;
+}
+
+TEST(BuildList, AListedSceneWithoutItsFileIsRefusedAtInstall) {
+    testsupport::TempDir dir;
+    writeEmptyContent(dir.path());
+    std::ofstream(dir.path() / "build.json") << R"(["Menu", "Gone"])";
+    engine::Engine e;
+    std::string error;
+    EXPECT_FALSE(engine::content::install(e, dir.path(), &error));
+    EXPECT_NE(error.find((dir.path() / "build.json").string() + ": entry 1: scene 'Gone' has no file (" +
+                         (dir.path() / "scenes" / "Gone.json").string() + ")"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(e.scenes().buildList().empty());
 }
 
 TEST(BuildList, ABadListIsRefusedAtInstall) {

@@ -30,6 +30,11 @@ void registerTypes() {
     r.add<HookLog>("HookLog", [](engine::FieldList<HookLog>& f) { f.field("label", &HookLog::label); });
     r.add<Keeper>("Keeper");
     r.add<Spawns>("Spawns", [](engine::FieldList<Spawns>& f) { f.field("prefab", &Spawns::prefab); });
+    r.add<Sized>("Sized", [](engine::FieldList<Sized>& f) {
+        f.positive("mass", &Sized::mass);
+        f.positive("size", &Sized::size);
+        f.field("path", &Sized::path);
+    });
     r.add<RectTransform>("RectTransform", [](engine::FieldList<RectTransform>& f) {
         f.field("anchorMin", &RectTransform::anchorMin);
         f.field("anchorMax", &RectTransform::anchorMax);

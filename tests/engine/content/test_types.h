@@ -65,6 +65,14 @@ public:
     engine::TemplateRef prefab;
 };
 
+/// A body's numbers: `mass` and `size` are registered as positive, `path` as plain coordinates.
+class Sized : public engine::Component {
+public:
+    float mass = 1.f;
+    glm::vec3 size{1.f};
+    std::vector<glm::vec3> path;
+};
+
 /// Stands in for the UI's RectTransform, so the "rect" shorthand has a type to land in.
 class RectTransform : public engine::Component {
 public:

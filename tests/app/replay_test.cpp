@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "app/program.h"
 #include "app/recorder.h"
 #include "app/recording.h"
+#include "app/signals.h"
 #include "app/state_hash.h"
 #include "engine/core/engine.h"
 #include "engine/store/settings.h"
@@ -444,6 +448,105 @@ TEST(Replay, OnlyTheDataFilesTheGameWritesAreKeptAndPutBackInsideTheReplaysFolde
     const Replayed bad = replay(file, true);
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("outside the data folder"), std::string::npos) << bad.err;
+}
+
+// A recording holding thousands of store keys is ready to play in a moment: they are put back in
+// one transaction, not one synced write each (10,000 took 22 s).
+TEST(Replay, ARecordingOfTenThousandStoreKeysStartsPlayingAtOnce) {
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path data = dir.path() / "store", file = dir.path() / "keys.rec";
+    {
+        auto store = engine::Settings::open(data);
+        ASSERT_TRUE(store);
+        engine::Settings::Batch batch(*store);
+        for (int i = 0; i < 10000; ++i) store->setInt("truck_" + std::to_string(i), i);
+        ASSERT_TRUE(batch.commit());
+    }
+    const std::string reply = record(file, data, app::Display::Headless, [](Driven& r) { r.request(R"({"cmd":"step","frames":3})"); });
+    app::Recording rec;
+    std::string why;
+    ASSERT_TRUE(app::readRecording(file, rec, &why)) << why;
+    EXPECT_EQ(rec.start.store.size(), 10001u);
+    const auto began = std::chrono::steady_clock::now();
+    const Replayed r = replay(file, true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(r.code, 0) << r.err;
+    // The store is part of the state hash: every key came back.
+    EXPECT_NE(r.out.find(hashOf(reply) + ", as recorded"), std::string::npos) << r.out << r.err;
+    EXPECT_LT(seconds, 8.0);
+}
+
+// A frame cannot be longer than a real frame: a recorded run with one says at once that a replay
+// would refuse it, and a replay in a window waiting out a long frame stops at Ctrl-C.
+TEST(Replay, AFrameLongerThanARealOneIsRefusedWhenRecorded) {
+    testsupport::TempDir dir("tovren-replay");
+    std::string why;
+    auto recorder = app::Recorder::create(dir.path() / "stall.rec", &why);
+    ASSERT_TRUE(recorder) << why;
+    app::ProgramConfig config;
+    config.dataFolder = dir.path() / "store";
+    config.scene = "Yard";
+    config.beforeFirstScene = [&](app::Program& p) { recorder->begin(p, {}); };
+    app::StartError error;
+    auto program = app::Program::start(config, error);
+    ASSERT_TRUE(program) << error.message;
+    program->frameOf(1.0 / 60);
+    program->frameOf(app::kMaxFrameSeconds + 15);
+    program->frameOf(1.0 / 60);
+    EXPECT_FALSE(recorder->finish(&why));
+    EXPECT_NE(why.find("was written, but a replay refuses it: frame 2 took 75 s (did the machine sleep?)"), std::string::npos)
+        << why;
+}
+
+TEST(Replay, AReplayInAWindowStopsAtCtrlCWhileItWaitsOutALongFrame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path file = dir.path() / "long.rec";
+    record(file, dir.path() / "store", app::Display::Headless, [](Driven& r) { r.request(R"({"cmd":"step","frames":3})"); });
+    // The first frame lasts 50 s, as a frame the machine stalled in would.
+    auto bytes = bytesOf(file);
+    put(bytes, firstFrame(bytes) + 1, 50.0);
+    reseal(bytes);
+    write(file, bytes);
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        app::installQuitSignals();
+        app::ReplayConfig rc;
+        rc.file = file;
+        rc.display = app::Display::Window;
+        std::ostringstream said, err;
+        const int code = app::runReplay(rc, said, err);
+        const std::string text = said.str() + err.str();
+        (void)!::write(out[1], text.data(), text.size());
+        _exit(code);
+    }
+    close(out[1]);
+    // Long enough for the window to open and the first frame to begin its wait.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(child, SIGINT);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    char buffer[4096];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    close(out[0]);
+    const std::string said(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    EXPECT_LT(waited, 2.0) << "Ctrl-C during the wait ends it";
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find("tovren: the replay stopped at frame "), std::string::npos) << said;
 }
 
 TEST(Replay, ARecordingOfOtherContentIsRefusedNamingBothDigests) {

@@ -258,19 +258,25 @@ TEST(Settings, EachDamagedFileGetsItsOwnName) {
 
 // Another process holding the write lock makes a write fail: one error line, the old value stays,
 // and the store works again once the lock is gone.
-/// The stored value of `key` as another connection (the next run) reads it from disk; -1 when absent.
-std::int64_t onDisk(const fs::path& file, const char* key) {
+/// The first column of `query` (with `key` bound, when given) as another connection (the next
+/// run) reads it from disk; -1 when there is no row.
+std::int64_t readOnDisk(const fs::path& file, const char* query, const char* key = nullptr) {
     sqlite3* db = nullptr;
     std::int64_t out = -1;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        sqlite3_prepare_v2(db, query, -1, &st, nullptr);
+        if (key) sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
         if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
     return out;
+}
+
+/// The stored value of `key` on disk; -1 when absent.
+std::int64_t onDisk(const fs::path& file, const char* key) {
+    return readOnDisk(file, "SELECT value FROM settings WHERE key = ?1", key);
 }
 
 TEST(Settings, AFailedWriteIsReportedKeptInMemoryAndSavedByTheNextWrite) {
@@ -328,18 +334,7 @@ TEST(Settings, ValuesStillUnsavedAreTriedOnceMoreWhenTheStoreCloses) {
 }
 
 /// Rows another connection (the next run) finds on disk.
-std::int64_t rowsOnDisk(const fs::path& file) {
-    sqlite3* db = nullptr;
-    std::int64_t out = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM settings", -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
+std::int64_t rowsOnDisk(const fs::path& file) { return readOnDisk(file, "SELECT count(*) FROM settings"); }
 
 // Ten thousand writes in a batch are one transaction: nothing reaches the disk until it commits,
 // then all of it does, in a fraction of the time ten thousand synced writes take.

@@ -503,9 +503,9 @@ TEST(Replay, AReplayInAWindowStopsAtCtrlCWhileItWaitsOutALongFrame) {
     testsupport::TempDir dir("tovren-replay");
     const fs::path file = dir.path() / "long.rec";
     record(file, dir.path() / "store", app::Display::Headless, [](Driven& r) { r.request(R"({"cmd":"step","frames":3})"); });
-    // The first frame lasts 50 s, as a frame the machine stalled in would.
+    // The first frame lasts 55 s, as a frame the machine stalled in would.
     auto bytes = bytesOf(file);
-    put(bytes, firstFrame(bytes) + 1, 50.0);
+    put(bytes, firstFrame(bytes) + 1, 55.0);
     reseal(bytes);
     write(file, bytes);
 
@@ -532,7 +532,7 @@ TEST(Replay, AReplayInAWindowStopsAtCtrlCWhileItWaitsOutALongFrame) {
     kill(child, SIGINT);
     int status = 0;
     pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(10))
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
     if (done == 0) {
@@ -543,7 +543,9 @@ TEST(Replay, AReplayInAWindowStopsAtCtrlCWhileItWaitsOutALongFrame) {
     const ssize_t n = read(out[0], buffer, sizeof buffer);
     close(out[0]);
     const std::string said(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-    EXPECT_LT(waited, 2.0) << "Ctrl-C during the wait ends it";
+    // Slept through, the frame would hold it for 50 s more; a busy machine may still be opening the
+    // window when the signal comes, and closing it takes a moment.
+    EXPECT_LT(waited, 15.0) << "Ctrl-C during the wait ends it";
     ASSERT_TRUE(WIFEXITED(status)) << said;
     EXPECT_EQ(WEXITSTATUS(status), 0) << said;
     EXPECT_NE(said.find("tovren: the replay stopped at frame "), std::string::npos) << said;

@@ -233,9 +233,9 @@ struct StartFields {
 void replaceText(std::vector<unsigned char>& b, std::size_t at, const std::string& text) {
     const std::uint32_t old = StartFields::lengthAt(b, at), n = static_cast<std::uint32_t>(text.size());
     b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4 + old));
-    std::vector<unsigned char> field(4 + text.size());
-    std::memcpy(field.data(), &n, 4);
-    std::memcpy(field.data() + 4, text.data(), text.size());
+    const auto* length = reinterpret_cast<const unsigned char*>(&n);
+    std::vector<unsigned char> field(length, length + 4);
+    field.insert(field.end(), text.begin(), text.end());
     b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), field.begin(), field.end());
 }
 

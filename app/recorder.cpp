@@ -1,6 +1,7 @@
 #include "app/recorder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app/version.h"
@@ -49,6 +50,7 @@ void Recorder::begin(Program& program, RecordingStart start) {
     w.put(start.seed);
     w.put(start.contentDigest);
     w.text(start.scene);
+    if (start.ads.size() > kMaxRecordedText) unreplayable("--ads settings longer than a recording holds");
     w.text(start.ads);
     w.put(static_cast<std::uint8_t>(start.window));
     w.put(start.screenWidth);
@@ -74,10 +76,13 @@ void Recorder::begin(Program& program, RecordingStart start) {
                 w.put(std::uint8_t{1});
                 w.put(s.getFloat(k, 0.f));
                 break;
-            case engine::Settings::Kind::String:
+            case engine::Settings::Kind::String: {
                 w.put(std::uint8_t{2});
-                w.text(s.getString(k, {}));
+                const std::string text = s.getString(k, {});
+                if (text.size() > kMaxRecordedText) unreplayable("the stored value of '" + k + "' is longer than a recording holds");
+                w.text(text);
                 break;
+            }
         }
     }
     start.files = keptDataFiles(engine::os::userDataFolder());
@@ -93,6 +98,9 @@ void Recorder::begin(Program& program, RecordingStart start) {
 }
 
 void Recorder::command(std::string_view line) {
+    if (line.size() > kMaxRecordedText)
+        unreplayable("a request of " + std::to_string(line.size()) + " bytes is longer than a recording holds (" +
+                     std::to_string(kMaxRecordedText >> 20) + " MiB)");
     ByteWriter w{buffer_};
     w.put('C');
     w.text(line);
@@ -100,6 +108,12 @@ void Recorder::command(std::string_view line) {
 }
 
 void Recorder::frameBegins(double realDelta) {
+    if (!(realDelta > 0 && realDelta <= kMaxFrameSeconds) && unreplayable_.empty()) [[unlikely]] {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", realDelta);
+        unreplayable("frame " + std::to_string(program_->engine().clock().frameCount + 1) + " took " + seconds +
+                     " s (did the machine sleep?), longer than a replay plays a frame");
+    }
     ByteWriter w{buffer_};
     w.put('F');
     w.put(realDelta);
@@ -146,6 +160,10 @@ void Recorder::checkpoint(char type) {
     }
 }
 
+void Recorder::unreplayable(std::string why) {
+    if (unreplayable_.empty()) unreplayable_ = std::move(why);
+}
+
 void Recorder::flush() {
     if (!file_ || buffer_.empty()) return;
     checksum_.bytes(buffer_.data(), buffer_.size());
@@ -154,7 +172,7 @@ void Recorder::flush() {
 }
 
 bool Recorder::finish(std::string* error) {
-    if (finished_) return !failed_;
+    if (finished_) return !failed_ && unreplayable_.empty();
     finished_ = true;
     if (program_) {
         checkpoint('E');
@@ -167,8 +185,15 @@ bool Recorder::finish(std::string* error) {
     if (file_ && std::fwrite(&sum, 1, sizeof sum, file_) != sizeof sum) failed_ = true;
     if (file_ && std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
-    if (failed_ && error) *error = "the recording '" + path_.string() + "' could not be written in full (is the disk full?)";
-    return !failed_;
+    if (failed_) {
+        if (error) *error = "the recording '" + path_.string() + "' could not be written in full (is the disk full?)";
+        return false;
+    }
+    if (!unreplayable_.empty()) {
+        if (error) *error = "the recording '" + path_.string() + "' was written, but a replay refuses it: " + unreplayable_;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

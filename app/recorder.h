@@ -32,7 +32,9 @@ public:
     /// An automation request line, about to run.
     void command(std::string_view line);
     /// Writes the end record and the checksum and closes the file. False with *error set when any
-    /// write failed (the file is then incomplete and a replay refuses it).
+    /// write failed (the file is then incomplete and a replay refuses it), or when the run held
+    /// something a replay refuses (a frame longer than kMaxFrameSeconds, a text longer than
+    /// kMaxRecordedText), which it names.
     bool finish(std::string* error);
 
     void frameBegins(double realDelta) override;
@@ -43,6 +45,8 @@ private:
     Recorder() = default;
     void checkpoint(char type);
     void flush();
+    /// Remembers the first thing that makes the file one a replay refuses.
+    void unreplayable(std::string why);
 
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
@@ -53,6 +57,7 @@ private:
     std::uint32_t every_ = kCheckpointFrames;
     int screenWidth_ = -1, screenHeight_ = -1;
     bool failed_ = false;
+    std::string unreplayable_;
     bool finished_ = false;
 };
 

@@ -1,12 +1,20 @@
 #include "app/recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 
 #include "app/state_hash.h"
+#include "engine/content/content.h"
 #include "engine/core/input.h"
+#include "sdk/tracking_consent.h"
 
 namespace app {
 
@@ -39,18 +47,20 @@ std::uint64_t contentDigest(const std::filesystem::path& folder, std::string* er
 
 std::vector<StoredFile> keptDataFiles(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
+    // What the game writes into the data folder and reads back: the store (kept as its keys) and
+    // these. Screenshots are written and never read; anything else there is not the game's.
+    static constexpr const char* kGameFiles[] = {sdk::tracking::kRememberedAnswerFile};
     std::vector<StoredFile> out;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fe;
-        if (!it->is_regular_file(fe) || it->file_size(fe) > kKeptFileBytes || fe) continue;
-        const std::string name = it->path().filename().string();
-        if (name.starts_with("settings.db") || it->path().extension() == ".png") continue;
-        std::ifstream in(it->path(), std::ios::binary);
+    for (const char* name : kGameFiles) {
+        const fs::path file = folder / name;
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(file, ec);
+        if (ec || !fs::is_regular_file(st) || fs::file_size(file, ec) > kKeptFileBytes || ec) continue;
+        std::ifstream in(file, std::ios::binary);
         StoredFile f;
-        f.path = it->path().lexically_relative(folder).generic_string();
+        f.path = name;
         f.contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) continue;
+        if (in.bad() || f.contents.size() > kKeptFileBytes) continue;
         out.push_back(std::move(f));
     }
     std::sort(out.begin(), out.end(), [](const StoredFile& a, const StoredFile& b) { return a.path < b.path; });
@@ -68,72 +78,130 @@ bool insideFolder(const std::string& path) {
     return true;
 }
 
+const char* recordName(char type) {
+    switch (type) {
+        case 'S': return "start";
+        case 'F': return "frame";
+        case 'I': return "input";
+        case 'W': return "screen size";
+        case 'C': return "request";
+        case 'H': return "checkpoint";
+        case 'E': return "end";
+    }
+    return "unknown";
+}
+
+std::string formatted(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+/// Reads the records after the header. A failure is either stated damage (`why`) or the bytes
+/// running out: between two records (`cutBetween`: a run that did not finish leaves that) or
+/// inside one (a damaged length or count, or a copy cut off).
 struct Parser {
     ByteReader& in;
     Recording& out;
     std::string& why;
+    /// Where the record being read began, and its type.
+    std::size_t recordAt = 0;
+    char recordType = 0;
+    bool cutBetween = false;
+    /// The end record is whole and fewer than the checksum's 8 bytes follow it.
+    bool checksumCut = false;
 
     /// Where the reader stopped, for messages.
-    [[nodiscard]] std::string at(std::size_t offset) const { return "at byte " + std::to_string(offset); }
+    [[nodiscard]] static std::string at(std::size_t offset) { return "at byte " + std::to_string(offset); }
+
+    bool damaged(const std::string& what) {
+        why = what;
+        return false;
+    }
+
+    /// A str field: its length must be one a recording writes before the bytes are looked for.
+    bool text(std::string& s) {
+        const std::size_t offset = in.offset();
+        std::uint32_t n = 0;
+        if (!in.get(n)) return false;
+        if (n > kMaxRecordedText)
+            return damaged("the length field " + at(offset) + " (in the " + recordName(recordType) + " record " +
+                           at(recordAt) + ") says " + std::to_string(n) + " bytes, more than any text a recording holds");
+        in.seek(offset);
+        return in.text(s);
+    }
+
+    /// A count of entries each at least `least` bytes long, which the largest recording could hold.
+    bool count(std::uint32_t& n, std::size_t least, const char* what) {
+        const std::size_t offset = in.offset();
+        if (!in.get(n)) return false;
+        if (static_cast<std::uint64_t>(n) * least > kMaxRecordingBytes)
+            return damaged("the count " + at(offset) + " (in the " + recordName(recordType) + " record " + at(recordAt) +
+                           ") says " + std::to_string(n) + " " + what + ", more than any recording holds");
+        return true;
+    }
 
     bool start() {
         RecordingStart& s = out.start;
         std::uint8_t window = 0;
         std::uint32_t keys = 0;
-        if (!(in.get(s.seed) && in.get(s.contentDigest) && in.text(s.scene) && in.text(s.ads) && in.get(window) &&
+        if (!(in.get(s.seed) && in.get(s.contentDigest) && text(s.scene) && text(s.ads) && in.get(window) &&
               in.get(s.screenWidth) && in.get(s.screenHeight) && in.get(s.frameSeconds) && in.get(s.checkpointFrames) &&
-              in.text(s.version) && in.get(keys)))
+              text(s.version) && count(keys, 9, "stored keys")))
             return false;
         s.window = window != 0;
         for (std::uint32_t i = 0; i < keys; ++i) {
             StoredSetting v;
-            if (!in.text(v.key) || !in.get(v.kind)) return false;
+            if (!text(v.key) || !in.get(v.kind)) return false;
             bool ok = true;
             if (v.kind == 0) ok = in.get(v.intValue);
             else if (v.kind == 1) ok = in.get(v.floatValue);
-            else if (v.kind == 2) ok = in.text(v.text);
-            else return damaged("a stored value of unknown kind " + std::to_string(v.kind));
+            else if (v.kind == 2) ok = text(v.text);
+            else return damaged("a stored value of unknown kind " + std::to_string(v.kind) + " in the start record");
             if (!ok) return false;
             s.store.push_back(std::move(v));
         }
         std::uint32_t files = 0;
-        if (!in.get(files)) return false;
+        if (!count(files, 8, "data files")) return false;
         for (std::uint32_t i = 0; i < files; ++i) {
             StoredFile f;
-            if (!in.text(f.path) || !in.text(f.contents)) return false;
+            if (!text(f.path) || !text(f.contents)) return false;
             if (!insideFolder(f.path)) return damaged("a data file that would land outside the data folder ('" + f.path + "')");
             s.files.push_back(std::move(f));
         }
-        if (s.screenWidth <= 0 || s.screenHeight <= 0 || !(s.frameSeconds > 0) || s.checkpointFrames == 0)
-            return damaged("a start record with impossible values");
+        // Each impossible value is named, as the start record holds it.
+        if (s.screenWidth <= 0 || s.screenHeight <= 0)
+            return damaged("its start record gives a screen of " + std::to_string(s.screenWidth) + " x " +
+                           std::to_string(s.screenHeight) + " pixels");
+        if (!(s.frameSeconds > 0 && s.frameSeconds <= kMaxFrameSeconds))
+            return damaged("its start record gives a frame step of " + formatted(s.frameSeconds) + " s");
+        if (s.checkpointFrames == 0) return damaged("its start record gives checkpoints every 0 frames");
+        if (!s.scene.empty() && !engine::content::isSceneName(s.scene))
+            return damaged("its start record names a first scene that cannot be one ('" + s.scene + "')");
         return true;
     }
 
     bool checkpoint(RecordedCheckpoint& c) {
         std::uint32_t n = 0;
-        if (!(in.get(c.frame) && in.get(c.hash) && in.get(n))) return false;
+        if (!(in.get(c.frame) && in.get(c.hash) && count(n, 13, "state parts"))) return false;
         for (std::uint32_t i = 0; i < n; ++i) {
             RecordedPart p;
             std::uint8_t depth = 0;
-            if (!(in.get(depth) && in.text(p.name) && in.get(p.hash))) return false;
+            if (!(in.get(depth) && text(p.name) && in.get(p.hash))) return false;
             p.depth = depth;
             c.parts.push_back(std::move(p));
         }
         return true;
     }
 
-    bool damaged(const std::string& what) {
-        why = "is damaged: " + what;
-        return false;
-    }
-
-    /// The records after the header; false with `why` set, or (structure cut short) with it empty.
     bool records() {
         bool started = false;
         while (in.left() > 0) {
             const std::size_t offset = in.offset();
             char type = 0;
             if (!in.get(type)) return false;
+            recordAt = offset;
+            recordType = type;
             if (!started && type != 'S') return damaged("it does not begin with a start record");
             switch (type) {
                 case 'S':
@@ -144,8 +212,9 @@ struct Parser {
                 case 'F': {
                     RecordedFrame f;
                     if (!in.get(f.delta)) return false;
-                    if (!std::isfinite(f.delta) || f.delta <= 0 || f.delta > 3600)
-                        return damaged("a frame of impossible length " + at(offset));
+                    if (!std::isfinite(f.delta) || f.delta <= 0 || f.delta > kMaxFrameSeconds)
+                        return damaged("a frame of " + formatted(f.delta) + " s " + at(offset) + " (a frame lasts more than 0 and at most " +
+                                       formatted(kMaxFrameSeconds) + " s)");
                     f.firstEvent = static_cast<std::uint32_t>(out.events.size());
                     out.steps.push_back({Recording::StepKind::Frame, static_cast<std::uint32_t>(out.frames.size())});
                     out.frames.push_back(f);
@@ -176,7 +245,7 @@ struct Parser {
                 }
                 case 'C': {
                     std::string line;
-                    if (!in.text(line)) return false;
+                    if (!text(line)) return false;
                     out.steps.push_back({Recording::StepKind::Command, static_cast<std::uint32_t>(out.commands.size())});
                     out.commands.push_back(std::move(line));
                     break;
@@ -191,12 +260,17 @@ struct Parser {
                 case 'E':
                     if (!checkpoint(out.end)) return false;
                     // The checksum follows, and nothing else.
-                    if (in.left() != sizeof(std::uint64_t)) return in.left() < sizeof(std::uint64_t) ? false : damaged("bytes after its end record");
+                    if (in.left() < sizeof(std::uint64_t)) {
+                        checksumCut = true;
+                        return false;
+                    }
+                    if (in.left() > sizeof(std::uint64_t)) return damaged("bytes after its end record");
                     return true;
                 default:
                     return damaged("an unknown record '" + std::string(1, type) + "' " + at(offset));
             }
         }
+        cutBetween = true;
         return false;
     }
 
@@ -213,6 +287,58 @@ struct Parser {
     }
 };
 
+const char* fileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+/// The bytes of `file` when it is a regular file of a size a recording can have; false with `why`
+/// otherwise. Opened without blocking, so a pipe with no writer is refused, not waited on.
+bool readBounded(const std::filesystem::path& file, std::vector<unsigned char>& bytes, std::string& why) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = std::string("is not a recording: it is ") + fileKind(st.st_mode) + ", not a file";
+        return false;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxRecordingBytes) {
+        why = "is not a recording: it is " + std::to_string(st.st_size) + " bytes, more than any recording can be (" +
+              std::to_string(kMaxRecordingBytes >> 20) + " MiB)";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::string("cannot be read: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    // A file that shrank while it was read ends where it ended; bytes added meanwhile are not read.
+    bytes.resize(got);
+    return true;
+}
+
 }  // namespace
 
 bool readRecording(const std::filesystem::path& file, Recording& out, std::string* error) {
@@ -220,9 +346,9 @@ bool readRecording(const std::filesystem::path& file, Recording& out, std::strin
         if (error) *error = "the recording '" + file.string() + "' " + what;
         return false;
     };
-    std::ifstream f(file, std::ios::binary);
-    if (!f) return fail("cannot be read");
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (!readBounded(file, bytes, why)) return fail(why);
     ByteReader in(bytes.data(), bytes.size());
     char magic[sizeof kRecordingMagic] = {};
     std::uint32_t version = 0;
@@ -232,19 +358,31 @@ bool readRecording(const std::filesystem::path& file, Recording& out, std::strin
     if (version != kRecordingVersion)
         return fail("is of format version " + std::to_string(version) + "; this build reads version " +
                     std::to_string(kRecordingVersion) + " only. Record the run again with this build");
-    std::string why;
+    // A file whose checksum is right is whole as it was written: whatever is wrong inside it is damage.
+    std::uint64_t stored = 0;
+    bool sealed = false;
+    if (bytes.size() >= in.offset() + sizeof stored) {
+        std::memcpy(&stored, bytes.data() + bytes.size() - sizeof stored, sizeof stored);
+        Fnv64 sum;
+        sum.bytes(bytes.data(), bytes.size() - sizeof stored);
+        sealed = sum.get() == stored;
+    }
     Parser p{in, out, why};
     if (!p.records()) {
-        if (!why.empty()) return fail(why);
-        return fail("is cut short or damaged: its records break off at byte " + std::to_string(in.offset()) + " of " +
-                    std::to_string(bytes.size()) + ", after " + std::to_string(out.frames.size()) +
-                    " frames, with no end record (did the run that wrote it not finish?); it is not played");
+        if (!why.empty()) return fail("is damaged: " + why);
+        if (sealed)
+            return fail("is damaged: its " + std::string(recordName(p.recordType)) + " record at byte " +
+                        std::to_string(p.recordAt) + " runs past the end of its records");
+        if (p.checksumCut) return fail("is cut short: its checksum is missing after the end record");
+        if (p.cutBetween)
+            return fail("is cut short: its records stop at byte " + std::to_string(bytes.size()) + ", after " +
+                        std::to_string(out.frames.size()) +
+                        " frames, with no end record (did the run that wrote it not finish?); it is not played");
+        return fail("is damaged or cut off inside a record: its " + std::string(recordName(p.recordType)) +
+                    " record at byte " + std::to_string(p.recordAt) + " runs past the end of the file (" +
+                    std::to_string(bytes.size()) + " bytes); it is not played");
     }
-    std::uint64_t stored = 0;
-    if (!in.get(stored)) return fail("is cut short: its checksum is missing");
-    Fnv64 sum;
-    sum.bytes(bytes.data(), bytes.size() - sizeof stored);
-    if (sum.get() != stored) return fail("is damaged: its checksum does not match its contents");
+    if (!sealed) return fail("is damaged: its checksum does not match its contents");
     return true;
 }
 

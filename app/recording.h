@@ -9,8 +9,8 @@
 //                    width, i32 height, f64 headless frame step, u32 checkpoint interval (frames),
 //                    str build version, u32 store keys, each: str key, u8 kind (0 int, 1 float,
 //                    2 text), i32 | f32 | str value; u32 data files, each: str path (relative to
-//                    the user data folder), str contents — the small files beside the store that
-//                    the game reads back (a remembered consent answer)
+//                    the user data folder), str contents — the files beside the store that the
+//                    game itself writes and reads back, by name (the remembered consent answer)
 //     'F' frame      f64 real delta (seconds; the window's wall clock or the headless step)
 //     'I' input      u8 kind (0 key, 1 pointer, 2 stick/trigger axis, 3 controller button, 4 let go of
 //                    everything: the window lost focus), u8 code, u8 down, u8 pointer button given,
@@ -22,7 +22,8 @@
 //   u64 FNV-1a checksum of every byte before it.
 // str is a u32 length and that many bytes. The file holds seed, content digest, the store's
 // starting contents, per frame its delta and what came in; a replay checks the digest and version
-// first and reads the whole file before playing any of it.
+// first and reads the whole file before playing any of it. The recorder writes whole records to
+// the file, so a run that did not finish leaves a file that ends between two records.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -60,10 +61,19 @@ struct StoredFile {
     std::string contents;
 };
 
-/// Files of the user data folder a recording keeps: everything up to this size except the store
-/// itself and pictures (screenshots), which the game never reads back.
+/// The most a recording can be: far more than hours of play (a driven minute is about 250 KB).
+inline constexpr std::uint64_t kMaxRecordingBytes = 256ull << 20;
+/// The longest frame a recording holds: a real frame, even one the machine stalled in, is shorter.
+inline constexpr double kMaxFrameSeconds = 60.0;
+/// The longest text (a request line, a stored value, a kept file) a recording holds.
+inline constexpr std::uint32_t kMaxRecordedText = 16u << 20;
+
+/// The largest data file a recording keeps; a bigger file of that name is not one the game wrote.
 inline constexpr std::uintmax_t kKeptFileBytes = 64 * 1024;
-/// The files of `folder` a recording keeps, in path order.
+/// The files of the user data folder `folder` a recording keeps, in path order: only those the game
+/// itself writes there and reads back, by name (the remembered tracking-consent answer), each when
+/// it is a regular file (not a link) of at most kKeptFileBytes. The store travels as its keys;
+/// screenshots and anything else in the folder are never kept.
 [[nodiscard]] std::vector<StoredFile> keptDataFiles(const std::filesystem::path& folder);
 
 struct RecordingStart {
@@ -119,8 +129,9 @@ struct Recording {
     RecordedCheckpoint end;
 };
 
-/// Reads and checks `file`. False with *error saying what is wrong with it (not a recording, another
-/// format version, cut short, damaged), and where.
+/// Reads and checks `file`: a regular file of at most kMaxRecordingBytes (a folder, a pipe or a
+/// device is refused before a byte is read). False with *error saying what is wrong with it (not a
+/// recording, another format version, cut short, damaged), and where.
 [[nodiscard]] bool readRecording(const std::filesystem::path& file, Recording& out, std::string* error);
 
 /// Little-endian appends to a byte buffer; no allocation while the buffer has room.

@@ -1,5 +1,6 @@
 #include "app/replay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -13,10 +14,13 @@
 #include "app/recording.h"
 #include "app/signals.h"
 #include "app/state_hash.h"
+#include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/os/data_folders.h"
 #include "engine/os/platform.h"
+#include "engine/render/window.h"
 #include "engine/store/settings.h"
+#include "sdk/config.h"
 #include "sdk/networks.h"
 
 namespace app {
@@ -77,11 +81,20 @@ private:
     std::int32_t width_, height_;
 };
 
-void restoreStore(engine::Settings& s, const RecordingStart& start) {
-    for (const StoredSetting& v : start.store) {
-        if (v.kind == 0) s.setInt(v.key, v.intValue);
-        else if (v.kind == 1) s.setFloat(v.key, v.floatValue);
-        else s.setString(v.key, v.text);
+/// Puts the recorded store and data files in place. Says why when they could not all be put back
+/// (the replay would then start from other values than the run did); empty when they were.
+std::string restoreStore(engine::Settings& s, const RecordingStart& start) {
+    {
+        // One transaction: a recording of thousands of keys is ready in milliseconds.
+        engine::Settings::Batch batch(s);
+        for (const StoredSetting& v : start.store) {
+            if (v.kind == 0) s.setInt(v.key, v.intValue);
+            else if (v.kind == 1) s.setFloat(v.key, v.floatValue);
+            else s.setString(v.key, v.text);
+        }
+        if (!batch.commit())
+            return "the replay's settings store in " + s.file().parent_path().string() +
+                   " cannot take the recorded values: " + s.writeError();
     }
     // Their paths were checked to stay inside the folder when the file was read.
     const std::filesystem::path folder = engine::os::userDataFolder();
@@ -89,7 +102,48 @@ void restoreStore(engine::Settings& s, const RecordingStart& start) {
         const std::filesystem::path to = folder / f.path;
         std::error_code ec;
         std::filesystem::create_directories(to.parent_path(), ec);
-        std::ofstream(to, std::ios::binary | std::ios::trunc).write(f.contents.data(), static_cast<std::streamsize>(f.contents.size()));
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out.write(f.contents.data(), static_cast<std::streamsize>(f.contents.size()));
+        if (!out.flush()) return "cannot put the recorded data file back at " + to.string();
+    }
+    return {};
+}
+
+/// What the start record asks of this build that it cannot do, as damage of the recording: its
+/// first scene is not in the build list, or its ad settings do not apply. (The content digest
+/// matched, so the recorded run had them.) Empty when all is well.
+std::string startProblem(const RecordingStart& start, const std::filesystem::path& content) {
+    if (!start.scene.empty()) {
+        std::ifstream in(content / "build.json", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> scenes;
+        std::string why;
+        if (engine::content::parseBuildList(text, scenes, why) &&
+            std::find(scenes.begin(), scenes.end(), start.scene) == scenes.end())
+            return "its start record names the first scene '" + start.scene + "', which is not in the build list";
+    }
+    if (!start.ads.empty()) {
+        sdk::NetworkConfig config;
+        std::string why;
+        if (!sdk::applyConfigJson(start.ads, config, nullptr, why))
+            return "the ad settings in its start record do not apply: " + why;
+    }
+    return {};
+}
+
+/// Waits until `deadline` in slices short enough that Ctrl-C, SIGTERM and closing the window stop
+/// it at once (the window closing asks the engine to quit).
+void waitUntil(std::chrono::steady_clock::time_point deadline, Program& program) {
+    constexpr auto kSlice = std::chrono::milliseconds(20);
+    for (;;) {
+        if (quitSignalled()) return;
+        if (engine::render::Window* w = program.window(); w && !w->pollEvents()) {
+            program.engine().requestQuit();
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return;
+        std::this_thread::sleep_until(std::min(deadline, now + kSlice));
     }
 }
 
@@ -162,6 +216,10 @@ int runReplay(const ReplayConfig& config, std::ostream& out, std::ostream& err) 
             << ". Replay it with the build it came from, or record it again\n";
         return kUsageExitCode;
     }
+    if (const std::string problem = startProblem(rec.start, content); !problem.empty()) {
+        err << "tovren: the recording '" << config.file.string() << "' is damaged: " << problem << '\n';
+        return kUsageExitCode;
+    }
     ScratchFolder scratch;
     if (scratch.path().empty()) {
         err << "tovren: cannot make a folder for the replay's settings store under "
@@ -177,8 +235,9 @@ int runReplay(const ReplayConfig& config, std::ostream& out, std::ostream& err) 
     pc.scene = rec.start.scene;
     pc.ads = rec.start.ads;
     pc.display = config.display;
+    std::string restoreError;
     pc.beforeFirstScene = [&](Program& p) {
-        restoreStore(p.settings(), rec.start);
+        restoreError = restoreStore(p.settings(), rec.start);
         engine::os::setScreenSize(rec.start.screenWidth, rec.start.screenHeight);
         // The game behaves as it did where it was recorded, whatever shows the replay.
         engine::os::setPlatform(rec.start.window ? engine::os::Platform::DesktopPlayer : engine::os::Platform::Headless);
@@ -189,6 +248,10 @@ int runReplay(const ReplayConfig& config, std::ostream& out, std::ostream& err) 
     auto program = Program::start(pc, error);
     if (!program) {
         err << "tovren: the replay cannot start: " << error.message << '\n';
+        return 1;
+    }
+    if (!restoreError.empty()) {
+        err << "tovren: " << restoreError << '\n';
         return 1;
     }
     engine::Engine& engine = program->engine();
@@ -218,7 +281,8 @@ int runReplay(const ReplayConfig& config, std::ostream& out, std::ostream& err) 
     };
 
     for (const Recording::Step& s : rec.steps) {
-        if (quitSignalled()) break;
+        // Ctrl-C, SIGTERM or the window closing (during a frame or the wait after it) end the replay.
+        if (quitSignalled() || engine.quitRequested()) break;
         switch (s.kind) {
             case Recording::StepKind::Command: {
                 const std::string& line = rec.commands[s.index];
@@ -229,13 +293,12 @@ int runReplay(const ReplayConfig& config, std::ostream& out, std::ostream& err) 
             }
             case Recording::StepKind::Frame: {
                 const RecordedFrame& f = rec.frames[s.index];
-                if (engine.quitRequested()) break;
                 feeder.next(f);
                 program->frameOf(f.delta);
                 if (paced) {
                     next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(f.delta));
                     if (next < Clock::now() - std::chrono::milliseconds(250)) next = Clock::now();
-                    std::this_thread::sleep_until(next);
+                    waitUntil(next, *program);
                 }
                 break;
             }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kNetwork = "tracking";
 
-std::filesystem::path rememberedFile() { return engine::os::userDataFolder() / "tracking-consent.txt"; }
+std::filesystem::path rememberedFile() { return engine::os::userDataFolder() / tracking::kRememberedAnswerFile; }
 
 /// The answer given in an earlier run, or "" when there is none.
 std::string readRemembered() {

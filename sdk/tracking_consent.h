@@ -8,6 +8,9 @@
 
 namespace sdk::tracking {
 
+/// The file in the user data folder that remembers the answer given in a window (one line).
+inline constexpr const char* kRememberedAnswerFile = "tracking-consent.txt";
+
 /// Raised by requestAuthorization when the platform cannot ask (configurable in the simulation).
 class Error : public std::runtime_error {
 public:

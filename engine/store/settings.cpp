@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <system_error>
 
 #include "engine/core/engine.h"
@@ -109,6 +110,7 @@ std::unique_ptr<Settings> Settings::open(const std::filesystem::path& folder, st
 }
 
 Settings::~Settings() {
+    if (batching_) endBatch();
     if (!unsaved_.empty()) {
         std::string reason;
         if (!saveUnsaved(reason))
@@ -214,36 +216,112 @@ bool Settings::writeRow(std::string_view key, const Value& v, std::string& reaso
 bool Settings::saveUnsaved(std::string& reason) {
     while (!unsaved_.empty()) {
         if (!writeRow(unsaved_.front().first, unsaved_.front().second, reason)) return false;
+        // In a batch the row is only in the transaction yet: it comes back to memory if that fails.
+        if (batching_) batched_.push_back(std::move(unsaved_.front()));
         unsaved_.erase(unsaved_.begin());
     }
     return true;
 }
 
-bool Settings::write(std::string_view key, Value v) {
-    ++revision_;
-    const bool wasSaving = writeError_.empty();
-    std::string reason;
-    // Earlier values first; when they still fail, this one would fail the same way (a lock is
-    // waited for once, not twice).
-    bool saved = saveUnsaved(reason) && writeRow(key, v, reason);
+void Settings::keepUnsaved(std::string_view key, Value v) {
     auto same = [&](const auto& u) { return u.first == key; };
-    if (saved) {
-        writeError_.clear();
-        return true;
-    }
     if (auto it = std::find_if(unsaved_.begin(), unsaved_.end(), same); it != unsaved_.end()) {
         it->second = std::move(v);
     } else {
         unsaved_.emplace_back(std::string(key), std::move(v));
     }
+}
+
+void Settings::reportFailure(std::string_view what, const std::string& reason, bool wasSaving) {
     writeError_ = reason;
-    logError("store: cannot save '" + std::string(key) + "' to " + file_.string() + ": " + reason +
+    logError("store: cannot save " + std::string(what) + " to " + file_.string() + ": " + reason +
              " (kept in memory; retried with the next write)");
     if (wasSaving && failureListener_) {
         const auto listener = failureListener_;  // it may replace itself
         listener(reason);
     }
+}
+
+void Settings::returnBatchedToMemory() {
+    // Oldest first, as unsaved_ keeps them; of two values of one key the newer stays.
+    std::vector<std::pair<std::string, Value>> merged;
+    merged.reserve(batched_.size() + unsaved_.size());
+    std::set<std::string, std::less<>> seen;
+    for (auto it = unsaved_.rbegin(); it != unsaved_.rend(); ++it)
+        if (seen.insert(it->first).second) merged.push_back(std::move(*it));
+    for (auto it = batched_.rbegin(); it != batched_.rend(); ++it)
+        if (seen.insert(it->first).second) merged.push_back(std::move(*it));
+    std::reverse(merged.begin(), merged.end());
+    unsaved_ = std::move(merged);
+    batched_.clear();
+}
+
+bool Settings::write(std::string_view key, Value v) {
+    ++revision_;
+    const bool wasSaving = writeError_.empty();
+    if (batching_ && batchFailed_) {
+        keepUnsaved(key, std::move(v));
+        return false;
+    }
+    std::string reason;
+    // Earlier values first; when they still fail, this one would fail the same way (a lock is
+    // waited for once, not twice).
+    const bool saved = saveUnsaved(reason) && writeRow(key, v, reason);
+    if (saved) {
+        if (batching_) batched_.emplace_back(std::string(key), std::move(v));
+        writeError_.clear();
+        return true;
+    }
+    if (batching_) {
+        batchFailed_ = true;
+        // Some failures (a full disk, an I/O error) make SQLite roll the transaction back itself.
+        if (sqlite3_get_autocommit(db_)) returnBatchedToMemory();
+    }
+    keepUnsaved(key, std::move(v));
+    reportFailure("'" + std::string(key) + "'", reason, wasSaving);
     return false;
+}
+
+bool Settings::beginBatch() {
+    if (batching_) return false;
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        logError("store: cannot group writes to " + file_.string() + " (" + sqlite3_errmsg(db_) +
+                 "); each is saved by itself");
+        return false;
+    }
+    batching_ = true;
+    batchFailed_ = false;
+    return true;
+}
+
+bool Settings::endBatch() {
+    batching_ = false;
+    if (!sqlite3_get_autocommit(db_)) {
+        const bool wasSaving = writeError_.empty();
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            batched_.clear();
+        } else {
+            const std::string reason = sqlite3_errmsg(db_);
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            const std::size_t held = batched_.size();
+            returnBatchedToMemory();
+            reportFailure(std::to_string(held) + " values written together", reason, wasSaving);
+        }
+    }
+    batched_.clear();
+    return unsaved_.empty();
+}
+
+Settings::Batch::Batch(Settings& store) : store_(store), owner_(store.beginBatch()) {}
+
+Settings::Batch::~Batch() { commit(); }
+
+bool Settings::Batch::commit() {
+    if (!done_) {
+        done_ = true;
+        saved_ = owner_ ? store_.endBatch() : store_.writeError().empty();
+    }
+    return saved_;
 }
 
 bool Settings::setInt(std::string_view key, int value) {

@@ -1,8 +1,9 @@
 #pragma once
 // Settings: the persistent key-value store (ints, floats and text under text keys), one SQLite file
-// in the user data folder. Every write is committed and synced before it returns, so a crash or a
-// restart never loses it; a write costs a few disk syncs (milliseconds), a read a cached statement
-// (microseconds). Not thread-safe: use it from the main thread.
+// in the user data folder. Every write is committed and synced before it returns (inside a Batch:
+// when the batch commits), so a crash or a restart never loses it; a write costs a few disk syncs
+// (milliseconds), a read a cached statement (microseconds). Not thread-safe: use it from the main
+// thread.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,30 @@ public:
         failureListener_ = std::move(listener);
     }
 
+    /// Groups the writes made while it lives into one transaction, so N writes cost one commit (a
+    /// few disk syncs) instead of N: 10,000 keys take milliseconds, not tens of seconds. Reads see
+    /// the values at once. Inside a batch a write answers true once the transaction holds it;
+    /// commit() (or the destructor) answers whether they are all on disk. A failure is reported as
+    /// a failed write is (one error line, writeError(), the listener) and the values are kept in
+    /// memory and retried with the next write; once a write in the batch failed, the rest wait in
+    /// memory without trying (they would wait for the same lock). A batch opened while another is
+    /// open on the same store joins it. Keep it shorter-lived than the store.
+    class Batch {
+    public:
+        explicit Batch(Settings& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        /// Ends the batch: true when every value written in it is on disk. Later calls answer the same.
+        bool commit();
+
+    private:
+        Settings& store_;
+        bool owner_ = false;
+        bool done_ = false;
+        bool saved_ = true;
+    };
+
     /// Counts writes made through this object (failed ones too), so a reader that derives
     /// something from the whole store (a state hash) can tell when to derive it again.
     [[nodiscard]] std::uint64_t revision() const { return revision_; }
@@ -87,6 +112,14 @@ private:
     /// Retries the unsaved values, oldest first, and stops at the first that fails.
     bool saveUnsaved(std::string& reason);
     bool write(std::string_view key, Value v);
+    /// Keeps `v` in memory as unsaved, replacing an older unsaved value of the key.
+    void keepUnsaved(std::string_view key, Value v);
+    /// A write failed for `reason`: remembered, logged, and told to the listener once per stretch.
+    void reportFailure(std::string_view key, const std::string& reason, bool wasSaving);
+    /// The open transaction was lost: what it held goes back to memory, ahead of newer unsaved values.
+    void returnBatchedToMemory();
+    bool beginBatch();
+    bool endBatch();
 
     std::filesystem::path file_;
     std::filesystem::path movedAside_;
@@ -98,6 +131,11 @@ private:
     std::uint64_t revision_ = 0;
     // Values whose write failed, in the order they were made; a later write of the key replaces one.
     std::vector<std::pair<std::string, Value>> unsaved_;
+    // While a batch is open: the values its transaction holds (given back to memory if it fails),
+    // and whether a write in it has failed.
+    bool batching_ = false;
+    bool batchFailed_ = false;
+    std::vector<std::pair<std::string, Value>> batched_;
     std::string writeError_;
     std::function<void(const std::string&)> failureListener_;
 };

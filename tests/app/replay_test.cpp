@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -18,6 +25,7 @@
 #include "app/program.h"
 #include "app/recorder.h"
 #include "app/recording.h"
+#include "app/signals.h"
 #include "app/state_hash.h"
 #include "engine/core/engine.h"
 #include "engine/store/settings.h"
@@ -193,54 +201,208 @@ TEST(Replay, VerifyNamesTheFirstCheckpointThatDiffersAndTheObjectThere) {
     EXPECT_NE(plain.out.find("(the recording ended with "), std::string::npos) << plain.out;
 }
 
+/// Byte offsets of the start record's fields in a recording (it follows the 12-byte header).
+struct StartFields {
+    std::size_t scene = 29, ads = 0, window = 0, width = 0, height = 0, step = 0, version = 0, keys = 0, end = 0;
+    explicit StartFields(const std::vector<unsigned char>& b) {
+        ads = scene + 4 + lengthAt(b, scene);
+        window = ads + 4 + lengthAt(b, ads);
+        width = window + 1;
+        height = width + 4;
+        step = height + 4;
+        version = step + 8 + 4;
+        keys = version + 4 + lengthAt(b, version);
+        end = keys + 4;
+        for (std::uint32_t i = 0, n = lengthAt(b, keys); i < n; ++i) {
+            end += 4 + lengthAt(b, end);
+            const unsigned char kind = b[end++];
+            end += kind == 2 ? 4 + lengthAt(b, end) : 4;
+        }
+        const std::uint32_t files = lengthAt(b, end);
+        end += 4;
+        for (std::uint32_t i = 0; i < 2 * files; ++i) end += 4 + lengthAt(b, end);
+    }
+    static std::uint32_t lengthAt(const std::vector<unsigned char>& b, std::size_t at) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, b.data() + at, 4);
+        return n;
+    }
+};
+
+/// Replaces the str field at `at` with `text`.
+void replaceText(std::vector<unsigned char>& b, std::size_t at, const std::string& text) {
+    const std::uint32_t old = StartFields::lengthAt(b, at), n = static_cast<std::uint32_t>(text.size());
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4 + old));
+    const auto* length = reinterpret_cast<const unsigned char*>(&n);
+    std::vector<unsigned char> field(length, length + 4);
+    field.insert(field.end(), text.begin(), text.end());
+    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), field.begin(), field.end());
+}
+
+template <class T>
+void put(std::vector<unsigned char>& b, std::size_t at, T v) {
+    std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+/// The size of the end record of `file` (type, frame, hash, parts).
+std::size_t endRecordBytes(const fs::path& file) {
+    app::Recording rec;
+    std::string why;
+    EXPECT_TRUE(app::readRecording(file, rec, &why)) << why;
+    std::size_t n = 1 + 8 + 8 + 4;
+    for (const auto& p : rec.end.parts) n += 1 + 4 + p.name.size() + 8;
+    return n;
+}
+
+/// Where the first frame record begins (the requests before it hold no 'F').
+std::size_t firstFrame(const std::vector<unsigned char>& b) {
+    return static_cast<std::size_t>(std::find(b.begin() + static_cast<std::ptrdiff_t>(StartFields(b).end), b.end(), 'F') - b.begin());
+}
+
 TEST(Replay, FilesThatAreNotWholeOrOfAnotherVersionAreRefusedBeforeAnythingPlays) {
     testsupport::TempDir dir("tovren-replay");
     const fs::path good = dir.path() / "good.rec";
     record(good, dir.path() / "store", app::Display::Headless, drive);
     const auto bytes = bytesOf(good);
     ASSERT_GT(bytes.size(), 200u);
+    const std::size_t endAt = bytes.size() - 8 - endRecordBytes(good);
+    ASSERT_EQ(bytes[endAt], 'E');
+    // The drive's first request comes right after the start record.
+    const std::size_t request = StartFields(bytes).end, frame = firstFrame(bytes);
+    ASSERT_EQ(bytes[request], 'C');
+    ASSERT_LT(frame, endAt);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> change;
+        const char* says;
+        bool sealed = false;  // given a right checksum afterwards, as a file made by hand would be
+        const char* never = "did the run that wrote it not finish?";
+    };
+    const Case cases[] = {
+        {"empty", [](auto& b) { b.clear(); }, "is not a recording of this game"},
+        {"another file", [](auto& b) { b.assign({'{', '}', '\n'}); }, "is not a recording of this game"},
+        {"a later version", [](auto& b) { b[8] = static_cast<unsigned char>(app::kRecordingVersion + 1); },
+         "this build reads version "},
+        // The recorder writes whole records: a run that stopped leaves a file ending between two.
+        {"a run that did not finish", [&](auto& b) { b.resize(endAt); },
+         "is cut short: its records stop at byte", false, "damaged"},
+        {"cut off inside the end record", [&](auto& b) { b.resize(endAt + 10); },
+         "is damaged or cut off inside a record: its end record at byte"},
+        {"checksum cut off", [](auto& b) { b.resize(b.size() - 3); }, "is cut short: its checksum is missing"},
+        {"a frame's delta changed", [&](auto& b) { b[frame + 3] ^= 0x10; }, "is damaged: its checksum does not match"},
+        {"an unknown record", [&](auto& b) { b[frame] = 'Z'; }, "is damaged: an unknown record 'Z'"},
+        {"bytes after the end", [](auto& b) { b.insert(b.end(), {0, 0, 0, 0}); }, "is damaged"},
+        {"a request's length field damaged", [&](auto& b) { b[request + 4] = 0x7f; },
+         "is damaged: the length field at byte"},
+        {"a request's length field damaged, resealed", [&](auto& b) { b[request + 1] += 1; }, "is damaged", true},
+        {"a count of stored keys damaged", [](auto& b) { put(b, StartFields(b).keys, std::uint32_t{0xfffffff0}); },
+         "is damaged: the count at byte"},
+        {"a frame of an hour", [&](auto& b) { put(b, frame + 1, 3600.0); }, "is damaged: a frame of 3600 s at byte", true},
+        {"a frame of no time", [&](auto& b) { put(b, frame + 1, 0.0); }, "is damaged: a frame of 0 s at byte", true},
+    };
+    for (const Case& c : cases) {
+        auto changed = bytes;
+        c.change(changed);
+        if (c.sealed) reseal(changed);
+        const fs::path file = dir.path() / "bad.rec";
+        write(file, changed);
+        const Replayed r = replay(file, true);
+        EXPECT_EQ(r.code, 2) << c.what;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find(c.never), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(file.string()), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": one line: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out;
+    }
+    EXPECT_NE(replay(dir.path() / "missing.rec", true).err.find("cannot be read: No such file"), std::string::npos);
+}
+
+// What a start record asks that this build cannot do is damage of the recording, said as such: a
+// replay takes no options of its own for these, so no option is named.
+TEST(Replay, AStartRecordThatCannotBePlayedSaysWhatIsWrongWithTheRecording) {
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path good = dir.path() / "good.rec";
+    record(good, dir.path() / "store", app::Display::Headless, [](Driven& r) { r.request(R"({"cmd":"step","frames":5})"); });
+    const auto bytes = bytesOf(good);
     struct Case {
         const char* what;
         std::function<void(std::vector<unsigned char>&)> change;
         const char* says;
     };
     const Case cases[] = {
-        {"empty", [](auto& b) { b.clear(); }, "is not a recording of this game"},
-        {"another file", [](auto& b) { b.assign({'{', '}', '\n'}); }, "is not a recording of this game"},
-        {"a later version", [](auto& b) { b[8] = static_cast<unsigned char>(app::kRecordingVersion + 1); },
-         "this build reads version " },
-        {"cut in half", [](auto& b) { b.resize(b.size() / 2); }, "is cut short or damaged"},
-        {"checksum cut off", [](auto& b) { b.resize(b.size() - 3); }, "is cut short"},
-        {"a frame's delta changed", [](auto& b) {
-             const auto f = std::find(b.begin() + 60, b.end(), 'F');
-             *(f + 3) ^= 0x10;
-         }, "is damaged: its checksum does not match"},
-        {"an unknown record", [](auto& b) {
-             const auto f = std::find(b.begin() + 60, b.end(), 'F');
-             *f = 'Z';
-         }, "is damaged: an unknown record 'Z'"},
-        {"bytes after the end", [](auto& b) { b.insert(b.end(), {0, 0, 0, 0}); }, "is damaged"},
+        {"a scene outside the build list", [](auto& b) { replaceText(b, StartFields(b).scene, "Nowhere"); },
+         "is damaged: its start record names the first scene 'Nowhere', which is not in the build list"},
+        {"a scene that cannot be a name", [](auto& b) { replaceText(b, StartFields(b).scene, "../Yard"); },
+         "is damaged: its start record names a first scene that cannot be one ('../Yard')"},
+        {"ad settings that do not apply", [](auto& b) { replaceText(b, StartFields(b).ads, R"({"fillRate":"lots"})"); },
+         "is damaged: the ad settings in its start record do not apply: "},
+        {"ad settings that are not JSON", [](auto& b) { replaceText(b, StartFields(b).ads, "{"); },
+         "is damaged: the ad settings in its start record do not apply: "},
+        {"no screen", [](auto& b) { put(b, StartFields(b).width, std::int32_t{0}); },
+         "is damaged: its start record gives a screen of 0 x 720 pixels"},
+        {"a frame step of an hour", [](auto& b) { put(b, StartFields(b).step, 3600.0); },
+         "is damaged: its start record gives a frame step of 3600 s"},
     };
     for (const Case& c : cases) {
         auto changed = bytes;
         c.change(changed);
+        reseal(changed);
         const fs::path file = dir.path() / "bad.rec";
         write(file, changed);
         const Replayed r = replay(file, true);
         EXPECT_EQ(r.code, 2) << c.what;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
-        EXPECT_NE(r.err.find(file.string()), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find("--"), std::string::npos) << c.what << ": names an option: " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out;
     }
-    EXPECT_NE(replay(dir.path() / "missing.rec", true).err.find("cannot be read"), std::string::npos);
 }
 
-TEST(Replay, TheSmallFilesBesideTheStoreAreKeptAndPutBackInsideTheReplaysFolder) {
+// What is not a file of a recording's size is refused at once, before a byte is read: an endless
+// device, a pipe nobody writes to, a folder, a file bigger than any recording.
+TEST(Replay, WhatIsNotAFileOfARecordingsSizeIsRefusedBeforeItIsRead) {
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path fifo = dir.path() / "pipe.rec", big = dir.path() / "big.rec";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::ofstream(big).put('T');
+    }
+    fs::resize_file(big, app::kMaxRecordingBytes + 1);  // sparse: nothing is written
+    struct Case {
+        fs::path file;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "is not a recording: it is a character device, not a file"},
+        {fifo, "is not a recording: it is a pipe, not a file"},
+        {dir.path(), "is not a recording: it is a folder, not a file"},
+        {big, "is not a recording: it is " + std::to_string(app::kMaxRecordingBytes + 1) +
+                  " bytes, more than any recording can be (256 MiB)"},
+    };
+    for (const Case& c : cases) {
+        const auto began = std::chrono::steady_clock::now();
+        const Replayed r = replay(c.file, false);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << c.file;
+        EXPECT_EQ(r.code, 2) << c.file;
+        EXPECT_EQ(r.err, "tovren: the recording '" + c.file.string() + "' " + c.says + "\n") << c.file;
+        EXPECT_TRUE(r.out.empty()) << c.file;
+    }
+}
+
+// A data folder may be any folder (--data-dir ~): only the files the game itself writes there and
+// reads back travel in a recording, by name, and of those only a plain file of the game's size.
+TEST(Replay, OnlyTheDataFilesTheGameWritesAreKeptAndPutBackInsideTheReplaysFolder) {
     testsupport::TempDir dir("tovren-replay");
     const fs::path data = dir.path() / "store", file = dir.path() / "menu.rec";
-    fs::create_directories(data);
+    fs::create_directories(data / ".ssh");
+    fs::create_directories(data / "screenshots");
     // A consent answer from an earlier run: with the question asked in a dialog, only this answers it.
     std::ofstream(data / "tracking-consent.txt") << "3\n";
+    // What else a home folder holds, none of it the game's.
+    std::ofstream(data / ".ssh" / "id_ed25519") << "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+    std::ofstream(data / "notes.txt") << "bank pin 1234\n";
+    std::ofstream(data / "screenshots" / "shot.png") << "png";
+    std::ofstream(data / "settings.db-journal") << "journal";
     const std::string ads = R"({"consent":{"mode":"dialog"}})";
     const std::string reply = record(file, data, app::Display::Headless,
                                      [](Driven& r) { r.request(R"({"cmd":"step","frames":300})"); }, "Menu", ads);
@@ -250,9 +412,29 @@ TEST(Replay, TheSmallFilesBesideTheStoreAreKeptAndPutBackInsideTheReplaysFolder)
     ASSERT_EQ(rec.start.files.size(), 1u);
     EXPECT_EQ(rec.start.files[0].path, "tracking-consent.txt");
     EXPECT_EQ(rec.start.files[0].contents, "3\n");
+    const auto written = bytesOf(file);
+    for (const std::string secret : {"PRIVATE KEY", "bank pin", "journal"})
+        EXPECT_EQ(std::search(written.begin(), written.end(), secret.begin(), secret.end()), written.end()) << secret;
     const Replayed r = replay(file, true);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find(hashOf(reply)), std::string::npos) << r.out;
+
+    // The consent file as something else than the game's own answer is not kept either.
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case others[] = {
+        {"a link to another file", [&](const fs::path& f) { fs::create_symlink(data / "notes.txt", f); }},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+        {"bigger than an answer", [](const fs::path& f) { std::ofstream(f) << std::string(app::kKeptFileBytes + 1, 'x'); }},
+    };
+    for (const Case& c : others) {
+        const fs::path consent = data / "tracking-consent.txt";
+        fs::remove_all(consent);
+        c.make(consent);
+        EXPECT_TRUE(app::keptDataFiles(data).empty()) << c.what;
+    }
 
     // A file whose kept path would climb out of the replay's folder is refused as damaged.
     auto bytes = bytesOf(file);
@@ -266,6 +448,107 @@ TEST(Replay, TheSmallFilesBesideTheStoreAreKeptAndPutBackInsideTheReplaysFolder)
     const Replayed bad = replay(file, true);
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("outside the data folder"), std::string::npos) << bad.err;
+}
+
+// A recording holding thousands of store keys is ready to play in a moment: they are put back in
+// one transaction, not one synced write each (10,000 took 22 s).
+TEST(Replay, ARecordingOfTenThousandStoreKeysStartsPlayingAtOnce) {
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path data = dir.path() / "store", file = dir.path() / "keys.rec";
+    {
+        auto store = engine::Settings::open(data);
+        ASSERT_TRUE(store);
+        engine::Settings::Batch batch(*store);
+        for (int i = 0; i < 10000; ++i) store->setInt("truck_" + std::to_string(i), i);
+        ASSERT_TRUE(batch.commit());
+    }
+    const std::string reply = record(file, data, app::Display::Headless, [](Driven& r) { r.request(R"({"cmd":"step","frames":3})"); });
+    app::Recording rec;
+    std::string why;
+    ASSERT_TRUE(app::readRecording(file, rec, &why)) << why;
+    EXPECT_EQ(rec.start.store.size(), 10001u);
+    const auto began = std::chrono::steady_clock::now();
+    const Replayed r = replay(file, true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(r.code, 0) << r.err;
+    // The store is part of the state hash: every key came back.
+    EXPECT_NE(r.out.find(hashOf(reply) + ", as recorded"), std::string::npos) << r.out << r.err;
+    EXPECT_LT(seconds, 8.0);
+}
+
+// A frame cannot be longer than a real frame: a recorded run with one says at once that a replay
+// would refuse it, and a replay in a window waiting out a long frame stops at Ctrl-C.
+TEST(Replay, AFrameLongerThanARealOneIsRefusedWhenRecorded) {
+    testsupport::TempDir dir("tovren-replay");
+    std::string why;
+    auto recorder = app::Recorder::create(dir.path() / "stall.rec", &why);
+    ASSERT_TRUE(recorder) << why;
+    app::ProgramConfig config;
+    config.dataFolder = dir.path() / "store";
+    config.scene = "Yard";
+    config.beforeFirstScene = [&](app::Program& p) { recorder->begin(p, {}); };
+    app::StartError error;
+    auto program = app::Program::start(config, error);
+    ASSERT_TRUE(program) << error.message;
+    program->frameOf(1.0 / 60);
+    program->frameOf(app::kMaxFrameSeconds + 15);
+    program->frameOf(1.0 / 60);
+    EXPECT_FALSE(recorder->finish(&why));
+    EXPECT_NE(why.find("was written, but a replay refuses it: frame 2 took 75 s (did the machine sleep?)"), std::string::npos)
+        << why;
+}
+
+TEST(Replay, AReplayInAWindowStopsAtCtrlCWhileItWaitsOutALongFrame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path file = dir.path() / "long.rec";
+    record(file, dir.path() / "store", app::Display::Headless, [](Driven& r) { r.request(R"({"cmd":"step","frames":3})"); });
+    // The first frame lasts 55 s, as a frame the machine stalled in would.
+    auto bytes = bytesOf(file);
+    put(bytes, firstFrame(bytes) + 1, 55.0);
+    reseal(bytes);
+    write(file, bytes);
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        app::installQuitSignals();
+        app::ReplayConfig rc;
+        rc.file = file;
+        rc.display = app::Display::Window;
+        std::ostringstream said, err;
+        const int code = app::runReplay(rc, said, err);
+        const std::string text = said.str() + err.str();
+        (void)!::write(out[1], text.data(), text.size());
+        _exit(code);
+    }
+    close(out[1]);
+    // Long enough for the window to open and the first frame to begin its wait.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(child, SIGINT);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    char buffer[4096];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    close(out[0]);
+    const std::string said(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    // Slept through, the frame would hold it for 50 s more; a busy machine may still be opening the
+    // window when the signal comes, and closing it takes a moment.
+    EXPECT_LT(waited, 15.0) << "Ctrl-C during the wait ends it";
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find("tovren: the replay stopped at frame "), std::string::npos) << said;
 }
 
 TEST(Replay, ARecordingOfOtherContentIsRefusedNamingBothDigests) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -257,19 +258,25 @@ TEST(Settings, EachDamagedFileGetsItsOwnName) {
 
 // Another process holding the write lock makes a write fail: one error line, the old value stays,
 // and the store works again once the lock is gone.
-/// The stored value of `key` as another connection (the next run) reads it from disk; -1 when absent.
-std::int64_t onDisk(const fs::path& file, const char* key) {
+/// The first column of `query` (with `key` bound, when given) as another connection (the next
+/// run) reads it from disk; -1 when there is no row.
+std::int64_t readOnDisk(const fs::path& file, const char* query, const char* key = nullptr) {
     sqlite3* db = nullptr;
     std::int64_t out = -1;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        sqlite3_prepare_v2(db, query, -1, &st, nullptr);
+        if (key) sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
         if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
     return out;
+}
+
+/// The stored value of `key` on disk; -1 when absent.
+std::int64_t onDisk(const fs::path& file, const char* key) {
+    return readOnDisk(file, "SELECT value FROM settings WHERE key = ?1", key);
 }
 
 TEST(Settings, AFailedWriteIsReportedKeptInMemoryAndSavedByTheNextWrite) {
@@ -324,6 +331,99 @@ TEST(Settings, ValuesStillUnsavedAreTriedOnceMoreWhenTheStoreCloses) {
     sqlite3_close(other);
     s.reset();
     EXPECT_FLOAT_EQ(openIn(dir.path())->getFloat("volume", 1.f), 0.25f);
+}
+
+/// Rows another connection (the next run) finds on disk.
+std::int64_t rowsOnDisk(const fs::path& file) { return readOnDisk(file, "SELECT count(*) FROM settings"); }
+
+// Ten thousand writes in a batch are one transaction: nothing reaches the disk until it commits,
+// then all of it does, in a fraction of the time ten thousand synced writes take.
+TEST(Settings, ABatchOfWritesIsOneTransaction) {
+    testsupport::TempDir dir;
+    auto s = openIn(dir.path());
+    ASSERT_TRUE(s->setInt("coins", 5));
+    const auto began = std::chrono::steady_clock::now();
+    {
+        Settings::Batch batch(*s);
+        for (int i = 0; i < 10000; ++i) EXPECT_TRUE(s->setInt("key" + std::to_string(i), i));
+        EXPECT_TRUE(s->setString("coins", "many")) << "a key of another kind is replaced inside a batch too";
+        // The store reads what the batch wrote; the next run does not see it yet.
+        EXPECT_EQ(s->getInt("key9999", -1), 9999);
+        EXPECT_EQ(s->getString("coins", ""), "many");
+        EXPECT_EQ(rowsOnDisk(s->file()), 1);
+        EXPECT_EQ(onDisk(s->file(), "coins"), 5);
+        EXPECT_TRUE(batch.commit());
+        EXPECT_TRUE(batch.commit()) << "a second commit answers the same";
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(rowsOnDisk(s->file()), 10001);
+    EXPECT_EQ(onDisk(s->file(), "key1234"), 1234);
+    EXPECT_LT(seconds, 5.0) << "10,000 writes in one transaction";
+    EXPECT_EQ(s->unsavedCount(), 0u);
+    // Writes after the batch are saved one by one again.
+    EXPECT_TRUE(s->setInt("after", 1));
+    EXPECT_EQ(onDisk(s->file(), "after"), 1);
+    s.reset();
+    EXPECT_EQ(openIn(dir.path())->getString("coins", ""), "many");
+}
+
+// A batch that cannot commit (another process reading the file the whole time) loses nothing: its
+// values stay in memory, one line and one listener call say so, and the next write saves them all.
+// A batch whose first write finds the file locked waits for the lock once, not once per value.
+TEST(Settings, ABatchThatCannotBeSavedKeepsItsValuesInMemoryAndSaysSoOnce) {
+    struct Case {
+        const char* what;
+        const char* otherHolds;  // statements the other connection runs and keeps open
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the commit is refused", "BEGIN; SELECT count(*) FROM settings;", "3 values written together"},
+        {"the first write is refused", "BEGIN IMMEDIATE;", "'a'"},
+    };
+    for (const Case& c : cases) {
+        engine::Engine e;
+        testsupport::TempDir dir;
+        auto s = openIn(dir.path());
+        std::vector<std::string> heard;
+        s->setWriteFailureListener([&](const std::string& reason) { heard.push_back(reason); });
+        ASSERT_TRUE(s->setInt("a", 1));
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(s->file().c_str(), &other), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_exec(other, c.otherHolds, nullptr, nullptr, nullptr), SQLITE_OK) << c.what;
+        // A reader keeps its shared lock while its statement has a row.
+        ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT key FROM settings", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        e.log().take();
+        const auto began = std::chrono::steady_clock::now();
+        {
+            Settings::Batch batch(*s);
+            s->setInt("a", 2);
+            s->setFloat("b", 0.5f);
+            s->setString("c", "three");
+            EXPECT_FALSE(batch.commit()) << c.what;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_LT(seconds, 1.4) << c.what << ": the lock is waited for once (0.5 s)";
+        const auto errors = errorLines(e.log().take());
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_NE(errors[0].find(c.says), std::string::npos) << c.what << ": " << errors[0];
+        EXPECT_EQ(heard.size(), 1u) << c.what;
+        EXPECT_EQ(s->unsavedCount(), 3u) << c.what;
+        EXPECT_EQ(s->getInt("a", 0), 2) << c.what;
+        EXPECT_FLOAT_EQ(s->getFloat("b", 0.f), 0.5f) << c.what;
+        EXPECT_EQ(s->getString("c", ""), "three") << c.what;
+        EXPECT_FALSE(s->writeError().empty()) << c.what;
+
+        sqlite3_finalize(st);
+        ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        EXPECT_EQ(onDisk(s->file(), "a"), 1) << c.what << ": what is on disk is the last value saved";
+        EXPECT_TRUE(s->setInt("d", 4)) << c.what;
+        EXPECT_EQ(s->unsavedCount(), 0u) << c.what;
+        EXPECT_EQ(rowsOnDisk(s->file()), 4) << c.what;
+        EXPECT_EQ(onDisk(s->file(), "a"), 2) << c.what;
+    }
 }
 
 TEST(Settings, OpenFailsWithAReasonWhenNoStoreCanBeMade) {

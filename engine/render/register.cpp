@@ -19,10 +19,17 @@ void registerComponents(ComponentRegistry& r) {
         f.field("fieldOfView", &Camera::fieldOfView)
             .field("nearClip", &Camera::nearClip)
             .field("farClip", &Camera::farClip)
-            .field("backgroundColor", &Camera::backgroundColor);
+            .field("backgroundColor", &Camera::backgroundColor)
+            .field("fogColor", &Camera::fogColor)
+            .field("fogStart", &Camera::fogStart)
+            .field("fogEnd", &Camera::fogEnd);
     });
     r.add<Light>("Light", +[](FieldList<Light>& f) {
-        f.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
+        f.field("color", &Light::color)
+            .field("intensity", &Light::intensity)
+            .field("ambient", &Light::ambient)
+            .field("shadows", &Light::shadows)
+            .field("shadowDistance", &Light::shadowDistance);
     });
 }
 

@@ -152,7 +152,7 @@ bool HandDrawnFrame::buildScene(std::string* error) {
         const auto index = static_cast<std::uint32_t>(items.size());
         items.push_back({key, index, in});
         const int casterLevel = render::shadowCasterLevel(constants.shadow, r->mesh, model);
-        if (r->color.a >= 1.f && casterLevel >= 0)
+        if (r->castShadows && r->color.a >= 1.f && casterLevel >= 0)
             casters.push_back({mirrored | (static_cast<std::uint32_t>(casterLevel) << 4) | static_cast<std::uint32_t>(r->mesh),
                                index, in});
     }

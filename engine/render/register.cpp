@@ -13,7 +13,8 @@ void registerComponents(ComponentRegistry& r) {
             .field("mainTextureOffset", &MeshRenderer::mainTextureOffset)
             .field("size", &MeshRenderer::size)
             .field("center", &MeshRenderer::center)
-            .field("unlit", &MeshRenderer::unlit);
+            .field("unlit", &MeshRenderer::unlit)
+            .field("castShadows", &MeshRenderer::castShadows);
     });
     r.add<Camera>("Camera", +[](FieldList<Camera>& f) {
         f.field("fieldOfView", &Camera::fieldOfView)

@@ -235,7 +235,7 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         const auto index = static_cast<std::uint32_t>(instances_.size());
         items_.push_back({key, index});
         instances_.push_back(in);
-        if (constants_.shadows && r->color.a >= 1.f)
+        if (constants_.shadows && r->castShadows && r->color.a >= 1.f)
             if (const int casterLevel = shadowCasterLevel(constants_.shadow, r->mesh, model); casterLevel >= 0)
                 casters_.push_back({(static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
                                         (static_cast<std::uint64_t>(casterLevel) << 4) | static_cast<std::uint64_t>(r->mesh),

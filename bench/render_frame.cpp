@@ -1,9 +1,10 @@
-// Cost of the engine drawing a level-like frame offscreen at 1280x720 with its UI, against a small
-// hand-written OpenGL program drawing exactly the same geometry (the same meshes at the same levels
-// of detail, instance counts, shaders, target size and UI draw list) with the fewest GL calls. The
-// engine's frame is also drawn as before culling and levels of detail, every face at full detail,
-// so the saving shows. The three alternate frame by frame in one run, so a busy machine slows them
-// alike, and every frame is waited for (glFinish): the time is the whole frame, not its submission.
+// Cost of the engine drawing a level-like frame offscreen at 1280x720 with its UI and the sun's
+// shadows, against a small hand-written OpenGL program drawing exactly the same geometry (the same
+// meshes at the same levels of detail, instance counts, shaders, shadow map, target size and UI
+// draw list) with the fewest GL calls. The engine's frame is also drawn as before culling and
+// levels of detail, every face at full detail, so that saving shows, and without shadows, so their
+// cost shows. The four alternate frame by frame in one run, so a busy machine slows them alike, and
+// every frame is waited for (glFinish): the time is the whole frame, not its submission.
 // Prints the medians, the level frame's triangles, and the engine/hand-written ratio last.
 // Arguments: [frames (200)] [PNG files to write the engine's and the hand-written frames to].
 #include <cstdio>
@@ -163,8 +164,9 @@ int main(int argc, char** argv) {
     }
 
     const render::DrawOptions before{.cullBackFaces = false, .levelOfDetail = false};
-    std::vector<double> tBefore, tLevel, tHand;
-    std::int64_t trianglesBefore = 0, triangles = 0;
+    const render::DrawOptions unshadowed{.shadows = false};
+    std::vector<double> tBefore, tLevel, tHand, tUnshadowed;
+    std::int64_t trianglesBefore = 0, triangles = 0, trianglesUnshadowed = 0;
     auto engineFrame = [&](const render::DrawOptions& o, std::vector<double>* t, std::int64_t* tris) {
         r->drawOptions = o;
         const double a = bench::nowSeconds();
@@ -173,20 +175,21 @@ int main(int argc, char** argv) {
         if (t) t->push_back(bench::nowSeconds() - a);
         *tris = r->lastTriangleCount();
     };
-    // Each round draws all three, cycling through their six orders, so within a round each frame
-    // follows each of the others equally often (what the frame before leaves behind, freed memory or
-    // cold caches, falls on all three alike). A busy machine slows the three of one round alike: the
-    // ratio is taken round by round.
-    static constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-    std::vector<double> ratios;
-    for (int i = -10; i < frames; ++i) {  // the first rounds only warm up
-        std::vector<double>* keep[3] = {&tBefore, &tLevel, &tHand};
-        if (i < 0) keep[0] = keep[1] = keep[2] = nullptr;
+    // Each round draws all four, in the orders of a balanced Latin square, so over four rounds each
+    // frame comes first once and follows each of the others once (what the frame before leaves
+    // behind, freed memory or cold caches, falls on all four alike). A busy machine slows the four
+    // of one round alike: the ratios are taken round by round.
+    static constexpr int kOrders[4][4] = {{0, 1, 3, 2}, {1, 2, 0, 3}, {2, 3, 1, 0}, {3, 0, 2, 1}};
+    std::vector<double> ratios, shadowRatios;
+    for (int i = -12; i < frames; ++i) {  // the first rounds only warm up
+        std::vector<double>* keep[4] = {&tBefore, &tLevel, &tHand, &tUnshadowed};
+        if (i < 0) keep[0] = keep[1] = keep[2] = keep[3] = nullptr;
         const std::size_t n = tLevel.size();
-        for (int k = 0; k < 3; ++k) {
-            switch (kOrders[((i % 6) + 6) % 6][k]) {
+        for (int k = 0; k < 4; ++k) {
+            switch (kOrders[((i % 4) + 4) % 4][k]) {
                 case 0: engineFrame(before, keep[0], &trianglesBefore); break;
                 case 1: engineFrame({}, keep[1], &triangles); break;
+                case 3: engineFrame(unshadowed, keep[3], &trianglesUnshadowed); break;
                 default: {
                     const double a = bench::nowSeconds();
                     hand.drawAndWait();
@@ -194,7 +197,10 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        if (i >= 0) ratios.push_back(tLevel[n] / tHand[n]);
+        if (i >= 0) {
+            ratios.push_back(tLevel[n] / tHand[n]);
+            shadowRatios.push_back(tLevel[n] / tUnshadowed[n]);
+        }
     }
 
     render::Image8 mine, theirs;
@@ -205,7 +211,7 @@ int main(int argc, char** argv) {
     if (argc > 2 && render::writePng(argv[2], mine, &error)) std::printf("frame written to %s\n", argv[2]);
     if (argc > 3 && render::writePng(argv[3], theirs, &error)) std::printf("hand-written frame written to %s\n", argv[3]);
     const double msBefore = bench::median(tBefore) * 1e3, ms = bench::median(tLevel) * 1e3,
-                 msHand = bench::median(tHand) * 1e3;
+                 msHand = bench::median(tHand) * 1e3, msUnshadowed = bench::median(tUnshadowed) * 1e3;
     std::printf("level frame: %d meshes in %d draw calls; the hand-written one: %d draw calls, %lld triangles, its "
                 "picture %d pixels apart\n",
                 r->lastDrawCount(), r->lastDrawCalls(), hand.drawCalls(), static_cast<long long>(hand.triangles()),
@@ -213,8 +219,10 @@ int main(int argc, char** argv) {
     std::printf("hand-written frame of the same geometry, median: %.3f ms\n", msHand);
     std::printf("level frame as before (no culling, full detail), median: %.3f ms, %lld triangles per frame\n", msBefore,
                 static_cast<long long>(trianglesBefore));
-    std::printf("level frame with UI, median: %.3f ms, %lld triangles per frame (%.0f%% less time than before)\n", ms,
-                static_cast<long long>(triangles), (1.0 - ms / msBefore) * 100.0);
+    std::printf("level frame without shadows, median: %.3f ms\n", msUnshadowed);
+    std::printf("level frame with UI and shadows, median: %.3f ms, %lld triangles per frame (%.0f%% less time than "
+                "before; with / without shadows, median of the rounds' ratios: %.3f)\n",
+                ms, static_cast<long long>(triangles), (1.0 - ms / msBefore) * 100.0, bench::median(shadowRatios));
     std::printf("engine / hand-written (median of the rounds' ratios): %.3f\n", bench::median(ratios));
     hand.destroy();
     return 0;

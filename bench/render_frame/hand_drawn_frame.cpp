@@ -15,6 +15,7 @@
 #include "engine/render/gl_util.h"
 #include "engine/render/meshes.h"
 #include "engine/render/scene_pass.h"
+#include "engine/render/shadow_map.h"
 
 namespace bench {
 
@@ -84,24 +85,52 @@ bool HandDrawnFrame::create(int width, int height, std::string* error) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail(error, "incomplete framebuffer");
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    white_ = texture(1, 1, white, GL_LINEAR);
-    return buildScene(error) && buildUi(error);
+    return buildShadowMap(error) && buildScene(error) && buildUi(error);
+}
+
+bool HandDrawnFrame::buildShadowMap(std::string* error) {
+    shadowProgram_ = render::gl::program(render::shadowVertexSource(), render::shadowFragmentSource(), error);
+    if (!shadowProgram_) return false;
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, render::kShadowMapSize, render::kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float farthest[4] = {1.f, 1.f, 1.f, 1.f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farthest);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail(error, "incomplete shadow map");
+    return true;
 }
 
 bool HandDrawnFrame::buildScene(std::string* error) {
     const render::Camera* cam = render::Camera::main();
     if (!cam) return fail(error, "the scene has no camera");
-    sceneProgram_ = render::gl::program(render::ScenePass::vertexSource(), render::ScenePass::fragmentSource(), error);
+    // Only plain meshes: the shader without the texture lookup.
+    sceneProgram_ = render::gl::program(render::ScenePass::vertexSource(), render::ScenePass::fragmentSource(false), error);
     if (!sceneProgram_) return false;
 
+    // The shadow map's fit comes first: it picks the meshes that cast into the map.
+    const render::SceneConstants constants =
+        render::SceneConstants::of(*cam, {static_cast<float>(width_), static_cast<float>(height_)});
+    if (!constants.shadows) return fail(error, "the scene's light casts no shadows");
+
     // Instances in the engine's draw order: see-through last, then mirrored, level, mesh; scene
-    // order within a group.
+    // order within a group. The casters follow, in the same order at their own levels.
     struct Item {
         std::uint32_t key, index;
         Instance instance;
     };
-    std::vector<Item> items;
+    std::vector<Item> items, casters;
     const glm::vec3 eye = cam->transform().position();
     const float pixelsPerMetre = static_cast<float>(height_) * 0.5f / std::tan(glm::radians(cam->fieldOfView) * 0.5f);
     for (const render::MeshRenderer* r : render::MeshRenderer::active()) {
@@ -117,15 +146,22 @@ bool HandDrawnFrame::buildScene(std::string* error) {
         in.color = {r->color.r, r->color.g, r->color.b, r->color.a};
         in.uv = {r->mainTextureScale, r->mainTextureOffset};
         const int level = render::levelFor(r->mesh, model, eye, pixelsPerMetre, cam->nearClip);
-        const std::uint32_t key = (static_cast<std::uint32_t>(r->color.a < 1.f) << 9) |
-                                  (static_cast<std::uint32_t>(glm::determinant(m3) < 0.f) << 8) |
+        const auto mirrored = static_cast<std::uint32_t>(glm::determinant(m3) < 0.f) << 8;
+        const std::uint32_t key = (static_cast<std::uint32_t>(r->color.a < 1.f) << 9) | mirrored |
                                   (static_cast<std::uint32_t>(level) << 4) | static_cast<std::uint32_t>(r->mesh);
-        items.push_back({key, static_cast<std::uint32_t>(items.size()), in});
+        const auto index = static_cast<std::uint32_t>(items.size());
+        items.push_back({key, index, in});
+        const int casterLevel = render::shadowCasterLevel(constants.shadow, r->mesh, model);
+        if (r->castShadows && r->color.a >= 1.f && casterLevel >= 0)
+            casters.push_back({mirrored | (static_cast<std::uint32_t>(casterLevel) << 4) | static_cast<std::uint32_t>(r->mesh),
+                               index, in});
     }
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+    const auto byKey = [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; };
+    std::sort(items.begin(), items.end(), byKey);
+    std::sort(casters.begin(), casters.end(), byKey);
     std::vector<Instance> instances;
     for (const Item& i : items) instances.push_back(i.instance);
+    for (const Item& i : casters) instances.push_back(i.instance);
     glGenBuffers(1, &instanceBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
@@ -137,77 +173,75 @@ bool HandDrawnFrame::buildScene(std::string* error) {
         bool twoSided = false;
     };
     Uploaded uploaded[4][render::kMaxLevels] = {};
-    for (std::size_t i = 0; i < items.size();) {
-        std::size_t j = i;
-        while (j < items.size() && items[j].key == items[i].key) ++j;
-        const std::uint32_t key = items[i].key;
-        const auto mesh = static_cast<render::Mesh>(key & 0xf);
-        const int level = static_cast<int>((key >> 4) & 0xf);
-        Uploaded& u = uploaded[key & 0xf][level];
-        if (!u.vbo) {
-            glBindVertexArray(0);  // binding an element buffer would change the bound array's
-            const render::MeshData d = render::meshData(mesh, level);
-            glGenBuffers(1, &u.vbo);
+    // One vertex array a group: the mesh's buffers and the group's slice of the instances.
+    const auto addGroups = [&](const std::vector<Item>& list, std::size_t base, std::vector<Group>& groups) {
+        for (std::size_t i = 0; i < list.size();) {
+            std::size_t j = i;
+            while (j < list.size() && list[j].key == list[i].key) ++j;
+            const std::uint32_t key = list[i].key;
+            const auto mesh = static_cast<render::Mesh>(key & 0xf);
+            const int level = static_cast<int>((key >> 4) & 0xf);
+            Uploaded& u = uploaded[key & 0xf][level];
+            if (!u.vbo) {
+                glBindVertexArray(0);  // binding an element buffer would change the bound array's
+                const render::MeshData d = render::meshData(mesh, level);
+                glGenBuffers(1, &u.vbo);
+                glBindBuffer(GL_ARRAY_BUFFER, u.vbo);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(render::MeshVertex)),
+                             d.vertices.data(), GL_STATIC_DRAW);
+                glGenBuffers(1, &u.ebo);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, u.ebo);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(unsigned)),
+                             d.indices.data(), GL_STATIC_DRAW);
+                u.count = static_cast<GLsizei>(d.indices.size());
+                u.twoSided = d.twoSided;
+                meshBuffers_.push_back(u.vbo);
+                meshBuffers_.push_back(u.ebo);
+            }
+            Group g;
+            glGenVertexArrays(1, &g.vao);
+            glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, u.vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(render::MeshVertex)),
-                         d.vertices.data(), GL_STATIC_DRAW);
-            glGenBuffers(1, &u.ebo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, u.ebo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(unsigned)),
-                         d.indices.data(), GL_STATIC_DRAW);
-            u.count = static_cast<GLsizei>(d.indices.size());
-            u.twoSided = d.twoSided;
-            meshBuffers_.push_back(u.vbo);
-            meshBuffers_.push_back(u.ebo);
+            const auto stride = static_cast<GLsizei>(sizeof(render::MeshVertex));
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(render::MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(render::MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(render::MeshVertex, uv)));
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+            for (GLuint a = 0; a < 9; ++a) {
+                glEnableVertexAttribArray(3 + a);
+                glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>((base + i) * sizeof(Instance) + a * sizeof(glm::vec4)));
+                glVertexAttribDivisor(3 + a, 1);
+            }
+            g.count = u.count;
+            g.instances = static_cast<GLsizei>(j - i);
+            g.cull = !u.twoSided;
+            g.frontClockwise = (key >> 8) & 1;
+            g.blend = (key >> 9) & 1;
+            groups.push_back(g);
+            i = j;
         }
-        Group g;
-        glGenVertexArrays(1, &g.vao);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, u.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, u.ebo);
-        const auto stride = static_cast<GLsizei>(sizeof(render::MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(render::MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(render::MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(render::MeshVertex, uv)));
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (GLuint a = 0; a < 9; ++a) {
-            glEnableVertexAttribArray(3 + a);
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(i * sizeof(Instance) + a * sizeof(glm::vec4)));
-            glVertexAttribDivisor(3 + a, 1);
-        }
-        g.count = u.count;
-        g.instances = static_cast<GLsizei>(j - i);
-        g.cull = !u.twoSided;
-        g.frontClockwise = (key >> 8) & 1;
-        g.blend = (key >> 9) & 1;
-        groups_.push_back(g);
-        triangles_ += static_cast<std::int64_t>(g.count / 3) * g.instances;
-        i = j;
-    }
+    };
+    addGroups(items, 0, groups_);
+    addGroups(casters, items.size(), casterGroups_);
+    for (const Group& g : groups_) triangles_ += static_cast<std::int64_t>(g.count / 3) * g.instances;
     glBindVertexArray(0);
 
-    // The uniforms never change: set once, they stay with the program.
-    const render::Light* light = render::Light::main();
-    const glm::vec3 dir = light ? light->transform().forward() : glm::normalize(glm::vec3(0.3f, -1.f, 0.5f));
-    const float k = light ? light->intensity : 1.f;
-    const engine::Color lc = light ? light->color : engine::Color{1.f, 1.f, 1.f, 1.f};
-    const engine::Color amb = light ? light->ambient : engine::Color{0.45f, 0.48f, 0.52f, 1.f};
+    // The uniforms never change: set once, they stay with the programs.
     sky_ = {cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b};
-    const glm::mat4 vp = cam->viewProjection({static_cast<float>(width_), static_cast<float>(height_)});
-    auto u = [&](const char* name) { return glGetUniformLocation(sceneProgram_, name); };
+    render::SceneUniforms uniforms;
+    uniforms.locate(sceneProgram_);
     glUseProgram(sceneProgram_);
-    glUniformMatrix4fv(u("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform1i(u("uTex"), 0);
-    glUniform3f(u("uLightDir"), dir.x, dir.y, dir.z);
-    glUniform3f(u("uLightColor"), lc.r * k, lc.g * k, lc.b * k);
-    glUniform3f(u("uAmbient"), amb.r, amb.g, amb.b);
-    glUniform3f(u("uEye"), eye.x, eye.y, eye.z);
-    glUniform3f(u("uSky"), sky_.x, sky_.y, sky_.z);
-    glUniform2f(u("uFog"), cam->farClip * 0.15f, cam->farClip * 0.6f);
+    uniforms.set(constants);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uWorldToClip"), 1, GL_FALSE,
+                       glm::value_ptr(constants.shadow.worldToClip));
+    glUseProgram(0);
     return true;
 }
 
@@ -272,21 +306,46 @@ bool HandDrawnFrame::buildUi(std::string* error) {
 void HandDrawnFrame::drawAndWait() {
     // The engine's frames run in between on the same context, so the state a frame relies on is
     // set each time; all else was set once.
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(sky_.x, sky_.y, sky_.z, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
     glFrontFace(GL_CCW);
-    glUseProgram(sceneProgram_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, white_);
+    // The sun's depth: the casters, their faces towards the light only.
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, render::kShadowMapSize, render::kShadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(render::kShadowSlopeBias, render::kShadowConstantBias);
+    glUseProgram(shadowProgram_);
     bool cull = false, clockwise = false, blend = false;
+    glDisable(GL_CULL_FACE);
+    for (const Group& g : casterGroups_) {
+        if (g.cull != cull) {
+            if (g.cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            cull = g.cull;
+        }
+        if (g.frontClockwise != clockwise) {
+            glFrontFace(g.frontClockwise ? GL_CW : GL_CCW);
+            clockwise = g.frontClockwise;
+        }
+        glBindVertexArray(g.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, g.instances);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width_, height_);
+    glClearColor(sky_.x, sky_.y, sky_.z, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(sceneProgram_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
     for (const Group& g : groups_) {
         if (g.cull != cull) {
             if (g.cull)
@@ -341,14 +400,18 @@ void HandDrawnFrame::capture(render::Image8& out) const {
 
 void HandDrawnFrame::destroy() {
     for (const Group& g : groups_) glDeleteVertexArrays(1, &g.vao);
+    for (const Group& g : casterGroups_) glDeleteVertexArrays(1, &g.vao);
     groups_.clear();
+    casterGroups_.clear();
     if (!meshBuffers_.empty()) glDeleteBuffers(static_cast<GLsizei>(meshBuffers_.size()), meshBuffers_.data());
     meshBuffers_.clear();
     const GLuint buffers[] = {instanceBuffer_, uiVbo_, uiEbo_};
     glDeleteBuffers(3, buffers);
     glDeleteVertexArrays(1, &uiVao_);
-    const GLuint textures[] = {white_, font_};
+    const GLuint textures[] = {shadowTexture_, font_};
     glDeleteTextures(2, textures);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteProgram(shadowProgram_);
     glDeleteProgram(sceneProgram_);
     glDeleteProgram(uiProgram_);
     glDeleteFramebuffers(1, &fbo_);

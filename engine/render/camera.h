@@ -24,6 +24,13 @@ public:
     float farClip = 1000.f;
     /// The sky: what shows where no mesh is drawn.
     Color backgroundColor{0.55f, 0.73f, 0.92f, 1.f};
+    /// Fog: surfaces fade linearly into `fogColor` from `fogStart` to `fogEnd` metres from the
+    /// camera, and are all fog beyond (the sky stays the background colour). With `fogEnd` 0 or less
+    /// there is no fog of the camera's own, only the faint haze far off (from 15 % to 60 % of the
+    /// far clip, at most 70 % towards the sky) that every scene has.
+    Color fogColor{0.7f, 0.75f, 0.8f, 1.f};
+    float fogStart = 0.f;
+    float fogEnd = 0.f;
 
     [[nodiscard]] static Camera* main();
 
@@ -53,6 +60,11 @@ public:
     float intensity = 1.f;
     /// Light from the sky that reaches every surface, also those facing away.
     Color ambient{0.42f, 0.46f, 0.52f, 1.f};
+    /// Opaque meshes keep this light off what lies behind them, out to `shadowDistance` metres
+    /// ahead of the camera (fading over its last fifth). Costs a depth pass of the scene a frame.
+    static constexpr float kDefaultShadowDistance = 35.f;
+    bool shadows = true;
+    float shadowDistance = kDefaultShadowDistance;
 
     [[nodiscard]] static Light* main();
 

@@ -31,6 +31,9 @@ public:
     glm::vec3 center{0.f};
     /// Drawn in its colour without light (markers, glowing signs).
     bool unlit = false;
+    /// Keeps the sun off what lies behind it (when opaque). Off for a roof over a showroom that the
+    /// sun should light anyway, or a ground that nothing lies under.
+    bool castShadows = true;
 
     /// The renderers that draw this frame, in the order they were enabled. No allocation.
     [[nodiscard]] static const std::vector<MeshRenderer*>& active();

@@ -13,16 +13,24 @@ void registerComponents(ComponentRegistry& r) {
             .field("mainTextureOffset", &MeshRenderer::mainTextureOffset)
             .field("size", &MeshRenderer::size)
             .field("center", &MeshRenderer::center)
-            .field("unlit", &MeshRenderer::unlit);
+            .field("unlit", &MeshRenderer::unlit)
+            .field("castShadows", &MeshRenderer::castShadows);
     });
     r.add<Camera>("Camera", +[](FieldList<Camera>& f) {
         f.field("fieldOfView", &Camera::fieldOfView)
             .field("nearClip", &Camera::nearClip)
             .field("farClip", &Camera::farClip)
-            .field("backgroundColor", &Camera::backgroundColor);
+            .field("backgroundColor", &Camera::backgroundColor)
+            .field("fogColor", &Camera::fogColor)
+            .field("fogStart", &Camera::fogStart)
+            .field("fogEnd", &Camera::fogEnd);
     });
     r.add<Light>("Light", +[](FieldList<Light>& f) {
-        f.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
+        f.field("color", &Light::color)
+            .field("intensity", &Light::intensity)
+            .field("ambient", &Light::ambient)
+            .field("shadows", &Light::shadows)
+            .field("shadowDistance", &Light::shadowDistance);
     });
 }
 

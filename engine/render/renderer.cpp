@@ -120,15 +120,16 @@ void Renderer::draw() {
     ui::UiSystem* uiSystem = ui::UiSystem::current();
     if (uiSystem) uiSystem->runGui();  // so this frame's onGui record is complete before it is drawn
 
+    const Camera* cam = Camera::main();
+    const glm::vec2 screen(size_);
+    if (cam) scene_->prepare(*cam, screen, *textures_, drawOptions);  // the shadow map, before the frame's buffer
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, size_.x, size_.y);
-    const Camera* cam = Camera::main();
     const Color sky = cam ? cam->backgroundColor : Color{0.08f, 0.08f, 0.1f, 1.f};
     glClearColor(sky.r, sky.g, sky.b, 1.f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const glm::vec2 screen(size_);
-    draws_ = cam ? scene_->draw(*cam, screen, *textures_, drawOptions) : 0;
+    draws_ = cam ? scene_->draw(drawOptions) : 0;
     glDisable(GL_DEPTH_TEST);
     Engine* e = Engine::tryCurrent();
     const float dt = e ? e->clock().unscaledDeltaTime : 1.f / 60.f;

@@ -38,14 +38,17 @@ struct RendererConfig {
     std::filesystem::path contentFolder = "data";
 };
 
-/// How the 3D scene is drawn. The defaults are the game's; with both off every face of every mesh is
-/// drawn at full detail, as before there was culling, to compare pictures and costs against.
+/// How the 3D scene is drawn. The defaults are the game's; with culling and levels of detail off
+/// every face of every mesh is drawn at full detail, as before there was culling, and without
+/// shadows the frame is drawn as before there were any: to compare pictures and costs against.
 struct DrawOptions {
     /// Closed meshes (box, cylinder, sphere) are drawn without the faces turned away.
     bool cullBackFaces = true;
     /// Round meshes are drawn with fewer segments the smaller they are on the screen, never so
     /// few that their outline strays by more than a quarter of a pixel.
     bool levelOfDetail = true;
+    /// The main light's shadows, where the light casts them (Light::shadows).
+    bool shadows = true;
 };
 
 class Renderer : public Module {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -26,10 +27,13 @@ layout(location = 9) in vec4 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iUv;
 uniform mat4 uViewProjection;
+uniform mat4 uWorldToMap;
+uniform float uShadowOffset;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
 out vec4 vColor;
+out vec3 vShadow;
 flat out float vUnlit;
 void main() {
     vec4 world = iModel * vec4(aPos, 1.0);
@@ -40,55 +44,135 @@ void main() {
     vWorld = world.xyz;
     vColor = iColor;
     vUnlit = iNormal0.w;
+    // Looked up a little off the surface, so a lit face does not find itself in the map.
+    vShadow = (uWorldToMap * vec4(world.xyz + normalize(vNormal) * uShadowOffset, 1.0)).xyz;
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// The fragment stage, after a "#version" line and, for textured meshes, "#define TEXTURED".
+const char* kFragmentBody = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
 in vec4 vColor;
+in vec3 vShadow;
 flat in float vUnlit;
 uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
-uniform vec3 uSky;
-uniform vec2 uFog;
+uniform vec3 uFog;  // start, 1 / (end - start), the most it hides
+uniform vec3 uFogColor;
+uniform vec2 uShadowFade;  // where shadows start to fade out, 1 / the distance they fade over
 out vec4 frag;
 void main() {
+#ifdef TEXTURED
     vec4 base = vColor * texture(uTex, vUv);
+#else
+    vec4 base = vColor;
+#endif
     vec3 c = base.rgb;
+    float dist = length(vWorld - uEye);
     if (vUnlit < 0.5) {
         vec3 n = normalize(vNormal);
         float direct = max(dot(n, -uLightDir), 0.0);
+        float shade = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
+        float lit = mix(shade, 1.0, clamp((dist - uShadowFade.x) * uShadowFade.y, 0.0, 1.0));
         // Sky light is stronger from above, so sides and undersides read apart.
         vec3 ambient = uAmbient * mix(0.55, 1.0, n.y * 0.5 + 0.5);
-        c = base.rgb * (ambient + uLightColor * direct);
+        c = base.rgb * (ambient + uLightColor * (direct * lit));
     }
-    float fog = clamp((length(vWorld - uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    frag = vec4(mix(c, uSky, fog * 0.7), base.a);
+    float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+    frag = vec4(mix(c, uFogColor, fog), base.a);
 }
 )";
+
+const std::string kFragment[2] = {std::string("#version 330 core\n") + kFragmentBody,
+                                  std::string("#version 330 core\n#define TEXTURED\n") + kFragmentBody};
+
+constexpr std::uint64_t kTransparentBit = 41, kMirroredBit = 40;
 
 }  // namespace
 
 const char* ScenePass::vertexSource() { return kVertex; }
-const char* ScenePass::fragmentSource() { return kFragment; }
+const char* ScenePass::fragmentSource(bool textured) { return kFragment[textured ? 1 : 0].c_str(); }
+
+SceneConstants SceneConstants::of(const Camera& camera, glm::vec2 screen) {
+    SceneConstants c;
+    c.viewProjection = camera.viewProjection(screen);
+    c.eye = camera.transform().position();
+    const Light* light = Light::main();
+    c.lightDir = light ? light->transform().forward() : glm::normalize(glm::vec3(0.3f, -1.f, 0.5f));
+    const float k = light ? light->intensity : 1.f;
+    const Color lc = light ? light->color : Color{1.f, 1.f, 1.f, 1.f};
+    const Color amb = light ? light->ambient : Color{0.45f, 0.48f, 0.52f, 1.f};
+    c.lightColor = {lc.r * k, lc.g * k, lc.b * k};
+    c.ambient = {amb.r, amb.g, amb.b};
+    const bool ownFog = camera.fogEnd > 0.f;
+    const float fogStart = ownFog ? camera.fogStart : camera.farClip * 0.15f;
+    const float fogEnd = ownFog ? camera.fogEnd : camera.farClip * 0.6f;
+    c.fog = {fogStart, 1.f / std::max(fogEnd - fogStart, 1e-3f), ownFog ? 1.f : 0.7f};
+    const Color& fc = ownFog ? camera.fogColor : camera.backgroundColor;
+    c.fogColor = {fc.r, fc.g, fc.b};
+    const float distance = light ? light->shadowDistance : Light::kDefaultShadowDistance;
+    c.shadows = (light ? light->shadows : true) && distance > 0.f;
+    if (c.shadows) {
+        c.shadow = fitShadowView(c.eye, camera.transform().forward(), camera.fieldOfView,
+                                 screen.x / std::max(screen.y, 1.f), camera.nearClip, camera.farClip, c.lightDir, distance);
+        c.shadowOffset = c.shadow.texelSize * kShadowNormalOffsetTexels;
+        const float reach = std::min(distance, camera.farClip);
+        c.shadowFade = {reach * (1.f - kShadowFadeShare), 1.f / (reach * kShadowFadeShare)};
+    } else {
+        c.dropShadows();
+    }
+    return c;
+}
+
+void SceneConstants::dropShadows() {
+    shadows = false;
+    shadowFade = {-1.f, 1e6f};  // every shadow fully faded out: lit
+}
+
+void SceneUniforms::locate(GLuint program) {
+    auto u = [&](const char* n) { return glGetUniformLocation(program, n); };
+    viewProjection = u("uViewProjection");
+    lightDir = u("uLightDir");
+    lightColor = u("uLightColor");
+    ambient = u("uAmbient");
+    eye = u("uEye");
+    fog = u("uFog");
+    fogColor = u("uFogColor");
+    worldToMap = u("uWorldToMap");
+    shadowOffset = u("uShadowOffset");
+    shadowFade = u("uShadowFade");
+    tex = u("uTex");
+    shadowMap = u("uShadowMap");
+}
+
+void SceneUniforms::set(const SceneConstants& c) const {
+    glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(c.viewProjection));
+    glUniformMatrix4fv(worldToMap, 1, GL_FALSE, glm::value_ptr(c.shadow.worldToMap));
+    glUniform3fv(lightDir, 1, glm::value_ptr(c.lightDir));
+    glUniform3fv(lightColor, 1, glm::value_ptr(c.lightColor));
+    glUniform3fv(ambient, 1, glm::value_ptr(c.ambient));
+    glUniform3fv(eye, 1, glm::value_ptr(c.eye));
+    glUniform3fv(fog, 1, glm::value_ptr(c.fog));
+    glUniform3fv(fogColor, 1, glm::value_ptr(c.fogColor));
+    glUniform1f(shadowOffset, c.shadowOffset);
+    glUniform2fv(shadowFade, 1, glm::value_ptr(c.shadowFade));
+    glUniform1i(tex, 0);
+    glUniform1i(shadowMap, 1);
+}
 
 bool ScenePass::create(std::string* error) {
-    program_ = gl::program(kVertex, kFragment, error);
-    if (!program_) return false;
-    auto u = [&](const char* n) { return glGetUniformLocation(program_, n); };
-    uViewProjection_ = u("uViewProjection");
-    uLightDir_ = u("uLightDir");
-    uLightColor_ = u("uLightColor");
-    uAmbient_ = u("uAmbient");
-    uEye_ = u("uEye");
-    uSky_ = u("uSky");
-    uFog_ = u("uFog");
-    uTex_ = u("uTex");
+    for (int textured = 0; textured < 2; ++textured) {
+        programs_[textured] = gl::program(kVertex, fragmentSource(textured != 0), error);
+        if (!programs_[textured]) return false;
+        uniforms_[textured].locate(programs_[textured]);
+    }
+    if (!shadowMap_.create(error)) return false;
     meshes_.create();
     glGenBuffers(1, &instanceBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -106,22 +190,27 @@ bool ScenePass::create(std::string* error) {
         }
     glBindVertexArray(0);
     instances_.reserve(512);
-    sorted_.reserve(512);
+    sorted_.reserve(1024);
     items_.reserve(512);
+    casters_.reserve(512);
     return true;
 }
 
 void ScenePass::destroy() {
     meshes_.destroy();
+    shadowMap_.destroy();
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     instanceBuffer_ = 0;
-    if (program_) glDeleteProgram(program_);
-    program_ = 0;
+    for (GLuint& p : programs_) {
+        if (p) glDeleteProgram(p);
+        p = 0;
+    }
 }
 
 void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail) {
     instances_.clear();
     items_.clear();
+    casters_.clear();
     const glm::vec3 eye = camera.transform().position();
     // Pixels a metre covers one metre ahead of the camera.
     const float pixelsPerMetre = screen.y * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
@@ -140,78 +229,108 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         in.color = {r->color.r, r->color.g, r->color.b, r->color.a};
         in.uv = {r->mainTextureScale, r->mainTextureOffset};
         const GLuint tex = textures.get(r->texture);
-        const std::uint64_t key = (static_cast<std::uint64_t>(r->color.a < 1.f) << 41) |
-                                  (static_cast<std::uint64_t>(mirrored) << 40) | (static_cast<std::uint64_t>(tex) << 8) |
+        const std::uint64_t key = (static_cast<std::uint64_t>(r->color.a < 1.f) << kTransparentBit) |
+                                  (static_cast<std::uint64_t>(mirrored) << kMirroredBit) | (static_cast<std::uint64_t>(tex) << 8) |
                                   (static_cast<std::uint64_t>(level) << 4) | static_cast<std::uint64_t>(r->mesh);
-        items_.push_back({key, static_cast<std::uint32_t>(instances_.size())});
+        const auto index = static_cast<std::uint32_t>(instances_.size());
+        items_.push_back({key, index});
         instances_.push_back(in);
+        if (constants_.shadows && r->castShadows && r->color.a >= 1.f)
+            if (const int casterLevel = shadowCasterLevel(constants_.shadow, r->mesh, model); casterLevel >= 0)
+                casters_.push_back({(static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
+                                        (static_cast<std::uint64_t>(casterLevel) << 4) | static_cast<std::uint64_t>(r->mesh),
+                                    index});
     }
     // Grouped by key; within a group, scene order is kept (the sort is on key, then index).
-    std::sort(items_.begin(), items_.end(),
-              [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
-    sorted_.resize(instances_.size());
+    const auto byKey = [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; };
+    std::sort(items_.begin(), items_.end(), byKey);
+    std::sort(casters_.begin(), casters_.end(), byKey);
+    sorted_.resize(items_.size() + casters_.size());
     for (std::size_t i = 0; i < items_.size(); ++i) sorted_[i] = instances_[items_[i].index];
+    for (std::size_t i = 0; i < casters_.size(); ++i) sorted_[items_.size() + i] = instances_[casters_[i].index];
 }
 
-int ScenePass::draw(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options) {
+void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options) {
+    white_ = textures.white();
+    constants_ = SceneConstants::of(camera, screen);
+    if (!options.shadows) constants_.dropShadows();
     collect(camera, screen, textures, options.levelOfDetail);
-    calls_ = 0;
-    triangles_ = 0;
-    glUseProgram(program_);
-    const glm::mat4 vp = camera.viewProjection(screen);
-    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform1i(uTex_, 0);
-    glActiveTexture(GL_TEXTURE0);
-    const Light* light = Light::main();
-    const glm::vec3 dir = light ? light->transform().forward() : glm::normalize(glm::vec3(0.3f, -1.f, 0.5f));
-    const float k = light ? light->intensity : 1.f;
-    const Color lc = light ? light->color : Color{1.f, 1.f, 1.f, 1.f};
-    const Color amb = light ? light->ambient : Color{0.45f, 0.48f, 0.52f, 1.f};
-    glUniform3f(uLightDir_, dir.x, dir.y, dir.z);
-    glUniform3f(uLightColor_, lc.r * k, lc.g * k, lc.b * k);
-    glUniform3f(uAmbient_, amb.r, amb.g, amb.b);
-    const glm::vec3 eye = camera.transform().position();
-    glUniform3f(uEye_, eye.x, eye.y, eye.z);
-    const Color& sky = camera.backgroundColor;
-    glUniform3f(uSky_, sky.r, sky.g, sky.b);
-    glUniform2f(uFog_, camera.farClip * 0.15f, camera.farClip * 0.6f);
-
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     if (sorted_.size() > bufferCapacity_) {  // grows rarely; otherwise the buffer is rewritten in place
         bufferCapacity_ = std::max<std::size_t>(sorted_.size() * 2, 256);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)), sorted_.data());
+    if (!constants_.shadows) return;
+    shadowMap_.begin(constants_.shadow);
+    // Closed meshes cast from their faces towards the light only, whatever the frame's own culling:
+    // the shadow map is the same with and without it.
+    drawGroups(casters_, items_.size(), true, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+int ScenePass::draw(const DrawOptions& options) {
+    calls_ = 0;
+    triangles_ = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (int textured = 0; textured < 2; ++textured) {
+        glUseProgram(programs_[textured]);
+        uniforms_[textured].set(constants_);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    drawGroups(items_, 0, false, options.cullBackFaces);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+    return static_cast<int>(items_.size());
+}
+
+void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, bool shadowPass, bool cullBackFaces) {
     glCullFace(GL_BACK);
     bool blending = false;
     bool culling = false;
     GLenum frontFace = GL_CCW;
+    GLuint program = 0;
     glDisable(GL_CULL_FACE);
     glFrontFace(frontFace);
-    for (std::size_t i = 0; i < items_.size();) {
+    for (std::size_t i = 0; i < items.size();) {
         std::size_t j = i;
-        while (j < items_.size() && items_[j].key == items_[i].key) ++j;
-        const std::uint64_t key = items_[i].key;
-        if ((key >> 41) && !blending) {  // see-through groups sort last
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            blending = true;
+        while (j < items.size() && items[j].key == items[i].key) ++j;
+        const std::uint64_t key = items[i].key;
+        if ((key >> kTransparentBit) & 1) {  // see-through groups sort last
+            if (!blending) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                blending = true;
+            }
         }
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>((key >> 8) & 0xffffffffu));
+        if (!shadowPass) {
+            const auto tex = static_cast<GLuint>((key >> 8) & 0xffffffffu);
+            // Untextured meshes take the program without the texture lookup.
+            if (const GLuint p = programs_[tex != white_ ? 1 : 0]; p != program) {
+                glUseProgram(p);
+                program = p;
+            }
+            glBindTexture(GL_TEXTURE_2D, tex);
+        }
         const MeshSet::Gpu& g = meshes_.get(static_cast<Mesh>(key & 0xf), static_cast<int>((key >> 4) & 0xf));
-        if (const bool cull = options.cullBackFaces && !g.twoSided; cull != culling) {
+        if (const bool cull = cullBackFaces && !g.twoSided; cull != culling) {
             if (cull)
                 glEnable(GL_CULL_FACE);
             else
                 glDisable(GL_CULL_FACE);
             culling = cull;
         }
-        if (const GLenum f = (key >> 40) & 1 ? GL_CW : GL_CCW; f != frontFace) {
+        if (const GLenum f = (key >> kMirroredBit) & 1 ? GL_CW : GL_CCW; f != frontFace) {
             glFrontFace(f);
             frontFace = f;
         }
@@ -219,18 +338,14 @@ int ScenePass::draw(const Camera& camera, glm::vec2 screen, TextureCache& textur
         // Instance attributes start at this group's first instance.
         for (GLuint a = 0; a < 9; ++a)
             glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(i * sizeof(Instance) + a * sizeof(glm::vec4)));
+                                  reinterpret_cast<void*>((base + i) * sizeof(Instance) + a * sizeof(glm::vec4)));
         glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-        ++calls_;
-        triangles_ += static_cast<std::int64_t>(g.count / 3) * static_cast<std::int64_t>(j - i);
+        if (!shadowPass) {
+            ++calls_;
+            triangles_ += static_cast<std::int64_t>(g.count / 3) * static_cast<std::int64_t>(j - i);
+        }
         i = j;
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glBindVertexArray(0);
-    return static_cast<int>(items_.size());
 }
 
 }  // namespace engine::render

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the 3D scene: every active MeshRenderer, lit by the main light, seen by a camera. Opaque
-// meshes first, then see-through ones blended over them. Renderers sharing a mesh, its level of
+// meshes first, then see-through ones blended over them. Before the frame, the opaque meshes are
+// drawn once more into the light's shadow map (shadow_map.h). Renderers sharing a mesh, its level of
 // detail and a texture are drawn as one instanced call: on a software rasteriser each call has a
 // large fixed cost. Closed meshes are drawn without their back faces, and round ones with fewer
 // segments the smaller they are on the screen. Internal to engine/render.
@@ -13,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/meshes.h"
+#include "engine/render/shadow_map.h"
 #include "engine/render/textures.h"
 
 namespace engine::render {
@@ -21,15 +23,48 @@ class Camera;
 
 struct DrawOptions;
 
+/// What the scene shader is given for a frame: the light, the fog and the shadow map's fit, as
+/// the camera and the main light (or the default light, without one) set them.
+struct SceneConstants {
+    glm::mat4 viewProjection{1.f};
+    glm::vec3 eye{0.f}, lightDir{0.f}, lightColor{0.f}, ambient{0.f};
+    /// Fog: where it starts, one over the distance it thickens over, the most it hides; its colour.
+    glm::vec3 fog{0.f}, fogColor{0.f};
+    /// Whether the shadow map is drawn this frame, and how it is fitted.
+    bool shadows = false;
+    ShadowView shadow;
+    /// Metres off a surface its shadow is looked up at; where shadows start to fade out and one
+    /// over the distance they fade over.
+    float shadowOffset = 0.f;
+    glm::vec2 shadowFade{0.f};
+    [[nodiscard]] static SceneConstants of(const Camera& camera, glm::vec2 screen);
+    /// No shadow map this frame: every surface gets the light.
+    void dropShadows();
+};
+
+/// The scene shader's uniforms in one program.
+struct SceneUniforms {
+    void locate(GLuint program);
+    /// Sets every uniform of the program in use; the shadow map is read from texture unit 1.
+    void set(const SceneConstants& c) const;
+    GLint viewProjection = -1, lightDir = -1, lightColor = -1, ambient = -1, eye = -1, fog = -1, fogColor = -1,
+          worldToMap = -1, shadowOffset = -1, shadowFade = -1, tex = -1, shadowMap = -1;
+};
+
 class ScenePass {
 public:
     bool create(std::string* error);
     void destroy();
-    /// Draws into the bound framebuffer, whose size is `screen` pixels. Returns the meshes drawn.
-    int draw(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options);
-    /// The scene's shader, as its GLSL source (for drawing the same frame by other means).
+    /// Gathers the meshes to draw and draws the shadow map. Call before binding and clearing the
+    /// frame's framebuffer: a software rasteriser finishes a framebuffer's work when another is bound.
+    void prepare(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options);
+    /// Draws what `prepare` gathered into the bound framebuffer, whose size is `screen` pixels.
+    /// Returns the meshes drawn.
+    int draw(const DrawOptions& options);
+    /// The scene's shader, as its GLSL source (for drawing the same frame by other means). The
+    /// untextured variant leaves out the texture lookup: meshes without a texture skip it.
     [[nodiscard]] static const char* vertexSource();
-    [[nodiscard]] static const char* fragmentSource();
+    [[nodiscard]] static const char* fragmentSource(bool textured);
     /// Draw calls and triangles submitted in the last frame.
     [[nodiscard]] int calls() const { return calls_; }
     [[nodiscard]] std::int64_t triangles() const { return triangles_; }
@@ -46,12 +81,20 @@ private:
         std::uint32_t index;
     };
     void collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail);
+    /// Draws the groups of `items`, whose instances start at `base` in the instance buffer.
+    void drawGroups(const std::vector<Item>& items, std::size_t base, bool shadowPass, bool cullBackFaces);
     MeshSet meshes_;
-    GLuint program_ = 0, instanceBuffer_ = 0;
-    GLint uViewProjection_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uEye_ = -1, uSky_ = -1,
-          uFog_ = -1, uTex_ = -1;
+    ShadowMap shadowMap_;
+    SceneConstants constants_;
+    GLuint white_ = 0;  // the texture of untextured meshes: their groups use the untextured program
+    GLuint programs_[2] = {0, 0};  // untextured, textured
+    SceneUniforms uniforms_[2];
+    GLuint instanceBuffer_ = 0;
     std::vector<Instance> instances_, sorted_;
     std::vector<Item> items_;
+    /// The opaque meshes that cast into the shadow map, at the map's levels of detail; their
+    /// instances follow the frame's in the instance buffer.
+    std::vector<Item> casters_;
     std::size_t bufferCapacity_ = 0;
     int calls_ = 0;
     std::int64_t triangles_ = 0;

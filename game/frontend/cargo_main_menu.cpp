@@ -53,6 +53,7 @@ void CargoMainMenu::CreateVehicles() {
             if (v) {
                 v->object().setActive(false);
                 v->object().setName(name);
+                figures_.push_back(figuresOf(*v, name));
             }
             _spawnedVehicles.emplace_back(v);
             names_.push_back(name);
@@ -81,6 +82,7 @@ void CargoMainMenu::SpawnVehicle() {
     vehicle::VehicleController* shown = shownVehicle();
     if (shown) shown->object().setActive(true);
     vehicle::setPlayerVehicle(shown);
+    showCard();
     const std::string& name = vehicleName(selectedIndex);
     if (engine::settings().getInt(name, keys::kOwnershipDefault) == keys::kOwned) {
         menu_ui::setActive(m_selectBtn, true);
@@ -151,6 +153,12 @@ const std::string& CargoMainMenu::vehicleName(int index) const {
     static const std::string none;
     if (index < 0 || index >= static_cast<int>(names_.size())) return none;
     return names_[static_cast<std::size_t>(index)];
+}
+
+void CargoMainMenu::showCard() {
+    const vehicle::VehicleController* shown = shownVehicle();
+    menu_ui::setText(m_vehicleName, vehicleName(selectedIndex));
+    menu_ui::setText(m_vehicleFigures, shown ? describe(figuresOf(*shown, vehicleName(selectedIndex)), figures_) : "");
 }
 
 void CargoMainMenu::showCoins(int coins) { menu_ui::setText(m_totalCoin, std::to_string(coins)); }

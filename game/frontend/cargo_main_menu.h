@@ -11,6 +11,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/text.h"
+#include "game/frontend/truck_card.h"
 
 namespace vehicle {
 class VehicleCamera;
@@ -60,6 +61,10 @@ public:
     engine::Ref<engine::SceneObject> m_selectBtn;
     /// Price of each truck by its name (the template's object name, also its ownership key).
     std::map<std::string, int> m_vehiclePrices;
+    /// The truck card: the name of the truck on show, and its figures against the others'
+    /// (truck_card.h). Editor-set; either may be left empty.
+    engine::Ref<engine::ui::Text> m_vehicleName;
+    engine::Ref<engine::ui::Text> m_vehicleFigures;
 
     static constexpr int kVideoReward = 100;
     static constexpr const char* kNotEnoughMoney = "Your money is not enough!";
@@ -93,7 +98,10 @@ private:
     [[nodiscard]] int vehicleCount() const { return static_cast<int>(_spawnedVehicles.size()); }
     void showCoins(int coins);
 
+    void showCard();
+
     std::vector<std::string> names_;  // per truck index, kept even where the spawn failed
+    std::vector<TruckFigures> figures_;  // of the trucks that spawned
 };
 
 }  // namespace game

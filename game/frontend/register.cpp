@@ -27,6 +27,8 @@ void registerFrontendComponents(engine::ComponentRegistry& r) {
         f.field("m_buyBtn", &CargoMainMenu::m_buyBtn);
         f.field("m_vehicleCost", &CargoMainMenu::m_vehicleCost);
         f.field("m_selectBtn", &CargoMainMenu::m_selectBtn);
+        f.field("m_vehicleName", &CargoMainMenu::m_vehicleName);
+        f.field("m_vehicleFigures", &CargoMainMenu::m_vehicleFigures);
         f.handler("PrevCar", &CargoMainMenu::PrevCar);
         f.handler("NextCar", &CargoMainMenu::NextCar);
         f.handler("OnSelectCar", &CargoMainMenu::OnSelectCar);

@@ -1,5 +1,6 @@
 // The showroom and shop of the shipped main menu: trucks on show, stepping through them, buying,
 // choosing, the rewarded video and the store links, pressed through the UI as a player would.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -245,3 +246,44 @@ TEST_F(ShowroomTest, AnEmptyTruckTableSaysSoAndLeavesNothingToBuyOrChoose) {
 }
 
 }  // namespace
+
+// The truck card follows the truck on show; its figures are each truck's own settings, and the
+// marks say where it is the best or the least of the three.
+TEST_F(ShowroomTest, TheTruckCardNamesTheTruckOnShowAndWhatSetsItApart) {
+    openMenu();
+    const std::string name = std::string(kShowroom) + "/TruckCard/Name";
+    const std::string figures = std::string(kShowroom) + "/TruckCard/Figures";
+    const struct {
+        const char* truck;
+        std::vector<const char*> says, never;
+    } cards[] = {
+        {"Hauler", {"Top speed 79 km/h\n", "Grip 1.60\n", "Bed 1.5 x 2.1 m", "Balanced"}, {"fastest", "slowest", "biggest"}},
+        {"Scout", {"Top speed 101 km/h - fastest", "Grip 1.70 - best grip", "Bed 1.4 x 2.0 m - smallest"}, {"Balanced"}},
+        {"Titan", {"Top speed 68 km/h - slowest", "Grip 1.50 - least grip", "Bed 1.8 x 2.6 m - biggest"}, {"Balanced"}},
+    };
+    for (std::size_t i = 0; i < std::size(cards); ++i) {
+        SCOPED_TRACE(cards[i].truck);
+        if (i > 0) tap(kNext);
+        EXPECT_EQ(text(name), cards[i].truck);
+        const std::string card = text(figures);
+        for (const char* s : cards[i].says) EXPECT_NE(card.find(s), std::string::npos) << card;
+        for (const char* s : cards[i].never) EXPECT_EQ(card.find(s), std::string::npos) << card;
+        const auto* shownTruck = menu()->shownVehicle();
+        ASSERT_NE(shownTruck, nullptr);
+        EXPECT_EQ(game::figuresOf(*shownTruck, cards[i].truck).topSpeed, shownTruck->maxSpeed * 3.6f);
+    }
+    tap(kPrev);
+    EXPECT_EQ(text(name), "Scout");
+}
+
+TEST(TruckCard, MarksOnlyWhatIsTheBestOrTheLeastAndNothingWhenAllAreAlike) {
+    const game::TruckFigures a{"A", 80.f, 1.6f, {1.5f, 2.f}}, b{"B", 100.f, 1.6f, {1.5f, 2.f}};
+    EXPECT_EQ(game::describe(a, {a}), "Top speed 80 km/h\nGrip 1.60\nBed 1.5 x 2.0 m") << "alone: nothing to compare";
+    const std::string slow = game::describe(a, {a, b}), fast = game::describe(b, {a, b});
+    EXPECT_NE(slow.find("80 km/h - slowest"), std::string::npos) << slow;
+    EXPECT_NE(fast.find("100 km/h - fastest"), std::string::npos) << fast;
+    for (const std::string& s : {slow, fast}) {
+        EXPECT_EQ(s.find("grip"), std::string::npos) << "equal grip is no mark: " << s;
+        EXPECT_EQ(s.find("Balanced"), std::string::npos) << s;
+    }
+}

@@ -35,9 +35,10 @@ void write(const std::filesystem::path& p, const std::string& text) {
 
 const char* kScene = R"({"objects": [
   {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 2, -6], "rotation": [10, 0, 0]},
-   "components": [{"type": "Camera", "fieldOfView": 50, "backgroundColor": [0.9, 0.9, 1.0]}]},
+   "components": [{"type": "Camera", "fieldOfView": 50, "backgroundColor": [0.9, 0.9, 1.0],
+                   "fogColor": [0.8, 0.7, 0.6], "fogStart": 150, "fogEnd": 400}]},
   {"name": "Sun", "transform": {"rotation": [50, 30, 0]},
-   "components": [{"type": "Light", "intensity": 0.9, "ambient": [0.5, 0.5, 0.55]}]},
+   "components": [{"type": "Light", "intensity": 0.9, "ambient": [0.5, 0.5, 0.55], "shadowDistance": 45}]},
   {"name": "Road", "transform": {"scale": [4, 1, 30]},
    "components": [{"type": "MeshRenderer", "mesh": "Plane", "color": [0.3, 0.3, 0.32],
                    "mainTextureScale": [1, 8], "mainTextureOffset": [0, 0.5]}]},
@@ -83,6 +84,11 @@ TEST_F(SceneFileTest, UiAndMeshFieldsLoadFromTheSceneAndDraw) {
     EXPECT_EQ(barrel->mesh, render::Mesh::Cylinder);
     EXPECT_EQ(engine.world().find("Road")->getComponent<render::MeshRenderer>()->mainTextureOffset, glm::vec2(0, 0.5f));
     EXPECT_FLOAT_EQ(render::Camera::main()->fieldOfView, 50.f);
+    EXPECT_FLOAT_EQ(render::Camera::main()->fogColor.g, 0.7f);
+    EXPECT_FLOAT_EQ(render::Camera::main()->fogStart, 150.f);
+    EXPECT_FLOAT_EQ(render::Camera::main()->fogEnd, 400.f);
+    EXPECT_FLOAT_EQ(render::Light::main()->shadowDistance, 45.f);
+    EXPECT_TRUE(render::Light::main()->shadows);
     // The panel hugs the bottom edge, 120 units high; the button sits in its middle.
     const ui::Rect go = engine.world().findPath("/Canvas/Panel/Go")->getComponent<ui::RectTransform>()->screenRect();
     EXPECT_EQ(go, (ui::Rect{520, 615, 240, 90}));

@@ -1,0 +1,136 @@
+#include "engine/render/shadow_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/gl_util.h"
+#include "engine/render/meshes.h"
+
+namespace engine::render {
+
+namespace {
+
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 iModel;  // 3..6, the scene pass's instance attributes
+uniform mat4 uWorldToClip;
+void main() { gl_Position = uWorldToClip * (iModel * vec4(aPos, 1.0)); }
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+}  // namespace
+
+const char* shadowVertexSource() { return kShadowVertex; }
+const char* shadowFragmentSource() { return kShadowFragment; }
+
+ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegrees, float aspect,
+                         float nearClip, float farClip, glm::vec3 lightDir, float distance, int mapSize) {
+    const glm::vec3 f = glm::normalize(forward);
+    const float n = std::max(nearClip, 0.f);
+    const float d = std::max(std::min(distance, farClip), n + 0.1f);
+    // The smallest sphere around the slice of the view between n and d has its centre on the view
+    // axis, where the near and far corners are equally far away (or at the far end, when the near
+    // corners lie inside the sphere around the far ones).
+    const float spread = std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
+    const float corner2 = spread * spread * (1.f + aspect * aspect);  // corner's distance off axis, squared, per metre
+    const float nearR2 = n * n * corner2, farR2 = d * d * corner2;
+    const float t = std::clamp((d * d + farR2 - n * n - nearR2) / (2.f * (d - n)), n, d);
+    // Rounded up to a centimetre, so the same view always gets the same texel size.
+    const float radius = std::ceil(std::sqrt((d - t) * (d - t) + farR2) * 100.f) / 100.f;
+    const glm::vec3 centre = eye + f * t;
+
+    // The light's frame depends on its direction alone; only the region's position moves.
+    const glm::vec3 l = glm::normalize(lightDir);
+    const glm::vec3 helper = std::abs(l.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+    const glm::vec3 side = glm::normalize(glm::cross(helper, l));
+    const glm::vec3 lightUp = glm::cross(l, side);
+    glm::mat4 rotation(1.f);
+    for (int c = 0; c < 3; ++c) {
+        rotation[c][0] = side[c];
+        rotation[c][1] = lightUp[c];
+        rotation[c][2] = l[c];
+    }
+    const float texel = 2.f * radius / static_cast<float>(std::max(mapSize, 1));
+    glm::vec3 c = glm::vec3(rotation * glm::vec4(centre, 1.f));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const glm::mat4 projection =
+        glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - kShadowCasterReach, c.z + radius);
+    ShadowView v;
+    v.worldToClip = projection * rotation;
+    v.worldToMap = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(0.5f)), glm::vec3(0.5f)) * v.worldToClip;
+    v.texelSize = texel;
+    v.clipPerMetre = {1.f / radius, 1.f / radius, 2.f / (2.f * radius + kShadowCasterReach)};
+    return v;
+}
+
+int shadowCasterLevel(const ShadowView& view, Mesh mesh, const glm::mat4& model) {
+    const glm::mat3 m3(model);
+    const float a = glm::length(m3[0]), b = glm::length(m3[1]), c = glm::length(m3[2]);
+    const float bound = 0.5f * std::sqrt(a * a + b * b + c * c);  // half the diagonal of the unit box it fills
+    const glm::vec4 at = view.worldToClip * model[3];
+    const glm::vec3 reach = 1.f + bound * view.clipPerMetre;
+    if (std::abs(at.x) > reach.x || std::abs(at.y) > reach.y || std::abs(at.z) > reach.z) return -1;
+    return levelFor(mesh, 0.5f * std::max({a, b, c}) / std::max(view.texelSize, 1e-6f));
+}
+
+bool ShadowMap::create(std::string* error, int size) {
+    program_ = gl::program(kShadowVertex, kShadowFragment, error);
+    if (!program_) return false;
+    uWorldToClip_ = glGetUniformLocation(program_, "uWorldToClip");
+    size_ = size;
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    // Outside the map nothing is in shadow.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float farthest[4] = {1.f, 1.f, 1.f, 1.f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farthest);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        if (error) *error = "render: the shadow map's frame buffer is incomplete at " + std::to_string(size);
+        return false;
+    }
+    return true;
+}
+
+void ShadowMap::destroy() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (texture_) glDeleteTextures(1, &texture_);
+    if (program_) glDeleteProgram(program_);
+    fbo_ = texture_ = program_ = 0;
+}
+
+void ShadowMap::begin(const ShadowView& view) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size_, size_);
+    glUseProgram(program_);
+    glUniformMatrix4fv(uWorldToClip_, 1, GL_FALSE, glm::value_ptr(view.worldToClip));
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,77 @@
+#pragma once
+// The sun's shadow map: the scene's depth seen from the directional light, over the part of the
+// world the camera sees up to the light's shadow distance. The scene shader compares against it
+// to keep direct light off what something stands in front of. Internal to engine/render.
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/mesh_renderer.h"
+
+namespace engine::render {
+
+/// Texels along each side of the map. 1024 covers the 35 m of a chase camera's view (a sphere of
+/// 41 m radius) in 8 cm a texel: a 0.6 m crate's shadow is seven texels across, and a software
+/// rasteriser fills and clears the map in a fraction of a frame (a quarter of the cost of 2048).
+constexpr int kShadowMapSize = 1024;
+/// How far towards the sun, beyond the region seen, things still cast into it (metres): a tree
+/// or a bridge outside the view throws its shadow on the road inside it.
+constexpr float kShadowCasterReach = 40.f;
+/// Depth pass polygon offset: steep faces get more, so lit faces do not shadow themselves (acne).
+constexpr float kShadowSlopeBias = 2.f;
+constexpr float kShadowConstantBias = 2.f;
+/// A receiving point is looked up this many texels off its surface, along its normal: enough to
+/// clear the map's stair steps, far less than a crate, so shadows stay attached to what casts them.
+constexpr float kShadowNormalOffsetTexels = 1.5f;
+/// Shadows fade out over the last part of the shadow distance instead of ending in a line.
+constexpr float kShadowFadeShare = 0.2f;
+
+/// The light's view of the region to shadow.
+struct ShadowView {
+    /// World to the depth pass's clip space (-1..1 on each axis).
+    glm::mat4 worldToClip{1.f};
+    /// World to the map: x, y and depth in 0..1 (texture space, ready for a shadow lookup).
+    glm::mat4 worldToMap{1.f};
+    /// Metres a texel covers.
+    float texelSize = 0.f;
+    /// Clip-space units a metre spans along the map's x, y and depth.
+    glm::vec3 clipPerMetre{0.f};
+};
+
+/// Fits the map to the camera's view from its near clip out to `distance` metres (or its far clip,
+/// if nearer), shone on along `lightDir`. The region is the bounding sphere of that part of the
+/// view: its size does not change as the camera turns, and its centre moves in whole texels, so the
+/// shadows' edges stay still while the camera moves. Pure arithmetic, a few hundred operations.
+[[nodiscard]] ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegrees,
+                                       float aspect, float nearClip, float farClip, glm::vec3 lightDir,
+                                       float distance, int mapSize = kShadowMapSize);
+
+/// The level of detail at which a mesh placed by `model` (a unit mesh, see mesh_renderer.h) is
+/// drawn into the map, or -1 when it lies outside the map's region and casts nothing into it. Round
+/// meshes take the coarsest level whose outline stays within a quarter texel. A few dozen operations.
+[[nodiscard]] int shadowCasterLevel(const ShadowView& view, Mesh mesh, const glm::mat4& model);
+
+/// The depth pass's shader: positions of the scene's instanced meshes into the light's view.
+[[nodiscard]] const char* shadowVertexSource();
+[[nodiscard]] const char* shadowFragmentSource();
+
+/// The map on the GPU: a depth texture that compares (sampler2DShadow, filtered: four texels
+/// weighed in one lookup), its framebuffer and the depth pass's program.
+class ShadowMap {
+public:
+    bool create(std::string* error, int size = kShadowMapSize);
+    void destroy();
+    /// Binds the map's framebuffer and program, sets the depth state and clears the depth.
+    void begin(const ShadowView& view) const;
+    [[nodiscard]] GLuint texture() const { return texture_; }
+    [[nodiscard]] int size() const { return size_; }
+
+private:
+    GLuint texture_ = 0, fbo_ = 0, program_ = 0;
+    GLint uWorldToClip_ = -1;
+    int size_ = 0;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,245 @@
+// The sun's shadows and the camera's fog, as a player sees them: a crate on the ground throws a
+// shadow that starts at its foot (no gap), lit surfaces do not shadow themselves (no acne), and
+// fog hides what is far in its own colour while the sky keeps the camera's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/core.h"
+#include "engine/render/render.h"
+#include "engine/render/shadow_map.h"
+
+namespace render = engine::render;
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 320;
+
+class LightTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        renderer = render::Renderer::create({render::Backend::Offscreen, kWidth, kHeight, "test", TOVREN_CONTENT_DIR}, &error);
+        ASSERT_TRUE(renderer) << error;
+        engine.addModule(renderer.get());
+        cameraObject = engine.world().createObject("Camera");
+        camera = cameraObject->addComponent<render::Camera>();
+        camera->backgroundColor = {0.2f, 0.4f, 0.8f, 1.f};
+        auto* sun = engine.world().createObject("Sun");
+        sunObject = sun;
+        light = sun->addComponent<render::Light>();
+        light->ambient = {0.3f, 0.3f, 0.3f, 1.f};
+    }
+    void TearDown() override {
+        if (renderer) engine.removeModule(renderer.get());
+    }
+
+    engine::SceneObject* mesh(const char* name, render::Mesh m, glm::vec3 at, glm::vec3 size, engine::Color c) {
+        auto* o = engine.world().createObject(name);
+        o->transform().setLocalPosition(at);
+        auto* r = o->addComponent<render::MeshRenderer>();
+        r->mesh = m;
+        r->size = size;
+        r->color = c;
+        return o;
+    }
+    void look(glm::vec3 from, glm::vec3 at) {
+        cameraObject->transform().setLocalPosition(from);
+        cameraObject->transform().lookAt(at);
+    }
+    /// The sun `elevation` degrees above the horizon, shining towards `towards` (a horizontal direction).
+    glm::vec3 sunAt(float elevation, glm::vec2 towards) {
+        const glm::vec2 h = glm::normalize(towards) * std::cos(glm::radians(elevation));
+        const glm::vec3 dir{h.x, -std::sin(glm::radians(elevation)), h.y};
+        sunObject->transform().lookAt(dir);
+        return dir;
+    }
+    render::Image8 draw(bool shadows = true) {
+        renderer->drawOptions.shadows = shadows;
+        engine.frame();
+        render::Image8 img;
+        EXPECT_TRUE(renderer->capture(img));
+        return img;
+    }
+    glm::ivec2 pixel(glm::vec3 world) const {
+        const glm::vec3 p = camera->worldToScreenPoint(world, {kWidth, kHeight});
+        return {static_cast<int>(p.x), static_cast<int>(p.y)};
+    }
+    static int brightness(const render::Image8& img, glm::ivec2 p) {
+        if (p.x < 0 || p.y < 0 || p.x >= img.width || p.y >= img.height) {
+            ADD_FAILURE() << "pixel " << p.x << ", " << p.y << " is off the picture";
+            return 0;
+        }
+        const auto* c = img.at(p.x, p.y);
+        return c[0] + c[1] + c[2];
+    }
+
+    engine::Engine engine;
+    std::unique_ptr<render::Renderer> renderer;
+    engine::SceneObject* cameraObject = nullptr;
+    engine::SceneObject* sunObject = nullptr;
+    render::Camera* camera = nullptr;
+    render::Light* light = nullptr;
+};
+
+struct Sun {
+    const char* name;
+    float elevation;
+    glm::vec2 towards;
+};
+void PrintTo(const Sun& s, std::ostream* os) { *os << s.name; }
+
+class ShadowTest : public LightTest, public ::testing::WithParamInterface<Sun> {};
+
+const Sun kSuns[] = {
+    {"HighNoon", 70.f, {0.3f, 1.f}},
+    {"Afternoon", 45.f, {1.f, 0.4f}},
+    {"LowEvening", 25.f, {-1.f, 0.6f}},
+};
+
+// A 0.6 m crate on the ground seen from a chase camera's distance, from the side its shadow falls.
+TEST_P(ShadowTest, ACrateThrowsAShadowFromItsFootAndNothingLitShadowsItself) {
+    const Sun sun = GetParam();
+    const glm::vec3 l = sunAt(sun.elevation, sun.towards);
+    const glm::vec3 away = glm::normalize(glm::vec3(l.x, 0, l.z));  // along the ground, away from the sun
+    const glm::vec3 side = glm::cross(away, glm::vec3(0, 1, 0));
+    mesh("Ground", render::Mesh::Plane, {0, 0, 0}, {60, 1, 60}, {0.5f, 0.7f, 0.4f, 1.f});
+    mesh("Crate", render::Mesh::Box, {0, 0.3f, 0}, {0.6f, 0.6f, 0.6f}, {0.8f, 0.6f, 0.3f, 1.f});
+    look(away * 4.5f + side * 1.f + glm::vec3(0, 5.f, 0), {0, 0, 0});
+    const render::Image8 lit = draw(false), shaded = draw(true);
+
+    const float length = 0.6f * std::sqrt(1.f - l.y * l.y) / -l.y;  // how far the top edge's shadow reaches
+    // A point on the ground on the line from the crate's centre away from the sun, this far outside
+    // the crate's footprint (the footprint's half width along that line).
+    const float half = 0.3f / std::max(std::abs(away.x), std::abs(away.z));
+    auto ground = [&](float beyondFace) { return pixel(away * (half + beyondFace)); };
+    const int sunlit = brightness(lit, ground(length * 0.5f));
+    const int inShadow = brightness(shaded, ground(length * 0.5f));
+    EXPECT_LT(inShadow, sunlit - 40) << "the ground behind the crate is in its shadow";
+    const int threshold = (sunlit + inShadow) / 2;
+    // At the crate's foot on the shadow side: shadow, no gap of light under the crate (peter-panning).
+    EXPECT_LT(brightness(shaded, ground(0.05f)), threshold) << "the shadow starts at the crate's foot";
+    // Beyond the shadow's end: lit again.
+    EXPECT_GT(brightness(shaded, ground(length + 0.25f)), threshold) << "the shadow ends where it should";
+
+    // Acne: sunlit ground and the crate's top look the same with and without shadows.
+    int speckled = 0;
+    for (float across = 1.5f; across < 3.5f; across += 0.1f)
+        for (float along = -1.f; along < 1.f; along += 0.1f) {
+            const glm::ivec2 p = pixel(side * across + away * along);
+            if (std::abs(brightness(lit, p) - brightness(shaded, p)) > 6) ++speckled;
+        }
+    EXPECT_EQ(speckled, 0) << "sunlit ground speckled with its own shadow";
+    const glm::ivec2 top = pixel({0, 0.6f, 0});
+    EXPECT_NEAR(brightness(shaded, top), brightness(lit, top), 6) << "the crate's top shadows itself";
+    if (const char* keep = std::getenv("TOVREN_KEEP_RENDER")) {
+        std::string error;
+        EXPECT_TRUE(render::writePng(std::string(keep) + ".shadow-" + sun.name + ".png", shaded, &error)) << error;
+        EXPECT_TRUE(render::writePng(std::string(keep) + ".lit-" + sun.name + ".png", lit, &error)) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Suns, ShadowTest, ::testing::ValuesIn(kSuns), [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(LightTest, ALightWithoutShadowsLeavesTheGroundLit) {
+    sunAt(45.f, {1, 0});
+    mesh("Ground", render::Mesh::Plane, {0, 0, 0}, {60, 1, 60}, {0.5f, 0.7f, 0.4f, 1.f});
+    mesh("Crate", render::Mesh::Box, {0, 0.3f, 0}, {0.6f, 0.6f, 0.6f}, {0.8f, 0.6f, 0.3f, 1.f});
+    look({-4.f, 5.f, -5.f}, {0, 0, 0});
+    const glm::ivec2 behind = pixel({0.6f, 0, 0});
+    const int shadowed = brightness(draw(), behind);
+    light->shadows = false;
+    EXPECT_GT(brightness(draw(), behind), shadowed + 40);
+}
+
+// Fog by distance from the camera: nothing before fogStart, all fog beyond fogEnd, the sky untouched.
+TEST_F(LightTest, FogFadesDistantMeshesIntoItsColourAndLeavesTheSky) {
+    light->shadows = false;
+    look({0, 1, 0}, {0, 1, 10});
+    // Colours that stay below full brightness when lit, so the pictures are not clipped.
+    mesh("Near", render::Mesh::Box, {-1.5f, 1, 6}, {1, 1, 1}, {0.6f, 0.6f, 0.1f, 1.f});
+    mesh("Middle", render::Mesh::Box, {0, 1, 20.5f}, {2, 2, 1}, {0.6f, 0.6f, 0.1f, 1.f});
+    mesh("Far", render::Mesh::Box, {4, 1, 60}, {6, 6, 1}, {0.6f, 0.6f, 0.1f, 1.f});
+    const glm::ivec2 nearPx = pixel({-1.5f, 1, 5.5f}), middlePx = pixel({0, 1, 20}), farPx = pixel({4, 1, 59.5f}),
+                     skyPx{kWidth / 2, 5};
+    const render::Image8 clear = draw(false);
+    camera->fogColor = {1.f, 0.f, 0.f, 1.f};
+    camera->fogStart = 10.f;
+    camera->fogEnd = 30.f;
+    const render::Image8 foggy = draw(false);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(foggy.at(nearPx.x, nearPx.y)[c], clear.at(nearPx.x, nearPx.y)[c], 1) << "before fogStart";
+        EXPECT_NEAR(foggy.at(farPx.x, farPx.y)[c], c == 0 ? 255 : 0, 1) << "beyond fogEnd: the fog's colour";
+        EXPECT_EQ(foggy.at(skyPx.x, skyPx.y)[c], clear.at(skyPx.x, skyPx.y)[c]) << "the sky";
+        // Half way through the fog (20 m): half the surface, half the fog.
+        const float half = (clear.at(middlePx.x, middlePx.y)[c] + (c == 0 ? 255.f : 0.f)) * 0.5f;
+        EXPECT_NEAR(foggy.at(middlePx.x, middlePx.y)[c], half, 3);
+    }
+    // No fog of its own (fogEnd 0): as without any.
+    camera->fogEnd = 0.f;
+    const render::Image8 none = draw(false);
+    EXPECT_EQ(none.pixels, clear.pixels);
+}
+
+// The map's fit, as arithmetic.
+struct Pose {
+    const char* name;
+    glm::vec3 eye, forward;
+};
+void PrintTo(const Pose& p, std::ostream* os) { *os << p.name; }
+
+class ShadowFitTest : public ::testing::TestWithParam<Pose> {};
+
+const Pose kPoses[] = {
+    {"ChaseCamera", {0, 6.8f, -3}, {0, -0.9f, 0.44f}},
+    {"LevelView", {10, 2, 5}, {1, 0, 0.2f}},
+    {"SteepDown", {-3, 20, 40}, {0.1f, -1, 0}},
+};
+
+TEST_P(ShadowFitTest, TheViewUpToTheShadowDistanceLiesInTheMapWhoseTexelsStayPut) {
+    const Pose pose = GetParam();
+    const glm::vec3 sun = glm::normalize(glm::vec3(0.4f, -1.f, 0.7f));
+    const float aspect = 16.f / 9.f, fov = 60.f, nearClip = 0.3f, distance = 35.f;
+    const render::ShadowView v = render::fitShadowView(pose.eye, pose.forward, fov, aspect, nearClip, 1000.f, sun, distance);
+    // Points of the view: the corners of its near and far ends and its centre line.
+    const glm::vec3 f = glm::normalize(pose.forward);
+    const glm::vec3 side = glm::normalize(glm::cross(std::abs(f.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), f));
+    const glm::vec3 up = glm::cross(f, side);
+    const float spread = std::tan(glm::radians(fov * 0.5f));
+    for (float d : {nearClip, distance * 0.5f, distance})
+        for (float sx : {-1.f, 0.f, 1.f})
+            for (float sy : {-1.f, 0.f, 1.f}) {
+                const glm::vec3 p = pose.eye + f * d + side * (sx * d * spread * aspect) + up * (sy * d * spread);
+                const glm::vec4 m = v.worldToMap * glm::vec4(p, 1.f);
+                for (int a = 0; a < 3; ++a) {
+                    EXPECT_GE(m[a], 0.f) << d << " " << sx << " " << sy;
+                    EXPECT_LE(m[a], 1.f) << d << " " << sx << " " << sy;
+                }
+            }
+    // A caster 30 m towards the sun from the view still lands in the map; one far off to the side does not.
+    const glm::vec3 centre = pose.eye + f * (distance * 0.5f);
+    const glm::mat4 crate = glm::translate(glm::mat4(1.f), centre - sun * 30.f);
+    EXPECT_GE(render::shadowCasterLevel(v, render::Mesh::Box, crate), 0);
+    EXPECT_EQ(render::shadowCasterLevel(v, render::Mesh::Box, glm::translate(glm::mat4(1.f), centre + side * 200.f)), -1);
+
+    // Turning the camera keeps the texel size; moving it moves the map by whole texels only, so the
+    // edges of shadows do not crawl as the truck drives.
+    const render::ShadowView turned =
+        render::fitShadowView(pose.eye, glm::vec3(-f.z, f.y, f.x), fov, aspect, nearClip, 1000.f, sun, distance);
+    EXPECT_FLOAT_EQ(turned.texelSize, v.texelSize);
+    const glm::vec4 fixedPoint(3.f, 0.f, 7.f, 1.f);
+    const glm::vec2 before(v.worldToMap * fixedPoint);
+    for (float step : {0.013f, 0.27f, 1.9f}) {
+        const render::ShadowView moved = render::fitShadowView(pose.eye + glm::vec3(step, 0.f, step * 0.7f), pose.forward, fov,
+                                                               aspect, nearClip, 1000.f, sun, distance);
+        const glm::vec2 texels = (glm::vec2(moved.worldToMap * fixedPoint) - before) * float(render::kShadowMapSize);
+        EXPECT_NEAR(texels.x, std::round(texels.x), 0.02f) << step;
+        EXPECT_NEAR(texels.y, std::round(texels.y), 0.02f) << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, ShadowFitTest, ::testing::ValuesIn(kPoses), [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace

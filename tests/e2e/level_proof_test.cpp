@@ -62,7 +62,7 @@ e2e::ProcessResult autopilot(const std::string& care, const std::vector<std::str
 /// Seeds each proof is run with: the careless weave starts at another point of its swing for each.
 constexpr int kSeeds = 4;
 
-TEST(LevelProof, TheTableListsTwentyLevelsOrMore) { EXPECT_GE(levelCount(), 20); }
+TEST(LevelProof, TheTableListsThirtyLevelsOrMore) { EXPECT_GE(levelCount(), 30); }
 
 class CarelessLevel : public ::testing::TestWithParam<std::tuple<int, int>> {};
 

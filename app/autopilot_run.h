@@ -25,7 +25,7 @@ struct AutopilotRun {
 
 /// Checks the run against the level table of the started program (the menu's, registered as it
 /// loads): empty when the level asked for is there, else one line saying what is wrong. main()
-/// asks before the run starts, so `--level 21` of 20 is a bad command line.
+/// asks before the run starts, so `--level 31` of 30 is a bad command line.
 [[nodiscard]] std::string checkAutopilotRun(const AutopilotRun& run);
 
 /// "[##########..........]" for a share of the route driven; NaN (a route of no sane length)

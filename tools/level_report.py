@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The levels' difficulty report: drives every level of the menu's level table many times with the
 autopilot (several seeds, and care in steps from 0 to 1) and writes docs/levels.md (per level: route
-length, best time, crates kept at each care as mean and spread) and docs/levels.png (share of the
-crates kept against care, one line per level). Levels whose curves come out the same are named at
+length, best time, crates kept at each care as mean and spread) and docs/levels.png (a heat map:
+one row a level, marked by chapter, one column a care, the colour the share of the crates kept). Levels whose curves come out the same are named at
 the end of the table, so that one of them can be made to differ.
 
 Run from the repository root after a release build:  python3 tools/level_report.py [--seeds N]
@@ -90,6 +90,43 @@ def routes():
     return out
 
 
+def chapter_of():
+    """The chapter (1, 2, ...) of every level of the level table: the scene it is in, in the table's order."""
+    menu = load("Menu")
+    table = component(find(menu["objects"], lambda o: component(o, "LevelTable")), "LevelTable")
+    return [item["levelIndex"] + 1 for item in table["items"]]
+
+
+def heat_map(plt, curves, chapters, seeds):
+    """docs/levels.png: one row a level, one column a care, the colour the share of crates kept;
+    a line and a label between chapters."""
+    levels = sorted(curves)
+    grid = [curves[lv] for lv in levels]
+    fig, ax = plt.subplots(figsize=(6.4, 0.26 * len(levels) + 1.6), dpi=110)
+    image = ax.imshow(grid, cmap="RdYlGn", vmin=0.0, vmax=1.0, aspect="auto", interpolation="nearest")
+    for r, row in enumerate(grid):
+        for c, v in enumerate(row):
+            ax.text(c, r, "%.0f" % (100 * v), ha="center", va="center", fontsize=6.5,
+                    color="black" if 0.25 < v < 0.85 else "white")
+    ax.set_xticks(range(len(CARES)))
+    ax.set_xticklabels(["%g" % c for c in CARES])
+    ax.set_xlabel("care (0 flat out and swerving, 1 gentle)")
+    ax.set_yticks(range(len(levels)))
+    ax.set_yticklabels(["level %d" % lv for lv in levels], fontsize=7)
+    starts = [i for i, lv in enumerate(levels) if i == 0 or chapters[lv - 1] != chapters[levels[i - 1] - 1]]
+    for k, i in enumerate(starts):
+        if i:
+            ax.axhline(i - 0.5, color="black", linewidth=1.6)
+        end = starts[k + 1] if k + 1 < len(starts) else len(levels)
+        ax.text(len(CARES) - 0.4, (i + end - 1) / 2, "chapter %d" % chapters[levels[i] - 1], rotation=90,
+                ha="left", va="center", fontsize=8)
+    bar = fig.colorbar(image, ax=ax, pad=0.09, fraction=0.05)
+    bar.set_label("share of the crates kept (mean over %d seeds)" % seeds, fontsize=8)
+    ax.set_title("Crates kept, by level and care", fontsize=10)
+    fig.tight_layout()
+    fig.savefig(os.path.join(ROOT, "docs", "levels.png"))
+
+
 def drive(level, care, seed):
     with tempfile.TemporaryDirectory() as d:
         out = subprocess.run([BIN, "--headless", "--seed", str(seed), "--data-dir", d, "--autopilot", str(care),
@@ -109,6 +146,7 @@ def main():
         sys.exit("level_report: build the game first (cmake --build --preset release)")
     plt = need_matplotlib()
     lengths = routes()
+    chapters = chapter_of()
     levels = range(1, len(lengths) + 1)
     jobs = [(lv, care, seed) for lv in levels for care in CARES for seed in range(1, args.seeds + 1)]
     with ThreadPoolExecutor(args.jobs) as pool:
@@ -126,8 +164,10 @@ def main():
             cells.append("%.1f ± %.1f" % (mean, spread))
             curve.append(mean / carried if carried else 0.0)
         curves[lv] = curve
-        rows.append("| %d | %.0f m | %s | %d | %s |" % (lv, lengths[lv - 1], "%.1f s" % min(best) if best else "–",
-                                                       carried, " | ".join(cells)))
+        careful = [r["time"] for (l, c, _), r in results.items() if l == lv and c == 1.0 and r and r["result"] == "complete"]
+        rows.append("| %d | %d | %.0f m | %s | %s | %d | %s |" % (
+            lv, chapters[lv - 1], lengths[lv - 1], "%.1f s" % statistics.mean(careful) if careful else "–",
+            "%.1f s" % min(best) if best else "–", carried, " | ".join(cells)))
 
     same = {}
     for lv, c in curves.items():
@@ -138,10 +178,11 @@ def main():
           "Written by `tools/level_report.py`, which drives every level of the level table with the autopilot, "
           "%d seeds at each care (0 is flat out and swerving, 1 is gentle). Crates kept are the mean and the "
           "spread (standard deviation) over the seeds, out of the crates the level's set carries; a failed run "
-          "keeps none. The best time is the fastest completed run." % args.seeds, "",
-          "![Share of the crates kept against care, one line per level](levels.png)", "",
-          "| level | route | best time | crates | " + " | ".join("care %g" % c for c in CARES) + " |",
-          "|---|---|---|---|" + "---|" * len(CARES)] + rows + [""]
+          "keeps none. The careful time is the mean of the completed runs at care 1, the best time the fastest "
+          "completed run at any care." % args.seeds, "",
+          "![Share of the crates kept by level and care, chapters marked](levels.png)", "",
+          "| level | chapter | route | careful time | best time | crates | " + " | ".join("care %g" % c for c in CARES) + " |",
+          "|---|---|---|---|---|---|" + "---|" * len(CARES)] + rows + [""]
     if twins:
         md.append("Levels with the same curve: " + "; ".join(", ".join(map(str, t)) for t in twins) + ".")
     else:
@@ -149,20 +190,7 @@ def main():
     with open(os.path.join(ROOT, "docs", "levels.md"), "w") as f:
         f.write("\n".join(md) + "\n")
 
-    fig, ax = plt.subplots(figsize=(9, 5.5), dpi=110)
-    cmap = plt.get_cmap("tab20")
-    for i, lv in enumerate(levels):
-        ax.plot(CARES, curves[lv], marker="o", markersize=3, linewidth=1.4, color=cmap(i % 20),
-                label="level %d" % lv)
-    ax.set_xlabel("care (0 flat out and swerving, 1 gentle)")
-    ax.set_ylabel("share of the crates kept (mean over %d seeds)" % args.seeds)
-    ax.set_ylim(-0.03, 1.03)
-    ax.set_xticks(CARES)
-    ax.grid(alpha=0.3)
-    ax.legend(ncol=2, fontsize=7, loc="center left", bbox_to_anchor=(1.01, 0.5), frameon=False)
-    ax.set_title("Crates kept against care, one line per level")
-    fig.tight_layout()
-    fig.savefig(os.path.join(ROOT, "docs", "levels.png"))
+    heat_map(plt, curves, chapters, args.seeds)
     print("level_report: wrote docs/levels.md and docs/levels.png (%d runs)" % len(jobs), file=sys.stderr)
     if twins:
         print("level_report: same curve: " + "; ".join(", ".join(map(str, t)) for t in twins), file=sys.stderr)

@@ -1,81 +1,308 @@
 #!/usr/bin/env python3
-"""Writes the level scenes data/scenes/level_builder_1.json and level_builder_2.json from the
-courses described at the bottom of this file, and the menu's level table in data/scenes/Menu.json
-(only the LevelTable component's fields change there).
+"""Writes the level content from the chapters and courses described in this file: the level scenes
+data/scenes/level_builder_<n>.json (one per chapter), their place in data/build.json, and the menu's
+level table in data/scenes/Menu.json (only the LevelTable component's fields change there).
 
-A course is a road driven from a start pose: pieces such as straight(40), curve(25, 90) (radius in
-metres, angle in degrees, positive to the right), ramp(...), bumps(...), gate(...). Each piece lays
-road, kerbs and scenery and extends the level's route (LevelRoute waypoints, every few metres along
-the centre line). Everything a level has of its own sits under its road-block object, which the
-level setup switches on for that level only, so the courses may share the ground.
+A chapter is a place (THEMES): its sky, ground, road colours, sun, fog, terrain and props. A course
+is a road driven from a start pose: pieces such as straight(40), curve(25, 90) (radius in metres,
+angle in degrees, positive to the right), climb(60, 3) (rising 3 m over 60 m), ramp(...), bumps(...),
+gate(...), bridge(...). Each piece lays road, kerbs and props and extends the level's route
+(LevelRoute waypoints, every few metres along the centre line). Where the road leaves the ground it
+lies on an embankment; bends in the country are banked. Everything a level has of its own — its
+course, its sun, its ground and the hills around it — sits under its road-block object, which the
+level setup switches on for that level only, so the courses may share one ground collider.
 
 Run from the repository root:  python3 tools/make_levels.py
+                               python3 tools/make_levels.py --check   (exit 1, naming each file,
+                               when data/ differs from what this file makes)
 """
+import argparse
 import json
 import math
 import os
 import sys
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+NOTE = "Written by tools/make_levels.py: edit the chapters and courses there and run it, not this file."
+
 ROAD_WIDTH = 8.0
 KERB_W, KERB_H = 0.6, 0.2
+SHOULDER = 1.2      # verge either side of a raised road, a little below the road's top
+BANK_RUN = 3.0      # an embankment's slopes: metres out for each metre down
 ROUTE_STEP = 2.5
-GROUND = 800.0
+GROUND = 1400.0
+# The Camera's fog fields come with the renderer's fog; until the renderer has them the scenes do
+# not name them (the loader refuses a field it does not know).
+EMIT_FOG = True
+# Careful autopilot pace on these roads, m/s of route, for turning a level's target time into length.
+PACE = 7.3
+# (scene, local level) -> metres more (or fewer) of country than the pace above gives, found by
+# tools/tune_levels.py --times: with them each level's careful drive takes about its target time.
+LENGTHEN = {
+    ('level_builder_1', 0): 2,
+    ('level_builder_1', 1): 29,
+    ('level_builder_1', 2): 8,
+    ('level_builder_1', 3): 21,
+    ('level_builder_1', 4): 64,
+    ('level_builder_1', 5): 21,
+    ('level_builder_1', 6): 10,
+    ('level_builder_1', 7): 44,
+    ('level_builder_1', 8): 67,
+    ('level_builder_1', 9): 38,
+    ('level_builder_2', 0): 4,
+    ('level_builder_2', 1): 39,
+    ('level_builder_2', 2): 10,
+    ('level_builder_2', 3): 47,
+    ('level_builder_2', 4): -18,
+    ('level_builder_2', 5): 38,
+    ('level_builder_2', 6): 27,
+    ('level_builder_2', 7): -13,
+    ('level_builder_2', 8): 55,
+    ('level_builder_2', 9): 65,
+    ('level_builder_3', 0): 31,
+    ('level_builder_3', 1): 13,
+    ('level_builder_3', 2): 62,
+    ('level_builder_3', 3): 6,
+    ('level_builder_3', 4): 53,
+    ('level_builder_3', 5): 88,
+    ('level_builder_3', 6): 22,
+    ('level_builder_3', 7): -21,
+    ('level_builder_3', 8): 113,
+    ('level_builder_3', 9): 61,
+}
 # (scene, local level) -> changes to that level's bridge, found by tools/tune_levels.py: with them
 # the careful autopilot keeps every crate and the careless one loses them all on each level.
 TUNING = {
     ("level_builder_1", 2): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_1", 4): {"runup": 60, "width": 4.6, "height": 1.4},
-    ("level_builder_1", 5): {"runup": 75, "width": 4.6, "height": 1.6},
+    ("level_builder_1", 5): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_1", 6): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_1", 8): {"runup": 75, "width": 4.6, "height": 1.6},
+    ("level_builder_2", 1): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 4): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 6): {"runup": 60, "width": 4.4, "height": 1.8},
+    ("level_builder_3", 0): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_3", 8): {"runup": 60, "width": 4.6, "height": 1.6},
 }
-# The scene and the courses laid so far, while a scene's courses are being laid.
-CURRENT = ["", []]
+# The chapter and the courses laid so far, while a chapter's courses are being laid.
+CURRENT = ["", [], None]
 
-ROAD = [0.24, 0.24, 0.26]
-STRIPE = [0.95, 0.9, 0.6]
-KERB = [0.85, 0.85, 0.82]
-KERB_RED = [0.78, 0.2, 0.18]
-RAMP = [0.55, 0.5, 0.45]
-BUMP = [0.95, 0.75, 0.15]
 BARRIER = [0.9, 0.35, 0.12]
-TRUNK = [0.42, 0.3, 0.18]
-CROWN = [0.18, 0.42, 0.2]
+BUMP = [0.95, 0.75, 0.15]
 CONE = [0.98, 0.5, 0.1]
+
+# The places, one a chapter. Colours are linear RGB 0..1. Each level of a chapter moves along the
+# chapter's day (sky, sun) from its first to its last value, and its ground takes another step of
+# the ground's range, so no two levels of a chapter look alike either. `terrain`: the steepest grade
+# of a climb, the highest rise, how far bends are banked (degrees) and their radius.
+THEMES = [
+    {"scene": "level_builder_1", "place": "Farmland in daylight",
+     "sky": ([0.62, 0.78, 0.95], [0.40, 0.62, 0.92]),
+     "sun": ([32, -40], [62, 20]), "sunColor": ([1.0, 0.9, 0.76], [1.0, 0.99, 0.95]), "intensity": (0.95, 1.05),
+     "ambient": [0.42, 0.46, 0.52],
+     "ground": ([0.30, 0.50, 0.22], [0.50, 0.56, 0.24]),
+     "fog": {"color": [0.7, 0.8, 0.9], "start": 150.0, "end": 650.0},
+     "road": [0.24, 0.24, 0.26], "stripe": [0.95, 0.9, 0.6], "kerb": [0.85, 0.85, 0.82], "kerbOuter": [0.78, 0.2, 0.18],
+     "ramp": [0.55, 0.5, 0.45], "verge": [0.42, 0.36, 0.24], "cone": CONE,
+     "terrain": {"grade": 0.06, "rise": 3.0, "bank": 4.0, "radius": 45.0},
+     "props": "farm"},
+    {"scene": "level_builder_2", "place": "Desert canyon at dusk",
+     "sky": ([0.95, 0.66, 0.42], [0.62, 0.40, 0.50]),
+     "sun": ([24, 70], [8, 100]), "sunColor": ([1.0, 0.72, 0.45], [0.95, 0.48, 0.35]), "intensity": (1.0, 0.85),
+     "ambient": [0.46, 0.38, 0.44],
+     "ground": ([0.80, 0.56, 0.34], [0.62, 0.38, 0.26]),
+     "fog": {"color": [0.85, 0.55, 0.45], "start": 100.0, "end": 500.0},
+     "road": [0.40, 0.31, 0.26], "stripe": [0.95, 0.85, 0.55], "kerb": [0.88, 0.78, 0.6], "kerbOuter": [0.7, 0.28, 0.16],
+     "ramp": [0.6, 0.42, 0.3], "verge": [0.66, 0.44, 0.3], "cone": [0.95, 0.8, 0.2],
+     "terrain": {"grade": 0.07, "rise": 4.0, "bank": 6.0, "radius": 40.0},
+     "props": "desert"},
+    {"scene": "level_builder_3", "place": "Snowy mountain pass",
+     "sky": ([0.78, 0.84, 0.90], [0.52, 0.60, 0.72]),
+     "sun": ([40, -120], [20, -160]), "sunColor": ([0.92, 0.95, 1.0], [0.8, 0.85, 1.0]), "intensity": (0.8, 0.62),
+     "ambient": [0.5, 0.55, 0.66],
+     "ground": ([0.86, 0.88, 0.93], [0.62, 0.68, 0.78]),
+     "fog": {"color": [0.8, 0.84, 0.9], "start": 60.0, "end": 380.0},
+     "road": [0.19, 0.2, 0.23], "stripe": [0.95, 0.95, 0.9], "kerb": [0.92, 0.92, 0.95], "kerbOuter": [0.2, 0.35, 0.7],
+     "ramp": [0.45, 0.47, 0.52], "verge": [0.55, 0.55, 0.6], "cone": [0.9, 0.15, 0.15],
+     "terrain": {"grade": 0.08, "rise": 5.0, "bank": 7.0, "radius": 36.0},
+     "props": "snow"},
+]
 
 
 def r3(v):
     return [round(float(a), 3) for a in v]
 
 
-def box(name, pos, size, color, yaw=0.0, pitch=0.0, roll=0.0, solid=True):
-    comps = []
-    if solid:
-        comps.append({"type": "BoxCollider", "size": r3(size)})
-    comps.append({"type": "MeshRenderer", "mesh": "Box", "size": r3(size), "color": color})
+def lerp(a, b, t):
+    if isinstance(a, (list, tuple)):
+        return [x + (y - x) * t for x, y in zip(a, b)]
+    return a + (b - a) * t
+
+
+class Rng:
+    """A small deterministic generator for prop placement: the same course always gets the same props."""
+
+    def __init__(self, text):
+        self.s = sum((i + 1) * ord(c) for i, c in enumerate(text)) % 2147483647 or 1
+
+    def next(self):
+        self.s = self.s * 48271 % 2147483647
+        return self.s / 2147483647.0
+
+    def range(self, a, b):
+        return a + (b - a) * self.next()
+
+
+def renderer(mesh, size, color, center=None):
+    r = {"type": "MeshRenderer", "mesh": mesh, "size": r3(size), "color": r3(color)}
+    if center is not None:
+        r["center"] = r3(center)
+    return r
+
+
+def obj(name, pos, parts, collider=None, yaw=0.0, pitch=0.0, roll=0.0):
+    """An object drawn by `parts` (renderers); `collider` is the size of a box around its origin."""
+    comps = ([{"type": "BoxCollider", "size": r3(collider)}] if collider else []) + parts
     o = {"name": name, "transform": {"position": r3(pos)}, "components": comps}
     if yaw or pitch or roll:
         o["transform"]["rotation"] = r3([pitch, yaw, roll])
     return o
 
 
-class Course:
-    """A road laid piece by piece from a start pose; heading in degrees, 0 along +z, 90 along +x."""
+def box(name, pos, size, color, yaw=0.0, pitch=0.0, roll=0.0, solid=True):
+    return obj(name, pos, [renderer("Box", size, color)], size if solid else None, yaw, pitch, roll)
 
-    def __init__(self, name, x=0.0, z=0.0, heading=0.0, trees=True):
+
+def up_of(pitch, yaw, roll):
+    """The object's local +Y in the world for a rotation [pitch, yaw, roll] (degrees; Z, X, then Y)."""
+    p, h, r = math.radians(pitch), math.radians(yaw), math.radians(roll)
+    x, y, z = -math.sin(r), math.cos(r) * math.cos(p), math.cos(r) * math.sin(p)
+    return [x * math.cos(h) + z * math.sin(h), y, -x * math.sin(h) + z * math.cos(h)]
+
+
+# Props of each place, built from the primitive meshes. Each returns objects standing at `p` (on
+# the ground); what a truck could hit has a box collider around its solid part.
+def prop_tree(name, p, rng, crown=(0.2, 0.44, 0.2)):
+    h = rng.range(1.8, 2.6)
+    d = rng.range(2.2, 3.2)
+    return [obj(name, [p[0], h / 2, p[2]],
+                [renderer("Cylinder", [0.4, h, 0.4], [0.42, 0.3, 0.18]),
+                 renderer("Sphere", [d, d * 0.9, d], crown, [0, h / 2 + d * 0.3, 0])], collider=[0.4, h, 0.4])]
+
+
+def prop_fence(name, p, yaw, length=10.0):
+    posts = []
+    for i in range(3):
+        posts.append(renderer("Box", [0.16, 1.1, 0.16], [0.5, 0.36, 0.22], [0, 0, -length / 2 + i * length / 2]))
+    rails = [renderer("Box", [0.06, 0.12, length], [0.62, 0.48, 0.3], [0, dy, 0]) for dy in (-0.1, 0.3)]
+    return [obj(name, [p[0], 0.55, p[2]], posts + rails, collider=[0.2, 1.1, length], yaw=yaw)]
+
+
+def prop_barn(name, p, yaw, rng):
+    w, d, h = rng.range(7, 10), rng.range(9, 13), rng.range(4, 5.5)
+    red = [0.62, 0.16, 0.12] if rng.next() < 0.7 else [0.55, 0.5, 0.42]
+    roof = [0.3, 0.28, 0.3]
+    half = w / 2 / math.cos(math.radians(35))
+    out = [obj(name, [p[0], h / 2, p[2]],
+               [renderer("Box", [w, h, d], red), renderer("Box", [1.6, 2.6, 0.05], [0.92, 0.9, 0.85], [0, -h / 2 + 1.3, d / 2])],
+               collider=[w, h, d], yaw=yaw)]
+    for side in (-1, 1):
+        a = math.radians(yaw)
+        off = side * w / 4
+        out.append(obj(name + "Roof", [p[0] + math.cos(a) * off, h + w / 4 * math.tan(math.radians(35)) - 0.1,
+                                      p[2] - math.sin(a) * off],
+                       [renderer("Box", [half + 0.4, 0.2, d + 0.6], roof)], yaw=yaw, roll=side * -35))
+    return out
+
+
+def prop_bale(name, p, rng):
+    return [obj(name, [p[0], 0.6, p[2]], [renderer("Cylinder", [1.2, 1.4, 1.2], [0.86, 0.72, 0.38])],
+                collider=[1.2, 1.2, 1.4], yaw=rng.range(0, 180), roll=90)]
+
+
+def prop_silo(name, p):
+    return [obj(name, [p[0], 4.0, p[2]],
+                [renderer("Cylinder", [3.2, 8.0, 3.2], [0.78, 0.8, 0.82]),
+                 renderer("Sphere", [3.2, 2.4, 3.2], [0.55, 0.58, 0.62], [0, 4.0, 0])], collider=[3.0, 8.0, 3.0])]
+
+
+def prop_field(name, p, yaw, rng):
+    c = [[0.86, 0.74, 0.3], [0.56, 0.42, 0.24], [0.46, 0.62, 0.2]][int(rng.next() * 3)]
+    return [obj(name, [p[0], 0.015, p[2]], [renderer("Box", [rng.range(18, 30), 0.03, rng.range(25, 40)], c)], yaw=yaw)]
+
+
+def prop_cactus(name, p, rng):
+    h = rng.range(2.2, 3.6)
+    green = [0.28, 0.46, 0.24]
+    arms = [renderer("Cylinder", [0.5, h, 0.5], green)]
+    for side, hh in ((-1, rng.range(0.0, 0.5)), (1, rng.range(-0.4, 0.3))):
+        arms.append(renderer("Box", [0.8, 0.3, 0.3], green, [side * 0.5, hh, 0]))
+        arms.append(renderer("Cylinder", [0.34, 1.1, 0.34], green, [side * 0.85, hh + 0.5, 0]))
+    return [obj(name, [p[0], h / 2, p[2]], arms, collider=[0.5, h, 0.5], yaw=rng.range(0, 180))]
+
+
+def prop_rock(name, p, rng, color):
+    s = [rng.range(1.2, 3.2), rng.range(0.8, 2.2), rng.range(1.2, 3.0)]
+    return [obj(name, [p[0], s[1] / 2 - 0.1, p[2]], [renderer("Box", s, color)], collider=s,
+                yaw=rng.range(0, 90), pitch=rng.range(-8, 8), roll=rng.range(-8, 8))]
+
+
+def prop_bush(name, p, rng):
+    d = rng.range(0.8, 1.5)
+    return [obj(name, [p[0], d * 0.3, p[2]], [renderer("Sphere", [d, d * 0.6, d], [0.5, 0.44, 0.28])])]
+
+
+def prop_pine(name, p, rng):
+    h = rng.range(5.0, 7.5)
+    dark = [0.1, 0.28, 0.18]
+    parts = [renderer("Cylinder", [0.35, h * 0.3, 0.35], [0.35, 0.25, 0.18], [0, -h * 0.35, 0])]
+    for i, (w, y) in enumerate(((2.6, -0.12), (2.0, 0.12), (1.3, 0.34))):
+        parts.append(renderer("Sphere", [w, h * 0.3, w], dark, [0, y * h, 0]))
+        parts.append(renderer("Sphere", [w * 0.7, h * 0.08, w * 0.7], [0.93, 0.95, 0.98], [0, y * h + h * 0.12, 0]))
+    return [obj(name, [p[0], h / 2, p[2]], parts, collider=[0.4, h, 0.4])]
+
+
+def prop_pole(name, p):
+    return [obj(name, [p[0], 1.0, p[2]],
+                [renderer("Cylinder", [0.1, 2.0, 0.1], [0.9, 0.15, 0.12]),
+                 renderer("Cylinder", [0.11, 0.3, 0.11], [0.95, 0.95, 0.95], [0, 0.55, 0])], collider=[0.12, 2.0, 0.12])]
+
+
+def prop_snowbank(name, p, yaw, rng):
+    return [obj(name, [p[0], 0.0, p[2]], [renderer("Sphere", [rng.range(1.4, 2.2), rng.range(0.7, 1.2), rng.range(4, 7)],
+                                                    [0.95, 0.96, 0.99])], yaw=yaw)]
+
+
+def prop_sign(name, p, yaw, color):
+    return [obj(name, [p[0], 1.2, p[2]],
+                [renderer("Box", [0.12, 2.4, 0.12], [0.5, 0.5, 0.52]),
+                 renderer("Box", [1.4, 0.9, 0.08], color, [0, 0.9, 0])], collider=[0.15, 2.4, 0.15], yaw=yaw)]
+
+
+class Course:
+    """A road laid piece by piece from a start pose; heading in degrees, 0 along +z, 90 along +x.
+    `y` is the road's height at the current point; `pad` metres of the chapter's country (hills and
+    banked bends) are laid after the level's bridge."""
+
+    def __init__(self, name, theme, x=0.0, z=0.0, heading=0.0, pad=0.0, side=1):
         self.name = name
-        self.x, self.z, self.h = x, z, heading
+        self.theme = theme
+        self.x, self.z, self.h, self.y = x, z, heading, 0.0
         self.start = (x, z, heading)
         self.route = [(x, 0.0, z)]
         self.objects = []
-        self.trees = trees
         self.travel = 0.0
-        self.next_tree = 6.0
+        self.next_prop = 6.0
+        self.pad = pad
+        self.side = side
+        self.rng = Rng(theme["scene"] + name)
+        self.count = {}
+        self.loose = []
+        self.highest = 0.0
         # Behind the start: the barrier that keeps the truck from backing off the course.
         self.place(box("Barrier", self.at(-8, 0, 0.6), [ROAD_WIDTH + 2, 1.2, 0.6], BARRIER, yaw=self.h))
-        self.road_piece(-10.0, 0.0)
+        self.surface(-10.0, 0.0, 0.0, 0.0)
+        self.objects += prop_sign("Sign", self.ground_at(-4, -(ROAD_WIDTH / 2 + 2.5)), self.h, theme["kerbOuter"])
 
     # Geometry helpers -------------------------------------------------------------------------
     def fwd(self):
@@ -83,9 +310,15 @@ class Course:
         return math.sin(a), math.cos(a)
 
     def at(self, ahead, right, y):
+        """A point `ahead` and `right` of the current one, `y` above the road there."""
+        p = self.ground_at(ahead, right)
+        p[1] = self.y + y
+        return p
+
+    def ground_at(self, ahead, right):
         fx, fz = self.fwd()
         rx, rz = fz, -fx
-        return [self.x + fx * ahead + rx * right, y, self.z + fz * ahead + rz * right]
+        return [self.x + fx * ahead + rx * right, 0.0, self.z + fz * ahead + rz * right]
 
     def place(self, o):
         self.objects.append(o)
@@ -97,71 +330,213 @@ class Course:
         self.travel += d
 
     def add_route(self):
-        p = (round(self.x, 3), 0.0, round(self.z, 3))
+        p = (round(self.x, 3), round(self.y, 3), round(self.z, 3))
         if self.route[-1] != p:
             self.route.append(p)
 
-    def road_piece(self, a, b, kerbs=True):
-        """Road surface from `a` to `b` metres ahead, on the current heading, with its kerbs."""
+    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None):
+        """Road from `a` to `b` metres ahead, its centre line rising from `y0` to `y1` above the
+        ground, rolled by `roll` degrees (positive raises the right edge). On the ground the ground
+        itself carries the truck and the road is paint; off it the road is a solid box down into the
+        ground, with a verge either side and, when it is high, an embankment's slopes."""
+        t = self.theme
         length = b - a
         mid = (a + b) / 2
-        self.place(box("Road", self.at(mid, 0, 0.005), [ROAD_WIDTH, 0.01, length + 0.3], ROAD, yaw=self.h, solid=False))
-        if kerbs:
+        ym = (y0 + y1) / 2
+        self.highest = max(self.highest, y0, y1)
+        pitch = -math.degrees(math.atan2(y1 - y0, length))
+        run = math.hypot(length, y1 - y0)
+        fx, fz = self.fwd()
+        top = [self.x + fx * mid, ym, self.z + fz * mid]
+        sr = math.sin(math.radians(roll))
+        if max(y0, y1) < 1e-3 and abs(roll) < 1e-3:
+            self.place(box("Road", [top[0], 0.005, top[2]], [ROAD_WIDTH, 0.01, length + 0.3], t["road"], yaw=self.h,
+                           solid=False))
+        else:
+            up = up_of(pitch, self.h, roll)
+            depth = max(y0, y1) + ROAD_WIDTH / 2 * abs(sr) + 0.6
+            for name, width, drop, color in (("Road", ROAD_WIDTH, 0.0, t["road"]),
+                                             ("Verge", ROAD_WIDTH + 2 * SHOULDER, 0.07, t["verge"])):
+                c = [top[i] - up[i] * (depth / 2 + drop) for i in range(3)]
+                self.place(box(name, c, [width, depth, run + (0.06 if name == "Road" else 0.0)], color,
+                               yaw=self.h, pitch=pitch, roll=roll))
+            # The embankment's slopes, down from the verge to the ground either side, gentle enough
+            # for a truck that ran off to drive back up.
+            edge = ROAD_WIDTH / 2 + SHOULDER
             for side in (-1, 1):
+                e = ym + side * edge * sr - 0.07
+                if e < 0.25:
+                    continue
+                across = BANK_RUN * e
+                theta = math.atan2(e, across)
+                mid = edge + across / 2
+                n = [side * math.sin(theta), math.cos(theta)]  # the slope's normal: (across, up)
+                c = [top[0] + fz * side * mid - fz * side * n[0] * 0.25, e / 2 - n[1] * 0.25,
+                     top[2] - fx * side * mid + fx * side * n[0] * 0.25]
+                self.place(box("Bank", c, [math.hypot(across, e) + 0.1, 0.5, run + 0.3], t["verge"], yaw=self.h,
+                               pitch=pitch / 2, roll=-side * math.degrees(theta)))
+        if kerbs:
+            for i, side in enumerate((-1, 1)):
                 off = side * (ROAD_WIDTH / 2 + KERB_W / 2)
-                self.place(box("Kerb", self.at(mid, off, KERB_H / 2), [KERB_W, KERB_H, length + 0.05],
-                               KERB, yaw=self.h))
+                col = kerb_colors[i] if kerb_colors else t["kerb"]
+                c = [top[0] + fz * off, ym + off * sr + KERB_H / 2, top[2] - fx * off]
+                self.place(box("Kerb", c, [KERB_W, KERB_H, run + 0.05], col, yaw=self.h, pitch=pitch, roll=roll))
+
+    def road_piece(self, a, b, kerbs=True):
+        """Level road from `a` to `b` metres ahead at the current height, with its kerbs."""
+        self.surface(a, b, self.y, self.y, kerbs=kerbs)
 
     def scenery(self, length):
-        """Trees either side, every so often, far enough out to leave the verge clear."""
-        if not self.trees:
-            return
-        while self.next_tree < self.travel + length:
-            ahead = self.next_tree - self.travel
+        """Props of the place either side, every so often, clear of the verge and the embankment."""
+        while self.next_prop < self.travel + length:
+            ahead = self.next_prop - self.travel
+            clear = ROAD_WIDTH / 2 + 5.0 + (SHOULDER + BANK_RUN * self.highest if self.highest > 0.25 else 0.0)
             for side in (-1, 1):
-                off = side * (ROAD_WIDTH / 2 + 5.5 + (self.next_tree * 7.3 % 3))
-                p = self.at(ahead, off, 0)
-                self.place(box("Trunk", [p[0], 1.0, p[2]], [0.35, 2.0, 0.35], TRUNK, solid=False))
-                self.place(box("Crown", [p[0], 2.8, p[2]], [1.9, 1.9, 1.9], CROWN, solid=False))
-            self.next_tree += 14.0
+                off = side * (clear + self.rng.range(0, 4))
+                self.props(ahead, off, side)
+            self.next_prop += self.rng.range(10, 18)
+
+    def name_of(self, kind):
+        self.count[kind] = self.count.get(kind, 0) + 1
+        return kind
+
+    def props(self, ahead, off, side):
+        before = len(self.objects)
+        self.pick_prop(ahead, off, side)
+        self.loose += self.objects[before:]
+        del self.objects[before:]
+
+    def clear_of_road(self):
+        """Props laid beside one part of the road may stand on another (inside a hairpin): those go."""
+        pts = [(p[0], p[2]) for p in self.route]
+        for o in self.loose:
+            x, _, z = o["transform"]["position"]
+            size = next((c["size"] for c in o["components"] if c["type"] == "BoxCollider"),
+                        next(c["size"] for c in o["components"] if c["type"] == "MeshRenderer"))
+            reach = max(size[0], size[2]) / 2 + ROAD_WIDTH / 2 + 2.5
+            if all((x - a) ** 2 + (z - b) ** 2 > reach * reach for a, b in pts):
+                self.objects.append(o)
+
+    def pick_prop(self, ahead, off, side):
+        kind, rng = self.theme["props"], self.rng
+        p = self.ground_at(ahead, off)
+        far = self.ground_at(ahead, off + side * rng.range(10, 30))
+        roll = rng.next()
+        if kind == "farm":
+            if roll < 0.45:
+                self.objects += prop_tree(self.name_of("Tree"), p, rng)
+            elif roll < 0.7:
+                self.objects += prop_fence(self.name_of("Fence"), self.ground_at(ahead, off * 0.75), self.h)
+            elif roll < 0.8:
+                self.objects += prop_bale(self.name_of("Bale"), p, rng)
+            elif roll < 0.9:
+                self.objects += prop_field(self.name_of("Field"), self.ground_at(ahead, off + side * 22), self.h, rng)
+            elif roll < 0.96:
+                self.objects += prop_barn(self.name_of("Barn"), far, self.h + rng.range(-20, 20), rng)
+            else:
+                self.objects += prop_silo(self.name_of("Silo"), far)
+        elif kind == "desert":
+            if roll < 0.35:
+                self.objects += prop_cactus(self.name_of("Cactus"), p, rng)
+            elif roll < 0.65:
+                self.objects += prop_rock(self.name_of("Rock"), p, rng, [0.62, 0.36, 0.24])
+            elif roll < 0.85:
+                self.objects += prop_bush(self.name_of("Bush"), p, rng)
+            else:
+                # Canyon wall: a tall slab of red rock well back from the road.
+                s = [rng.range(6, 10), rng.range(10, 22), rng.range(14, 26)]
+                q = self.ground_at(ahead, off + side * rng.range(14, 24))
+                self.objects.append(obj(self.name_of("Cliff"), [q[0], s[1] / 2 - 0.5, q[2]], [renderer("Box", s, [0.66, 0.32, 0.2])],
+                               collider=s, yaw=self.h + rng.range(-15, 15)))
+        else:
+            if roll < 0.5:
+                self.objects += prop_pine(self.name_of("Pine"), p, rng)
+            elif roll < 0.7:
+                self.objects += prop_pole(self.name_of("Pole"), self.ground_at(ahead, side * (ROAD_WIDTH / 2 + 2.2 + (
+                    SHOULDER + BANK_RUN * self.highest if self.highest > 0.25 else 0.0))))
+            elif roll < 0.88:
+                self.objects += prop_snowbank(self.name_of("SnowBank"), self.ground_at(ahead, off * 0.7), self.h, rng)
+            else:
+                self.objects += prop_rock(self.name_of("Rock"), p, rng, [0.42, 0.43, 0.47])
 
     def drive_on(self, length):
-        """Scenery beside the next `length` metres, then the route along them, a point every few metres."""
+        """Props beside the next `length` metres, then the route along them, a point every few metres."""
         self.scenery(length)
         n = max(1, int(math.ceil(length / ROUTE_STEP)))
         for _ in range(n):
             self.advance(length / n)
             self.add_route()
 
+    def stripes(self, length):
+        d = 3.0
+        while d < length - 2:
+            self.place(box("Stripe", self.at(d, 0, 0.012), [0.25, 0.01, 3.0], self.theme["stripe"], yaw=self.h, solid=False))
+            d += 8.0
+
     # Pieces -----------------------------------------------------------------------------------
     def straight(self, length, stripes=True):
         self.road_piece(0, length)
         if stripes:
-            d = 3.0
-            while d < length - 2:
-                self.place(box("Stripe", self.at(d, 0, 0.012), [0.25, 0.01, 3.0], STRIPE, yaw=self.h, solid=False))
-                d += 8.0
+            self.stripes(length)
         self.drive_on(length)
         return self
 
-    def curve(self, radius, angle):
-        """An arc of `radius` metres through `angle` degrees, positive to the right."""
+    def climb(self, length, rise):
+        """The road rises (or falls, with `rise` below 0) by `rise` metres over `length`, easing in
+        and out of the grade so no joint throws the load."""
+        n = max(2, int(math.ceil(length / 5.0)))
+        step = length / n
+        y0 = self.y
+        self.scenery(length)
+        for i in range(n):
+            ya = y0 + rise * (1 - math.cos(math.pi * i / n)) / 2
+            yb = y0 + rise * (1 - math.cos(math.pi * (i + 1) / n)) / 2
+            self.y = ya
+            self.surface(0, step, ya, yb)
+            if i % 2 == 0:
+                self.place(box("Stripe", self.at(step / 2, 0, (yb - ya) / 2 + 0.012), [0.25, 0.01, 3.0], self.theme["stripe"],
+                               yaw=self.h, pitch=-math.degrees(math.atan2(yb - ya, step)), solid=False))
+            self.advance(step)
+            self.y = yb
+            self.add_route()
+        return self
+
+    def hill(self, rise, up, top, down):
+        """Over a hill: up, along its top, and down again. A mound of ground under it reads as the
+        hill the road was laid over."""
+        t = self.theme
+        a = up + top / 2
+        c = self.at(a, 0, 0)
+        self.place(obj("Hill", [c[0], self.y, c[2]],
+                       [renderer("Sphere", [2 * (top / 2 + 0.55 * up), 1.4 * max(0.5, rise - 0.3), 60.0], lerp(t["verge"], t["ground"][0], 0.5))],
+                       yaw=self.h))
+        return self.climb(up, rise).straight(top).climb(down, -rise)
+
+    def curve(self, radius, angle, bank=0.0):
+        """An arc of `radius` metres through `angle` degrees, positive to the right; `bank` degrees
+        raise its outer edge, eased in over the first chords and out over the last."""
         arc = radius * math.radians(abs(angle))
         n = max(2, int(math.ceil(arc / 3.0)))
         step = angle / n
         chord = 2 * radius * math.sin(math.radians(abs(step)) / 2)
+        ease = max(1, min(4, n // 3))
+        sign = -1 if angle > 0 else 1
         for i in range(n):
             self.h += step / 2
-            self.road_piece(0, chord + 0.6, kerbs=False)
+            b = bank * min(1.0, (i + 0.5) / ease, (n - i - 0.5) / ease)
+            roll = sign * b
+            # Pivot on the inner edge: the outer edge rises, the inner one stays where the road was.
+            yc = self.y + ROAD_WIDTH / 2 * math.sin(math.radians(b))
+            cols = []
             for side in (-1, 1):
-                off = side * (ROAD_WIDTH / 2 + KERB_W / 2)
-                # The outer kerb of a turn is red and white, so the bend reads from afar.
+                # The outer kerb of a turn is in the place's warning colour, so the bend reads from afar.
                 outer = (side > 0) != (angle > 0)
-                col = KERB_RED if outer and i % 2 == 0 else KERB
-                self.place(box("Kerb", self.at(chord / 2, off, KERB_H / 2), [KERB_W, KERB_H, chord + 0.5], col, yaw=self.h))
+                cols.append(self.theme["kerbOuter"] if outer and i % 2 == 0 else self.theme["kerb"])
+            self.surface(0, chord + 0.6, yc, yc, roll=roll, kerb_colors=cols)
             if i % 3 == 1:
                 side = -1 if angle > 0 else 1
-                self.place(box("Cone", self.at(chord / 2, side * (ROAD_WIDTH / 2 + 1.6), 0.4), [0.4, 0.8, 0.4], CONE, solid=False))
+                self.place(box("Cone", self.at(chord / 2, side * (ROAD_WIDTH / 2 + 1.6), 0.4), [0.4, 0.8, 0.4],
+                               self.theme["cone"], solid=False))
             self.scenery(chord)
             self.advance(chord)
             self.h += step / 2
@@ -181,8 +556,8 @@ class Course:
             sign = 1 if rise > 0 else -1
             ahead = a + length / 2 + sign * (t / 2) * math.sin(theta)
             y = mid_h - (t / 2) * math.cos(theta)
-            self.place(box("Ramp", self.at(ahead, 0, y), [width, t, slope + 0.05], RAMP, yaw=self.h, pitch=pitch))
-        self.place(box("RampTop", self.at(up + top / 2, 0, height - t / 2), [width, t, top + 0.1], RAMP, yaw=self.h))
+            self.place(box("Ramp", self.at(ahead, 0, y), [width, t, slope + 0.05], self.theme["ramp"], yaw=self.h, pitch=pitch))
+        self.place(box("RampTop", self.at(up + top / 2, 0, height - t / 2), [width, t, top + 0.1], self.theme["ramp"], yaw=self.h))
         self.road_piece(0, up + top + down)
         self.drive_on(up + top + down)
         return self
@@ -222,7 +597,7 @@ class Course:
                 rx, rz = fz, -fx
                 k = min(1.0, max(0.0, 1 - abs((i + 1) * total / steps - lead) / 6.0))
                 p = [self.x + rx * offset * k, self.z + rz * offset * k]
-            self.route.append((round(p[0], 3), 0.0, round(p[1], 3)))
+            self.route.append((round(p[0], 3), round(self.y, 3), round(p[1], 3)))
         return self
 
     def causeway(self, length=35.0, width=4.6, height=1.6, slope=10.0):
@@ -232,36 +607,123 @@ class Course:
         total = slope * 2 + length
         self.road_piece(0, total, kerbs=False)
         theta = math.atan2(height, slope)
+        ramp = self.theme["ramp"]
         for (a, sign) in ((0.0, 1), (slope + length, -1)):
             ahead = a + slope / 2 + sign * (t / 2) * math.sin(theta)
             y = height / 2 - (t / 2) * math.cos(theta)
-            self.place(box("Ramp", self.at(ahead, 0, y), [width, t, math.hypot(slope, height) + 0.05], RAMP,
+            self.place(box("Ramp", self.at(ahead, 0, y), [width, t, math.hypot(slope, height) + 0.05], ramp,
                            yaw=self.h, pitch=-math.degrees(theta) * sign))
-        self.place(box("Bridge", self.at(slope + length / 2, 0, height / 2), [width, height, length + 0.1], RAMP, yaw=self.h))
+        self.place(box("Bridge", self.at(slope + length / 2, 0, height / 2), [width, height, length + 0.1], ramp, yaw=self.h))
         for side in (-1, 1):
             for ahead in (slope, slope + length):
                 self.place(box("BridgePost", self.at(ahead, side * (width / 2 + 0.2), height + 0.5), [0.3, 1.0, 0.3],
                                BARRIER, yaw=self.h, solid=False))
             self.place(box("Edge", self.at(slope + length / 2, side * (width / 2 - 0.1), height + 0.005),
-                           [0.2, 0.01, length], STRIPE, yaw=self.h, solid=False))
+                           [0.2, 0.01, length], self.theme["stripe"], yaw=self.h, solid=False))
         self.drive_on(total)
         return self
 
+    def country(self, length):
+        """`length` metres of the chapter's country: hills and banked bends, turning each way in
+        turn, back on the ground at the end."""
+        tr = self.theme["terrain"]
+        left = length
+        turn = self.side
+        while left > 40:
+            run = min(left, 130.0)
+            up = 0.38 * run
+            rise = min(tr["rise"], tr["grade"] * up / (math.pi / 2))
+            self.hill(rise, up, run - 2 * up, up)
+            left -= run
+            if left > 40:
+                angle = min(50.0, math.degrees(min(left, 45.0) / tr["radius"]))
+                self.curve(tr["radius"], turn * angle, tr["bank"])
+                left -= tr["radius"] * math.radians(angle)
+                turn = -turn
+        if left > 1:
+            self.straight(left)
+        return self
+
     def bridge(self, length=35.0, width=4.6, height=1.6, runup=60.0):
-        """A straight run-up, then a causeway. Per-level changes found by tuning come from TUNING."""
+        """A straight run-up, a causeway, then the chapter's country. Per-level changes found by
+        tuning come from TUNING."""
         t = TUNING.get((CURRENT[0], len(CURRENT[1])), {})
-        return self.straight(t.get("runup", runup)).causeway(t.get("length", length), t.get("width", width),
-                                                             t.get("height", height))
+        self.straight(t.get("runup", runup)).causeway(t.get("length", length), t.get("width", width),
+                                                      t.get("height", height))
+        if self.pad > 0:
+            self.country(self.pad)
+        return self
 
     def finish(self, extra=10.0):
         """The goal marker where the road ends, and a little road beyond it."""
-        self.goal = (self.x, self.z, self.h)
+        self.goal = (self.x, self.y, self.z, self.h)
         self.road_piece(0, extra)
+        self.clear_of_road()
         return self
 
+    def length(self):
+        return sum(math.hypot(b[0] - a[0], b[2] - a[2]) for a, b in zip(self.route, self.route[1:]))
 
-def level_objects(courses):
-    """The Level object: LevelManager, start points, goal markers and road blocks."""
+
+def mood(theme, local):
+    """The look of one level of a chapter: its place in the chapter's day, and its own ground."""
+    t = local / 9.0
+    g = (local * 3 % 10) / 9.0
+    sun = lerp(theme["sun"][0], theme["sun"][1], t)
+    return {"sky": lerp(theme["sky"][0], theme["sky"][1], t), "sun": sun,
+            "sunColor": lerp(theme["sunColor"][0], theme["sunColor"][1], t),
+            "intensity": lerp(theme["intensity"][0], theme["intensity"][1], t),
+            "ground": lerp(theme["ground"][0], theme["ground"][1], g)}
+
+
+def landscape(c, theme, local):
+    """Hills, mesas or mountains around the course, far enough from its road to stay scenery."""
+    rng = Rng("land" + theme["scene"] + str(local))
+    xs = [p[0] for p in c.route]
+    zs = [p[2] for p in c.route]
+    cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
+    reach = max(max(xs) - min(xs), max(zs) - min(zs)) / 2
+    out = []
+    m = mood(theme, local)
+    for i in range(26):
+        a = rng.range(0, 2 * math.pi)
+        d = rng.range(reach * 0.4, reach + 260)
+        x, z = cx + math.cos(a) * d, cz + math.sin(a) * d
+        near = min(math.hypot(x - p[0], z - p[2]) for p in c.route[::4])
+        kind = theme["props"]
+        if kind == "farm":
+            w, h = rng.range(60, 160), rng.range(10, 28)
+            clear = w / 2 + 25
+        elif kind == "desert":
+            w, h = rng.range(40, 110), rng.range(25, 60)
+            clear = w / 2 + 30
+        else:
+            w, h = rng.range(90, 200), rng.range(60, 140)
+            clear = w / 2 + 35
+        if near < clear:
+            continue
+        if kind == "farm":
+            out.append(obj("Hill", [x, -h * 0.25, z], [renderer("Sphere", [w, h, w * rng.range(0.6, 1.0)],
+                                                                 lerp(m["ground"], [0.2, 0.4, 0.18], 0.35))],
+                           yaw=rng.range(0, 180)))
+        elif kind == "desert":
+            rock = lerp([0.7, 0.36, 0.22], [0.55, 0.3, 0.24], rng.next())
+            out.append(obj("Mesa", [x, h / 2, z], [renderer("Box", [w, h, w * rng.range(0.5, 0.9)], rock),
+                                                   renderer("Box", [w * 1.04, 2.0, w * 0.4], lerp(rock, [0.9, 0.7, 0.5], 0.4),
+                                                            [0, h / 2 - 1.0, 0])],
+                           collider=[w, h, w * 0.5], yaw=rng.range(0, 90)))
+        else:
+            rock = [0.42, 0.45, 0.52]
+            out.append(obj("Mountain", [x, 0.0, z], [renderer("Sphere", [w, 2 * h, w * rng.range(0.7, 1.0)], rock),
+                                                     renderer("Sphere", [w * 0.5, h * 0.8, w * 0.45], [0.95, 0.96, 0.99],
+                                                              [0, h * 0.72, 0])],
+                           yaw=rng.range(0, 180)))
+    return out
+
+
+def level_objects(courses, theme):
+    """The Level object: LevelManager, start points, goal markers and road blocks, each road block
+    with its own sun, ground and landscape."""
     n = len(courses)
     children = []
     for i, c in enumerate(courses):
@@ -269,13 +731,21 @@ def level_objects(courses):
         children.append({"name": "Start%d" % i, "transform": {"position": r3([x, 0, z]), "rotation": r3([0, h, 0])},
                          "components": [{"type": "SpawnPoint", "id": i}]})
     for i, c in enumerate(courses):
-        x, z, h = c.goal
+        x, y, z, h = c.goal
         children.append({"template": "level/goal_marker", "name": "Goal%d" % i, "active": False,
-                         "transform": {"position": r3([x, 0.02, z]), "rotation": r3([0, h, 0])}})
+                         "transform": {"position": r3([x, y + 0.02, z]), "rotation": r3([0, h, 0])}})
     for i, c in enumerate(courses):
+        m = mood(theme, i)
+        place = [
+            {"name": "Sun", "transform": {"rotation": r3([m["sun"][0], m["sun"][1], 0])},
+             "components": [{"type": "Light", "color": r3(m["sunColor"]), "intensity": round(m["intensity"], 3),
+                             "ambient": r3(theme["ambient"])}]},
+            {"name": "GroundColour", "transform": {"position": [0, -0.5, 0]},
+             "components": [renderer("Box", [GROUND, 1, GROUND], m["ground"])]},
+        ]
         children.append({"name": "RoadBlock%d" % i, "active": False,
                          "components": [{"type": "LevelRoute", "waypoints": [r3(p) for p in c.route]}],
-                         "children": c.objects})
+                         "children": place + landscape(c, theme, i) + c.objects})
     return {
         "name": "Level",
         "components": [{
@@ -290,19 +760,34 @@ def level_objects(courses):
     }
 
 
-def scene(courses):
+def camera(theme):
+    """The chase camera of the vehicle package's template, placed inline so that the scene can give
+    it the chapter's sky (and fog)."""
+    with open(os.path.join(ROOT, "data", "templates", "vehicle", "camera.json")) as f:
+        cam = json.load(f)["object"]
+    cam["name"] = "Camera"
+    cam["tag"] = "MainCamera"
+    for comp in cam["components"]:
+        if comp["type"] == "Camera":
+            comp["backgroundColor"] = r3(theme["sky"][0])
+            if EMIT_FOG:
+                comp["fogColor"] = r3(theme["fog"]["color"])
+                comp["fogStart"] = theme["fog"]["start"]
+                comp["fogEnd"] = theme["fog"]["end"]
+    return cam
+
+
+def scene(courses, theme):
     assert len(courses) <= 10, "a scene reaches at most ten goal markers"
-    return {"objects": [
-        {"name": "Sun", "transform": {"rotation": [50, -35, 0]}, "components": [{"type": "Light", "intensity": 1.0}]},
-        {"template": "vehicle/camera", "name": "Camera", "tag": "MainCamera"},
+    return {"generated": NOTE, "objects": [
+        camera(theme),
         {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
-         "components": [{"type": "BoxCollider", "size": [GROUND, 1, GROUND]},
-                        {"type": "MeshRenderer", "mesh": "Box", "size": [GROUND, 1, GROUND], "color": [0.36, 0.52, 0.3]}]},
+         "components": [{"type": "BoxCollider", "size": [GROUND, 1, GROUND]}]},
         {"name": "Trucks", "components": [{"type": "VehicleTable", "vehicleInfoItems": [
             {"prefab": {"template": "trucks/hauler"}, "price": 0},
             {"prefab": {"template": "trucks/scout"}, "price": 300},
             {"prefab": {"template": "trucks/titan"}, "price": 800}]}]},
-        level_objects(courses),
+        level_objects(courses, theme),
         {"template": "level/level_ui", "name": "LevelUI"},
     ]}
 
@@ -316,20 +801,51 @@ def scene(courses):
 HEADINGS = [0, 90, 180, 270, 45, 135, 225, 315, 30, 300]
 
 
+def target_time(chapter, local):
+    """Seconds a careful drive of this level should take: longer through each chapter, and each
+    chapter a little longer than the one before."""
+    return 42.0 + 5.0 * chapter + (4.5 + 1.0 * chapter) * local
+
+
+def check_crossing(c):
+    """A course must not run over itself: two parts of the road far apart along it stay apart."""
+    pts, s = [], 0.0
+    for a, b in zip(c.route, c.route[1:]):
+        s += math.hypot(b[0] - a[0], b[2] - a[2])
+        pts.append((s, b))
+    for i in range(0, len(pts), 2):
+        for j in range(i + 2, len(pts), 2):
+            if pts[j][0] - pts[i][0] > 40 and math.hypot(pts[j][1][0] - pts[i][1][0], pts[j][1][2] - pts[i][1][2]) < 16:
+                raise SystemExit("make_levels: course '%s' runs over itself near (%.0f, %.0f)" %
+                                 (c.name, pts[i][1][0], pts[i][1][2]))
+
+
 def course(name, lay):
-    """Lays a course once to find its extent, then again centred on the ground."""
-    heading = HEADINGS[len(CURRENT[1]) % len(HEADINGS)]
-    trial = lay(Course(name, 0.0, 0.0, heading)).finish()
+    """Lays a course to find its extent and length, then again, with the chapter's country making up
+    the length its target time asks for, centred on the ground."""
+    theme, local = CURRENT[2], len(CURRENT[1])
+    chapter = THEMES.index(theme)
+    heading = HEADINGS[local % len(HEADINGS)]
+    side = 1 if (local + chapter) % 2 == 0 else -1
+    natural = lay(Course(name, theme, 0.0, 0.0, heading)).finish().length()
+    pad = max(0.0, PACE * target_time(chapter, local) - natural + LENGTHEN.get((theme["scene"], local), 0.0))
+    trial = lay(Course(name, theme, 0.0, 0.0, heading, pad, side)).finish()
     xs = [p[0] for p in trial.route]
     zs = [p[2] for p in trial.route]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
-    assert max(xs) - min(xs) < GROUND - 60 and max(zs) - min(zs) < GROUND - 60, name + " does not fit the ground"
-    return lay(Course(name, -cx, -cz, heading)).finish()
+    assert max(xs) - min(xs) < GROUND - 200 and max(zs) - min(zs) < GROUND - 200, name + " does not fit the ground"
+    c = lay(Course(name, theme, -cx, -cz, heading, pad, side)).finish()
+    check_crossing(c)
+    return c
 
 
-def scene_one():
-    CURRENT[0], CURRENT[1] = "level_builder_1", []
-    c = CURRENT[1]
+def chapter(index):
+    CURRENT[0], CURRENT[1], CURRENT[2] = THEMES[index]["scene"], [], THEMES[index]
+    return CURRENT[1]
+
+
+def chapter_one():
+    c = chapter(0)
     c.append(course("Straight start", lambda k: k.straight(40).bumps(3, 8).bridge(35, 5.2, 1.5).straight(20)))
     c.append(course("First bend", lambda k: k.straight(30).curve(30, 60).bridge(35, 5, 1.6).bumps(2, 8).straight(20)))
     c.append(course("S bends", lambda k: k.straight(25).curve(25, 50).straight(10).curve(25, -100).straight(10).curve(25, 50).bridge(35, 4.8, 1.6).straight(20)))
@@ -343,9 +859,8 @@ def scene_one():
     return c
 
 
-def scene_two():
-    CURRENT[0], CURRENT[1] = "level_builder_2", []
-    c = CURRENT[1]
+def chapter_two():
+    c = chapter(1)
     c.append(course("Left and right", lambda k: k.straight(25).curve(20, -90).straight(15).curve(20, 90).bridge(45, 4.6, 1.6).bumps(3, 6).straight(20)))
     c.append(course("Side bumps", lambda k: k.straight(25).bumps(4, 5, 0.2, 0.8, half=-1).straight(10).bumps(4, 5, 0.2, 0.8, half=1).bridge(35, 4.6, 1.5).straight(20)))
     c.append(course("High hump", lambda k: k.straight(30).ramp(10, 1.3, 5, 10).straight(25).curve(25, 60).bridge(35, 4.6, 1.6).straight(20)))
@@ -356,6 +871,23 @@ def scene_two():
     c.append(course("Switchbacks", lambda k: k.straight(20).curve(18, 120).straight(10).curve(18, -120).straight(10).curve(18, 120).straight(10).curve(18, -120).bridge(35, 4.6, 1.6).straight(20)))
     c.append(course("Jumps", lambda k: k.straight(30).ramp(6, 0.9, 2, 6).straight(15).ramp(6, 0.9, 2, 6).straight(15).ramp(6, 1.1, 2, 6).bridge(35, 4.4, 1.8).straight(20)))
     c.append(course("Grand tour", lambda k: k.straight(25).bumps(3, 5).curve(25, 90).gate(3.8).straight(10).ramp(8, 0.9, 3, 8).curve(25, -120).bumps(6, 2.5, 0.14, 0.6).curve(30, 30).bridge(40, 4.4, 1.7).straight(20)))
+    return c
+
+
+def chapter_three():
+    # The pass: what a level asks of the driver comes first, on the valley floor; after the bridge
+    # the road climbs into the mountains, over crests and round banked hairpins.
+    c = chapter(2)
+    c.append(course("First snow", lambda k: k.straight(30).bumps(3, 7).bridge(35, 5.0, 1.5).climb(50, 2.5).straight(20).climb(50, -2.5).straight(20)))
+    c.append(course("Pass road", lambda k: k.straight(25).curve(30, 70).straight(15).bridge(35, 4.8, 1.6).climb(60, 3.5).curve(30, -70, 6).climb(60, -3.5).straight(20)))
+    c.append(course("Snow gates", lambda k: k.straight(25).gate(3.8).straight(15).gate(3.7, offset=1.0).bridge(35, 4.6, 1.6).climb(50, 3).straight(20).climb(50, -3).straight(20)))
+    c.append(course("Icy hairpin", lambda k: k.straight(30).curve(18, 160).bumps(4, 5).bridge(35, 4.6, 1.6).climb(45, 2.5).curve(20, -150, 5).climb(45, -2.5).straight(20)))
+    c.append(course("Frost heave", lambda k: k.straight(25).bumps(6, 3, 0.16, 0.6).straight(10).bumps(5, 3, 0.14, 0.6).bridge(35, 4.6, 1.6).climb(55, 3).climb(55, -3).straight(20)))
+    c.append(course("Ridge", lambda k: k.straight(25).curve(40, -50).straight(20).curve(40, 50).bridge(35, 4.6, 1.6).climb(70, 4.5).curve(40, 60, 7).climb(70, -4.5).straight(20)))
+    c.append(course("Avalanche gully", lambda k: k.straight(20).curve(22, 90).ramp(8, 0.9, 3, 8).curve(22, -90).gate(3.7, offset=-1.2).bridge(35, 4.4, 1.6).climb(50, 3).curve(25, 100, 6).climb(50, -3).straight(20)))
+    c.append(course("Switchback climb", lambda k: k.straight(20).curve(18, 150).straight(10).curve(18, -150).bridge(35, 4.6, 1.7).climb(40, 2.5).curve(20, 150, 6).climb(40, 2.0).curve(20, -150, 6).climb(60, -4.5).straight(20)))
+    c.append(course("Summit", lambda k: k.straight(25).bumps(4, 4, 0.14, 0.6).curve(35, 60).ramp(7, 1.0, 3, 7).bridge(35, 4.4, 1.7).climb(80, 5).straight(25).climb(80, -5).straight(20)))
+    c.append(course("Long descent", lambda k: k.straight(25).curve(30, -80).gate(3.8).curve(30, 80).bumps(5, 3, 0.14, 0.6).straight(10).bridge(40, 4.4, 1.7).climb(70, 4.5).curve(30, -80, 7).climb(70, -4.5).straight(20)))
     return c
 
 
@@ -372,24 +904,17 @@ def dumps(value, indent=0, width=110):
     return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
 
 
-def write(path, data):
-    with open(path, "w") as f:
-        f.write(dumps(data) + "\n")
+def read(path):
+    with open(os.path.join(ROOT, path)) as f:
+        return f.read()
 
 
-def main(quiet=False):
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    scenes = [("level_builder_1", scene_one()), ("level_builder_2", scene_two())]
-    for name, courses in scenes:
-        write(os.path.join(root, "data", "scenes", name + ".json"), scene(courses))
-    # The menu's level table: every level of both scenes, in order. Only that component's text is
-    # replaced; the rest of the menu file stays exactly as it is.
-    menu_path = os.path.join(root, "data", "scenes", "Menu.json")
-    with open(menu_path) as f:
-        text = f.read()
+def menu_text(text, scenes):
+    """Menu.json with its LevelTable listing every level of every chapter, in order. Only that
+    component's text is replaced; the rest of the menu file stays exactly as it is."""
     key = text.find('"type": "LevelTable"')
     if key < 0:
-        sys.exit("Menu.json has no LevelTable component")
+        raise SystemExit("make_levels: data/scenes/Menu.json has no LevelTable component")
     start = text.rfind("{", 0, key)
     component, length = json.JSONDecoder().raw_decode(text[start:])
     indent = start - text.rfind("\n", 0, start) - 1
@@ -397,16 +922,59 @@ def main(quiet=False):
     component["items"] = [{"levelIndex": si, "localLevel": li}
                           for si, (_, cs) in enumerate(scenes) for li in range(len(cs))]
     dumped = json.dumps(component, indent=1).replace("\n", "\n" + " " * indent)
-    with open(menu_path, "w") as f:
-        f.write(text[:start] + dumped + text[start + length:])
-    for name, courses in scenes:
-        for i, c in enumerate(courses):
-            if quiet:
-                continue
-            length = sum(math.hypot(b[0] - a[0], b[2] - a[2]) for a, b in zip(c.route, c.route[1:]))
-            print("%s local %d: %-18s %5.0f m, %d objects" % (name, i, c.name, length, len(c.objects)))
+    return text[:start] + dumped + text[start + length:]
+
+
+def build_text(text, scenes):
+    """build.json with every chapter's scene in it: the list keeps its order, and a new chapter's
+    scene goes right after the chapter before it (the older scene chain stays last)."""
+    names = json.loads(text)
+    for k, (name, _) in enumerate(scenes):
+        if name not in names:
+            before = [n for n, _ in scenes[:k] if n in names]
+            names.insert(names.index(before[-1]) + 1 if before else 1, name)
+    return json.dumps(names)
+
+
+def outputs():
+    """Every file this tool writes, path (from the repository root) -> its text."""
+    scenes = [(THEMES[0]["scene"], chapter_one()), (THEMES[1]["scene"], chapter_two()),
+              (THEMES[2]["scene"], chapter_three())]
+    out = {}
+    for (name, courses), theme in zip(scenes, THEMES):
+        out["data/scenes/%s.json" % name] = dumps(scene(courses, theme)) + "\n"
+    out["data/build.json"] = build_text(read("data/build.json"), scenes)
+    out["data/scenes/Menu.json"] = menu_text(read("data/scenes/Menu.json"), scenes)
+    return out, scenes
+
+
+def main(quiet=False, check=False):
+    out, scenes = outputs()
+    if check:
+        stale = [path for path, text in out.items()
+                 if not os.path.exists(os.path.join(ROOT, path)) or read(path) != text]
+        for path in stale:
+            print("make_levels: %s differs from what tools/make_levels.py makes; run python3 tools/make_levels.py "
+                  "and commit the result" % path, file=sys.stderr)
+        return 1 if stale else 0
+    for path, text in out.items():
+        with open(os.path.join(ROOT, path), "w") as f:
+            f.write(text)
+    if not quiet:
+        n = 0
+        for name, courses in scenes:
+            for i, c in enumerate(courses):
+                n += 1
+                print("level %2d  %s local %d: %-18s %5.0f m (%.0f m of country), %d objects, target %.0f s" %
+                      (n, name, i, c.name, c.length(), c.pad, len(c.objects), target_time(THEMES.index(c.theme), i)))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
-
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--check", action="store_true", help="write nothing; exit 1 naming each file of data/ that differs")
+    ap.add_argument("--root", help="the repository to read and write (default: the one this tool is in)")
+    args = ap.parse_args()
+    if args.root:
+        ROOT = os.path.abspath(args.root)
+    sys.exit(main(check=args.check))

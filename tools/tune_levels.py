@@ -1,12 +1,21 @@
 #!/usr/bin/env python3
-"""Finds, for each level whose proof does not hold, a bridge (run-up, length, width, height) with
-which the careful autopilot (care 1) completes it with every crate and the careless one (care 0)
-loses them all and fails. Prints the TUNING table for tools/make_levels.py.
+"""Tunes the levels of tools/make_levels.py against the autopilot, and prints the tables to paste
+back into it.
 
-Run from the repository root after a release build:  python3 tools/tune_levels.py
+  python3 tools/tune_levels.py          finds, for each level whose proof does not hold for one of the
+                                        seeds 1-4, a bridge (run-up, width, height) with which the
+                                        careful autopilot (care 1) completes it with every crate and the
+                                        careless one (care 0) loses them all and fails: the TUNING table
+  python3 tools/tune_levels.py --times  measures each level's careful drive and works out how much
+                                        country to add or take away for its target time: LENGTHEN
+
+Run from the repository root after a release build. It rewrites data/ as it goes (run
+tools/make_levels.py after pasting the tables).
 """
+import argparse
 import itertools
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -15,38 +24,48 @@ from concurrent.futures import ThreadPoolExecutor
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_levels  # noqa: E402
 
-BIN = os.path.join("build", "release", "bin", "tovren")
+BIN = os.path.join(make_levels.ROOT, "build", "release", "bin", "tovren")
+SEEDS = range(1, 5)
 VARIANTS = [dict(runup=r, width=w, height=h) for r, w, h in
             itertools.product((60, 75, 90, 50), (4.6, 4.4, 4.8), (1.6, 1.8, 1.4))]
+LINE = re.compile(r"level (\d+): ([a-z ]+), (\d+) of (\d+) crates kept, ([0-9.]+) s")
 
 
-def run(level, care):
+def run(level, care, seed):
     with tempfile.TemporaryDirectory() as d:
-        out = subprocess.run([BIN, "--headless", "--autopilot", str(care), "--level", str(level), "--data-dir", d],
-                             capture_output=True, text=True, timeout=300).stdout
-    return out.strip()
+        out = subprocess.run([BIN, "--headless", "--autopilot", str(care), "--level", str(level), "--seed", str(seed),
+                              "--data-dir", d], capture_output=True, text=True, timeout=600).stdout
+    m = LINE.search(out)
+    return (m.group(2), int(m.group(3)), int(m.group(4)), float(m.group(5))) if m else ("none", 0, 0, 0.0)
 
 
 def proved(level):
-    gentle, careless = run(level, 1), run(level, 0)
-    words = gentle.split()
-    ok1 = "complete" in gentle and words[3] == words[5]
-    ok0 = "failed" in careless
-    return ok1 and ok0, gentle, careless
+    for seed in SEEDS:
+        gentle, careless = run(level, 1, seed), run(level, 0, seed)
+        if not (gentle[0] == "complete" and gentle[1] == gentle[2] and careless[0] == "failed" and careless[1] == 0):
+            return False
+    return True
 
 
-def main():
+def levels():
+    """(scene, local level) of every level, in the menu's order."""
+    _, scenes = make_levels.outputs()
+    return [(name, i) for name, courses in scenes for i in range(len(courses))]
+
+
+def tune_bridges():
     tried = {}
     for round_ in range(12):
         make_levels.main(quiet=True)
+        keys = levels()
         with ThreadPoolExecutor(8) as pool:
-            results = list(pool.map(proved, range(1, 21)))
-        bad = [lv for lv, r in zip(range(1, 21), results) if not r[0]]
-        print("round %d: %d of 20 proved; not yet: %s" % (round_, 20 - len(bad), bad), file=sys.stderr)
+            results = list(pool.map(proved, range(1, len(keys) + 1)))
+        bad = [lv for lv, ok in zip(range(1, len(keys) + 1), results) if not ok]
+        print("round %d: %d of %d proved; not yet: %s" % (round_, len(keys) - len(bad), len(keys), bad), file=sys.stderr)
         if not bad:
             break
         for lv in bad:
-            key = ("level_builder_1" if lv <= 10 else "level_builder_2", (lv - 1) % 10)
+            key = keys[lv - 1]
             n = tried.get(key, -1) + 1
             if n >= len(VARIANTS):
                 continue
@@ -56,6 +75,34 @@ def main():
     for k in sorted(make_levels.TUNING):
         print("    %r: %r," % (k, make_levels.TUNING[k]))
     print("}")
+
+
+def tune_times():
+    make_levels.main(quiet=True)
+    _, scenes = make_levels.outputs()
+    courses = [(name, i, c) for name, cs in scenes for i, c in enumerate(cs)]
+    with ThreadPoolExecutor(8) as pool:
+        times = list(pool.map(lambda n: run(n, 1, 1)[3], range(1, len(courses) + 1)))
+    for n, ((name, i, c), t) in enumerate(zip(courses, times), 1):
+        target = make_levels.target_time(make_levels.THEMES.index(c.theme), i)
+        pace = c.length() / t if t else make_levels.PACE
+        extra = make_levels.LENGTHEN.get((name, i), 0.0) + (target - t) * pace
+        make_levels.LENGTHEN[(name, i)] = round(extra)
+        print("level %2d: %5.1f s, target %5.1f s, %4.0f m at %.2f m/s" % (n, t, target, c.length(), pace),
+              file=sys.stderr)
+    print("LENGTHEN = {")
+    for k in sorted(make_levels.LENGTHEN):
+        print("    %r: %r," % (k, make_levels.LENGTHEN[k]))
+    print("}")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--times", action="store_true", help="tune each level's length for its target time")
+    if ap.parse_args().times:
+        tune_times()
+    else:
+        tune_bridges()
 
 
 if __name__ == "__main__":

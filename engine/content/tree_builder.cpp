@@ -121,8 +121,12 @@ bool TreeBuilder::buildScene(const json& doc, std::string origin, Roots& roots, 
     if (!doc.is_object() || !doc.contains("objects")) {
         ok = fail(std::string("expected {\"objects\": [...]}, found ") +
                   (doc.is_object() ? "an object without \"objects\"" : detail::describe(doc)));
-    } else if (!checkKeys(doc, {"objects"}, "a scene file")) {
+    } else if (!checkKeys(doc, {"objects", "generated"}, "a scene file")) {
         ok = false;
+    } else if (doc.contains("generated") && !doc["generated"].is_string()) {
+        // A note from the tool that writes the file, for whoever opens it; the loader reads nothing from it.
+        parts_ = {"generated"};
+        ok = fail(std::string("expected a note (a string), found ") + detail::describe(doc["generated"]));
     } else if (const json& objects = doc["objects"]; !objects.is_array()) {
         parts_ = {"objects"};
         ok = fail(std::string("expected an array of objects, found ") + detail::describe(objects));

@@ -87,15 +87,15 @@ TEST(AutopilotRun, ALevelTheTableLacksIsRefusedBeforeAnythingIsDriven) {
     auto program = app::Program::start(config, error);
     ASSERT_TRUE(program) << error.message;
     app::AutopilotRun run;
-    run.level = 21;
-    EXPECT_NE(app::checkAutopilotRun(run).find("--level 21: there is no such level; the level table lists 20"),
+    run.level = 31;
+    EXPECT_NE(app::checkAutopilotRun(run).find("--level 31: there is no such level; the level table lists 30"),
               std::string::npos)
         << app::checkAutopilotRun(run);
     std::ostringstream out, progress;
     EXPECT_EQ(app::runAutopilot(*program, run, out, progress), 2);
     EXPECT_TRUE(out.str().empty()) << out.str();
     EXPECT_EQ(progress.str(), app::checkAutopilotRun(run) + "\n");
-    run.level = 20;
+    run.level = 30;
     EXPECT_EQ(app::checkAutopilotRun(run), "");
 }
 

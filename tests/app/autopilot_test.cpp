@@ -178,7 +178,7 @@ TEST_F(PlayCommandTest, StartsTheLevelAsItsButtonDoesAndTheAutopilotDrivesItHome
 }
 
 TEST_F(PlayCommandTest, ANumberOutsideTheTableIsRefused) {
-    for (const Json& number : {Json(0), Json(21), Json("one")}) {
+    for (const Json& number : {Json(0), Json(31), Json("one")}) {
         const Json r = send({{"cmd", "play"}, {"number", number}});
         EXPECT_FALSE(r["ok"].get<bool>()) << r;
         EXPECT_NE(r["error"].get<std::string>().find("\"number\""), std::string::npos) << r;

@@ -56,13 +56,14 @@ e2e::ProcessResult autopilot(const std::string& care, const std::vector<std::str
     testsupport::TempDir home("tovren-proof");
     std::vector<std::string> args{"--headless", "--data-dir", home.path().string(), "--autopilot", care};
     args.insert(args.end(), more.begin(), more.end());
-    return e2e::runTovren(args, {}, {{"XDG_DATA_HOME", home.path().string()}}, 120000);
+    // Thirty levels in one careful run take 70-75 s under the sanitizers: room for a busy machine.
+    return e2e::runTovren(args, {}, {{"XDG_DATA_HOME", home.path().string()}}, 300000);
 }
 
 /// Seeds each proof is run with: the careless weave starts at another point of its swing for each.
 constexpr int kSeeds = 4;
 
-TEST(LevelProof, TheTableListsTwentyLevelsOrMore) { EXPECT_GE(levelCount(), 20); }
+TEST(LevelProof, TheTableListsThirtyLevelsOrMore) { EXPECT_GE(levelCount(), 30); }
 
 class CarelessLevel : public ::testing::TestWithParam<std::tuple<int, int>> {};
 

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(Setup, TheTruckAndTheCameraStartAtEachStartPointOfTheShippedScenesTurnedWithIt) {
     int turned = 0;
-    for (const char* scene : {"level_builder_1", "level_builder_2"}) {
+    for (const char* scene : {"level_builder_1", "level_builder_2", "level_builder_3"}) {
         load(scene);
         const std::size_t levels = level()->levels.size();
         for (std::size_t local = 0; local < levels; ++local) {

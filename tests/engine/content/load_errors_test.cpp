@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"bad_enum", {"/Root component Fields field 'mode'", "unknown value 'Fly'", "Idle, Drive"}},
         BadScene{"bad_range", {"/Root component Fields field 'small'", "from 0 to 255, found 300"}},
         BadScene{"bad_top_level", {kScenes + "bad_top_level.json", "field 'lights'", "unknown key"}},
+        BadScene{"bad_generated", {kScenes + "bad_generated.json", "field 'generated'", "expected a note (a string)"}},
         BadScene{"bad_huge_number",
                  {kScenes + "bad_huge_number.json", "number overflow parsing '1e400'", "larger than a double holds"}},
         BadScene{"bad_float_range",
@@ -131,6 +132,13 @@ TEST_F(ContentTest, MirrorsIndexedTwinsAndSmallPositiveSizesLoad) {
     EXPECT_FLOAT_EQ(s->mass, 0.01f);
     ASSERT_EQ(s->path.size(), 2u);
     EXPECT_FLOAT_EQ(s->path[1].x, 1e6f);
+}
+
+// A generated scene says so at its top; the note changes nothing in what is built.
+TEST_F(ContentTest, AGeneratedSceneCarriesANoteTheLoaderPassesOver) {
+    load("Generated");
+    EXPECT_NE(engine.world().findPath("/Root/Child"), nullptr);
+    EXPECT_EQ(engine.world().objectCount(), 2u);
 }
 
 TEST(BuildList, OnlyPlainDistinctNamesPass) {

@@ -6,6 +6,7 @@
 #include "game/legacy/score_keeper.h"
 #include "game/level/game_menu.h"
 #include "game/level/game_timer.h"
+#include "game/level/level_hud.h"
 #include "game/level/level_manager.h"
 #include "game/level/small_in_volume.h"
 #include "vehicle/vehicle_controller.h"
@@ -35,6 +36,12 @@ void levelInfo(Context& ctx, const Request& r, Json& reply) {
         if (g && g->activeSelf()) reply["goal"] = place(*g);
     vehicle::VehicleController* truck = lm->currentVehicle();
     reply["truck"] = truck ? place(truck->object()) : Json(nullptr);
+    const engine::SceneObject* goal = lm->currentGoal();
+    reply["goalDistance"] = truck && goal ? Json(game::LevelHud::groundDistance(truck->transform().position(),
+                                                                                goal->transform().position()))
+                                          : Json(nullptr);
+    const auto* hud = ctx.engine.world().findComponent<game::LevelHud>();
+    reply["stuck"] = hud ? hud->stuckShown() : false;
     if (truck) reply["truck"]["speed"] = truck->forwardSpeed();
     reply["crates"] = game::smallInVolume::numberOfCrates();
     reply["armed"] = game::smallInVolume::canReset();

@@ -23,12 +23,13 @@ namespace app {
 
 namespace {
 
-enum class Outcome { Complete, Failed, NoPanel, NoRoute, OutOfTime, Quit };
+enum class Outcome { Complete, Failed, Stuck, NoPanel, NoRoute, OutOfTime, Quit };
 
 const char* describe(Outcome o) {
     switch (o) {
         case Outcome::Complete: return "complete";
         case Outcome::Failed: return "failed";
+        case Outcome::Stuck: return "stuck (the truck lies over)";
         case Outcome::NoPanel: return "ended without its panel";
         case Outcome::NoRoute: return "no route to follow";
         case Outcome::OutOfTime: return "out of time";
@@ -83,6 +84,7 @@ public:
         }
         game::Autopilot::engage(run_.care);
         const std::size_t complete = e.events().count("levelComplete"), failed = e.events().count("levelFailed");
+        const std::size_t stuck = e.events().count("levelStuck");
         // The delivered-crate score is not cleared on the way back to the menu: count this level's part.
         const int delivered = game::scoreKeeper::smallCrateNumber() + game::scoreKeeper::largeCrateNumber();
         frame();  // the load happens at the end of this frame
@@ -109,6 +111,12 @@ public:
             if (e.events().count("levelFailed") > failed) {
                 r.outcome = Outcome::Failed;
                 r.kept = 0;
+                r.seconds = t;
+                break;
+            }
+            if (e.events().count("levelStuck") > stuck) {
+                // The level tells the player to restart; waiting out the clock would show nothing more.
+                r.outcome = Outcome::Stuck;
                 r.seconds = t;
                 break;
             }

@@ -199,6 +199,10 @@ void Program::runFrame(double realDelta) {
     if (tap_) tap_->frameBegins(realDelta);
     engine_->frame(realDelta);
     if (tap_) tap_->frameEnded();
+    // In a window Escape quits wherever the scene has no use for it (the older rooms, the yard);
+    // the menu and the levels take it for their own panels.
+    const engine::Input& in = engine_->input();
+    if (window() && in.keyDown(engine::Key::Escape) && !in.claimed(engine::Key::Escape)) engine_->requestQuit();
 }
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include "game/frontend/cargo_main_menu.h"
 #include "game/frontend/level_item.h"
 #include "game/level/game_menu.h"
+#include "game/level/level_hud.h"
 #include "sdk/networks.h"
 
 namespace app::session {
@@ -234,6 +235,17 @@ void Player::inLevel() {
             return;
         }
         if (menu->levelFinished) continue;  // the failure countdown or the goal's freeze
+        if (const game::LevelHud* hud = engine_.world().findComponent<game::LevelHud>(); hud && hud->stuckShown()) {
+            // The truck lies over and the level says so: the player restarts from its panel.
+            watch_.levelEnded("stuck");
+            game::Autopilot::disengage();
+            wait(draw(habits_.reactMin, habits_.reactMax));
+            if (engine::SceneObject* panel = hud->stuckPanel.get(); panel && panel->activeInHierarchy()) {
+                leave(*panel, "RestartBtn", "restart");
+                return;
+            }
+            continue;
+        }
         const game::Autopilot* pilot = game::Autopilot::instance();
         const bool lost = since > 5 && !(pilot && pilot->driving());
         if (pilot && pilot->progress() > furthest + 0.005f) {

@@ -33,6 +33,8 @@ struct GameState {
     struct Level {
         int numberOfCrates = 0;
         bool canReset = false;
+        /// The most crates the watch has counted on the bed since the scene's load: the crates loaded.
+        int cratesLoaded = 0;
         /// The scene load whose first cargo watch cleared the two values above (-1: none yet).
         int clearedForLoad = -1;
         int smallCrateNumber = 0;

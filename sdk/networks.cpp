@@ -149,6 +149,12 @@ void AdNetworks::putOnScreen(OnScreen s, std::function<void(EndAction)> end) {
     }
     screen_ = std::move(s);
     screenEnd_ = std::move(end);
+    holdGameTime();
+}
+
+void AdNetworks::holdGameTime() const {
+    // The player cannot play under a full-screen advert, so the game's time waits for it to close.
+    if (engine::Engine* e = engine::Engine::tryCurrent()) e->clock().held = screen_.has_value();
 }
 
 void AdNetworks::updateScreen() {
@@ -169,6 +175,7 @@ bool AdNetworks::endAdvert(EndAction action) {
     std::function<void(EndAction)> end = std::move(screenEnd_);
     screenEnd_ = nullptr;
     screen_.reset();
+    holdGameTime();
     if (end) end(action);
     return true;
 }

@@ -184,6 +184,8 @@ private:
     /// Puts a full-screen advert on screen; `end` runs (once) when it leaves, with how it left.
     void putOnScreen(OnScreen s, std::function<void(EndAction)> end);
     void updateScreen();
+    /// Holds the engine's game time while a full-screen advert is on screen, and lets it go after.
+    void holdGameTime() const;
     /// Appends a record and answers its running number.
     std::uint64_t record(std::vector<AdRecord>& list, std::string_view network, std::string_view kind, int id,
                          bool filled = false);

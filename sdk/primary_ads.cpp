@@ -241,6 +241,7 @@ void NetworksAccess::primaryDestroy(const std::shared_ptr<AdState>& sp) {
         n->markEnded(n->screenRecord_, "destroyed");
         n->screen_.reset();
         n->screenEnd_ = nullptr;
+        n->holdGameTime();
     }
 }
 

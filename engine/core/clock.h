@@ -5,7 +5,7 @@
 namespace engine {
 
 struct Clock {
-    /// Game seconds this frame: real delta (capped at maxDelta) times the time scale.
+    /// Game seconds this frame: real delta (capped at maxDelta) times the time scale; 0 while held.
     float deltaTime = 0.f;
     /// Real seconds this frame, uncapped by the time scale.
     float unscaledDeltaTime = 0.f;
@@ -17,6 +17,10 @@ struct Clock {
     double timeSinceLevelLoad = 0.0;
     /// 1 playing, 0 stopped, 0.000001 frozen. Steers game time only.
     float timeScale = 1.f;
+    /// While set, game time stands still whatever the time scale (something covers the whole
+    /// screen, such as a full-screen advert): no physics steps, no game-time waits end. Kept apart
+    /// from the time scale, which the game keeps steering and finds as it left it.
+    bool held = false;
     /// Frames begun since start-up; the first frame is 1.
     std::int64_t frameCount = 0;
     /// Length of one physics step in game seconds.

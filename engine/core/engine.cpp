@@ -80,7 +80,7 @@ void Engine::frame(double realDelta) {
     clock_.realtimeSinceStartup += real;
     clock_.unscaledDeltaTime = static_cast<float>(real);
     const float capped = std::min(static_cast<float>(real), clock_.maxDelta);
-    clock_.deltaTime = capped * clock_.timeScale;
+    clock_.deltaTime = clock_.held ? 0.f : capped * clock_.timeScale;
     clock_.time += clock_.deltaTime;
     clock_.timeSinceLevelLoad += clock_.deltaTime;
     clock_.frameCount += 1;

@@ -24,6 +24,8 @@ const char* keyName(Key k) { return kNames[static_cast<std::size_t>(k)]; }
 void Input::beginFrame() {
     down_.fill(false);
     up_.fill(false);
+    claimed_.fill(false);
+    buttonsDown_.fill(false);
     pointerPressed_ = pointerReleased_ = false;
     for (const Event& e : queue_) {
         switch (e.kind) {
@@ -46,7 +48,10 @@ void Input::beginFrame() {
                 }
                 break;
             case EventKind::Axis: axes_[e.code] = e.position.x; break;
-            case EventKind::Button: buttons_[e.code] = e.down; break;
+            case EventKind::Button:
+                if (e.down && !buttons_[e.code]) buttonsDown_[e.code] = true;
+                buttons_[e.code] = e.down;
+                break;
             case EventKind::ReleaseAll:
                 for (std::size_t i = 0; i < kKeys; ++i) {
                     if (held_[i]) up_[i] = true;

@@ -24,7 +24,9 @@ enum class Key : std::uint8_t {
 [[nodiscard]] const char* keyName(Key k);
 
 enum class GamepadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
-enum class GamepadButton : std::uint8_t { A, B, X, Y, Start, Back, LeftShoulder, RightShoulder, Count };
+enum class GamepadButton : std::uint8_t {
+    A, B, X, Y, Start, Back, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Count
+};
 
 class Input {
 public:
@@ -76,17 +78,30 @@ public:
     [[nodiscard]] glm::vec2 pressPosition() const { return pressPosition_; }
     [[nodiscard]] float axis(GamepadAxis a) const { return axes_[static_cast<std::size_t>(a)]; }
     [[nodiscard]] bool button(GamepadButton b) const { return buttons_[static_cast<std::size_t>(b)]; }
+    /// Pressed during this frame.
+    [[nodiscard]] bool buttonDown(GamepadButton b) const { return buttonsDown_[static_cast<std::size_t>(b)]; }
+
+    /// A touch screen has been touched since start-up (the window says so at the first finger).
+    void noteTouch() { touchSeen_ = true; }
+    [[nodiscard]] bool touchSeen() const { return touchSeen_; }
+
+    /// Marks a key press of this frame as taken by whoever acted on it (a panel that Escape
+    /// closes), so a fallback for the same key (Escape quitting the program) leaves it alone.
+    /// Cleared at the next frame's start.
+    void claim(Key k) { claimed_[idx(k)] = true; }
+    [[nodiscard]] bool claimed(Key k) const { return claimed_[idx(k)]; }
 
 private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
 
     std::vector<Event> queue_;
-    std::array<bool, kKeys> held_{}, down_{}, up_{};
+    std::array<bool, kKeys> held_{}, down_{}, up_{}, claimed_{};
     std::array<float, static_cast<std::size_t>(GamepadAxis::Count)> axes_{};
-    std::array<bool, static_cast<std::size_t>(GamepadButton::Count)> buttons_{};
+    std::array<bool, static_cast<std::size_t>(GamepadButton::Count)> buttons_{}, buttonsDown_{};
     glm::vec2 pointer_{0.f}, pressPosition_{0.f};
     bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
+    bool touchSeen_ = false;
 };
 
 }  // namespace engine

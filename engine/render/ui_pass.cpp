@@ -103,6 +103,12 @@ public:
                 // Under half a pixel a corner looks square, and the UI library would divide by a
                 // segment count of zero for it (a negative or NaN radius likewise draws square).
                 if (!(round >= 0.5f)) round = 0.f;
+                if (const auto* btn = n.object->getComponent<ui::Button>(); btn && btn->focused()) {
+                    // The keyboard focus: a ring just outside the button.
+                    const float gap = 5.f * std::min(n.scale.x, n.scale.y);
+                    dl_->AddRect(ImVec2(a.x - gap, a.y - gap), ImVec2(b.x + gap, b.y + gap),
+                                 rgba(Color{1.f, 0.84f, 0.2f, 1.f}, n.alpha), round + gap, 0, 2.f * gap * 0.7f);
+                }
                 if (n.rotated) {
                     const ImVec2 q[4] = {{n.corners[0].x, n.corners[0].y}, {n.corners[1].x, n.corners[1].y},
                                          {n.corners[2].x, n.corners[2].y}, {n.corners[3].x, n.corners[3].y}};

@@ -57,6 +57,10 @@ std::optional<GamepadButton> buttonOf(Uint8 b) {
         case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DpadRight;
         default: return std::nullopt;
     }
 }
@@ -173,7 +177,6 @@ void Window::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) quit_ = true;
             if (auto k = keyOf(e.key.keysym.scancode)) in.queueKey(*k, e.type == SDL_KEYDOWN);
             break;
         }
@@ -191,6 +194,7 @@ void Window::handle(const SDL_Event& e) {
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
             // The first finger down is the pointer until it lifts; other fingers are ignored.
+            if (e.type == SDL_FINGERDOWN) in.noteTouch();
             if (e.type == SDL_FINGERDOWN && finger_ < 0) finger_ = static_cast<std::int64_t>(e.tfinger.fingerId);
             if (static_cast<std::int64_t>(e.tfinger.fingerId) != finger_) break;
             const glm::ivec2 s = size();

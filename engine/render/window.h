@@ -22,7 +22,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    /// Handles every pending event. False once the player asked to quit (Escape or closing the window).
+    /// Handles every pending event. False once the player closed the window. Escape is a key like
+    /// any other: the game decides what it does.
     bool pollEvents();
     /// Real seconds since the previous call (the first call answers 1/60).
     double frameDelta();

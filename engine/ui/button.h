@@ -45,12 +45,16 @@ public:
     /// Held down by the pointer right now (the press began on it).
     [[nodiscard]] bool pressed() const { return pressed_; }
     void setPressed(bool on) { pressed_ = on; }
+    /// Has the keyboard and controller focus (the UI system's navigator sets it); drawn with a ring.
+    [[nodiscard]] bool focused() const { return focused_; }
+    void setFocused(bool on) { focused_ = on; }
     /// The colour its image is multiplied by this frame.
     [[nodiscard]] Color tint() const;
 
 private:
     std::vector<std::function<void()>> listeners_;
     bool pressed_ = false;
+    bool focused_ = false;
 };
 
 }  // namespace engine::ui

@@ -94,6 +94,7 @@ void registerComponents(ComponentRegistry& r) {
             .field("disabledColor", &Button::disabledColor)
             .field("onClick", &Button::onClick);
     });
+    r.add<FocusGroup>("FocusGroup", +[](FieldList<FocusGroup>& f) { f.field("first", &FocusGroup::first); });
     r.add<CanvasGroup>("CanvasGroup", +[](FieldList<CanvasGroup>& f) {
         f.field("alpha", &CanvasGroup::alpha)
             .field("interactable", &CanvasGroup::interactable)

@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
@@ -16,6 +17,6 @@ class ComponentRegistry;
 }
 
 namespace engine::ui {
-/// Registers Canvas, RectTransform, Text, Image, Button and CanvasGroup with their scene-file fields.
+/// Registers Canvas, RectTransform, Text, Image, Button, FocusGroup and CanvasGroup with their scene-file fields.
 void registerComponents(ComponentRegistry& registry);
 }  // namespace engine::ui

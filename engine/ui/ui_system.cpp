@@ -101,6 +101,7 @@ void UiSystem::pointerEvents() {
         queued_.clear();
     }
     const Input& in = Engine::current().input();
+    navigator_.update(in, *this);
     if (in.pointerPressed()) press(in.pressPosition());
     if (in.pointerReleased()) release(in.pointerPosition());
 }
@@ -172,6 +173,7 @@ void UiSystem::runGui() {
 }
 
 void UiSystem::sceneLoaded() {
+    navigator_.focus(nullptr);
     pressedButton_.reset();
     pressedCollider_.reset();
 }

@@ -12,6 +12,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/ref.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/tween.h"
 
@@ -69,6 +70,11 @@ public:
     /// The overlay covering a screen point, or null.
     [[nodiscard]] const char* coveredBy(glm::vec2 screen) const;
 
+    /// The keyboard and controller focus (engine/ui/focus.h).
+    [[nodiscard]] FocusNavigator& navigator() { return navigator_; }
+    /// Presses `button` now, as a click would (the navigator's Enter).
+    void clickFocused(Button& button) { clickButton(button); }
+
     /// Called for every click, before the button's own listeners (the app plays the click sound).
     void setClickListener(std::function<void(Button&)> listener) { clickListener_ = std::move(listener); }
 
@@ -80,6 +86,7 @@ private:
 
     Gui gui_;
     Tweens tweens_;
+    FocusNavigator navigator_;
     ColliderPicker picker_;
     Ref<Button> pressedButton_;
     Ref<SceneObject> pressedCollider_;

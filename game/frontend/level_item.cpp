@@ -5,6 +5,7 @@
 #include "game/catalogue/level_table.h"
 #include "game/catalogue/progress_keys.h"
 #include "game/frontend/menu_ui.h"
+#include "game/level/level_result.h"
 
 namespace game {
 
@@ -26,6 +27,12 @@ void LevelItem::SetLevel(int _lv, int level_pass) {
         setObjectActive(levelName.get(), true);
         isLock = false;
     }
+    const int best = isLock ? 0 : bestResult(lv).stars;
+    for (std::size_t i = 0; i < stars.size(); ++i)
+        if (engine::ui::Image* star = stars[i].get()) {
+            star->object().setActive(best > 0);
+            star->color = static_cast<int>(i) < best ? kStarLit : kStarUnlit;
+        }
 }
 
 void LevelItem::OnClickLevel() {

@@ -4,6 +4,7 @@
 // level as the one being played, shows the loading panel and loads the level's scene half a second
 // (of game time) later. The button's click is bound to OnClickLevel in the scene.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -23,7 +24,12 @@ public:
     engine::Ref<engine::SceneObject> loadingPanel;
     /// True while the button is locked.
     bool isLock = false;
+    /// The best result of a finished level: these stars lit from the first (hidden while locked
+    /// or never finished). Optional.
+    std::vector<engine::Ref<engine::ui::Image>> stars;
 
+    static constexpr engine::Color kStarLit{1.f, 0.84f, 0.25f, 1.f};
+    static constexpr engine::Color kStarUnlit{0.f, 0.f, 0.f, 0.25f};
     /// Seconds of game time between the click and the scene load.
     static constexpr float kLoadDelay = 0.5f;
 

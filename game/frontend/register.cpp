@@ -4,6 +4,7 @@
 #include "game/catalogue/vehicle_table.h"
 #include "game/frontend/cargo_main_menu.h"
 #include "game/frontend/level_item.h"
+#include "game/frontend/quit_confirm.h"
 #include "game/frontend/panel_switch.h"
 #include "vehicle/vehicle_camera.h"
 
@@ -40,12 +41,18 @@ void registerFrontendComponents(engine::ComponentRegistry& r) {
         f.handler("OnPrePage", &CargoMainMenu::OnPrePage);
         f.handler("OnNextPage", &CargoMainMenu::OnNextPage);
     });
+    r.add<QuitConfirm>("QuitConfirm", [](engine::FieldList<QuitConfirm>& f) {
+        f.field("panel", &QuitConfirm::panel);
+        f.handler("OnQuitBtn", &QuitConfirm::OnQuitBtn);
+        f.handler("OnStayBtn", &QuitConfirm::OnStayBtn);
+    });
     r.add<LevelItem>("LevelItem", [](engine::FieldList<LevelItem>& f) {
         f.field("lv", &LevelItem::lv);
         f.field("levelName", &LevelItem::levelName);
         f.field("lockImage", &LevelItem::lockImage);
         f.field("loadingPanel", &LevelItem::loadingPanel);
         f.field("isLock", &LevelItem::isLock);
+        f.field("stars", &LevelItem::stars);
         f.handler("OnClickLevel", &LevelItem::OnClickLevel);
     });
     r.add<PanelSwitch>("PanelSwitch", [](engine::FieldList<PanelSwitch>& f) {

@@ -1,5 +1,8 @@
 #include "game/level/game_menu.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -11,6 +14,8 @@
 #include "game/catalogue/level_table.h"
 #include "game/catalogue/progress_keys.h"
 #include "game/game_state.h"
+#include "game/level/game_timer.h"
+#include "game/level/level_result.h"
 #include "game/level/reset.h"
 #include "game/level/small_in_volume.h"
 #include "vehicle/controls.h"
@@ -59,6 +64,19 @@ void GameMenu::onCreate() {
         default:
             engine::logError(std::string("Unsupport mobile control: ") + vehicle::mobileControlName(scheme));
             break;
+    }
+}
+
+void GameMenu::onFrame() {
+    engine::Input& in = engine::input();
+    if (!in.keyDown(engine::Key::Escape) && !in.buttonDown(engine::GamepadButton::Start)) return;
+    in.claim(engine::Key::Escape);  // in a level Escape never quits the game
+    if (const engine::SceneObject* loading = loadingPanel.get(); loading && loading->activeSelf()) return;
+    engine::SceneObject* panel = pausePanel.get();
+    if (panel && panel->activeSelf()) {
+        OnResumeBtn();
+    } else {
+        OnPauseBtn();
     }
 }
 
@@ -176,8 +194,24 @@ void GameMenu::ShowLevelComplete() {
     const int s = store.getInt("level_select", keys::kLevelSelectDefault);
     if (store.getInt("level_pass", keys::kLevelPassDefault) < s + 1) store.setInt("level_pass", s + 1);
     levelFinished = true;
+
+    const int kept = std::max(0, smallInVolume::numberOfCrates());
+    const int loaded = std::max(kept, smallInVolume::cratesLoaded());
+    const GameTimer* clock = engine::world().findComponent<GameTimer>();
+    LevelResult run{starsFor(kept, loaded), clock ? std::max(1, static_cast<int>(std::lround(clock->myTimer * 1000.0))) : 0};
+    const LevelResult best = recordResult(s, run);
+    if (engine::ui::Text* label = completeResult.get())
+        label->text = "Crates kept: " + std::to_string(kept) + " / " + std::to_string(loaded) +
+                      "\nTime: " + formatTime(run.timeMs) + "   Best: " + formatTime(best.timeMs);
+    for (std::size_t i = 0; i < completeStars.size(); ++i)
+        if (engine::ui::Image* star = completeStars[i].get()) star->color = static_cast<int>(i) < run.stars ? kStarLit : kStarUnlit;
+
     if (engine::SceneObject* panel = levelCompletePanel.get()) panel->setActive(true);
-    engine::events().emit("levelComplete", {{"level", std::int64_t{s}}});
+    engine::events().emit("levelComplete", {{"level", std::int64_t{s}},
+                                            {"kept", std::int64_t{kept}},
+                                            {"loaded", std::int64_t{loaded}},
+                                            {"stars", std::int64_t{run.stars}},
+                                            {"timeMs", std::int64_t{run.timeMs}}});
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 
 namespace engine::ui {
 class Button;
+class Image;
 class Text;
 }  // namespace engine::ui
 namespace vehicle {
@@ -39,14 +40,23 @@ public:
     bool levelFinished = false;
     /// Control-scheme buttons; the position is the scheme: 0 touch buttons, 1 tilt, 2 steering wheel.
     std::vector<engine::Ref<engine::ui::Button>> controlBtns;
+    /// On the level-complete panel: the run's result (crates kept of loaded, time, best time) and
+    /// the stars it earned, lit from the first. Optional.
+    engine::Ref<engine::ui::Text> completeResult;
+    std::vector<engine::Ref<engine::ui::Image>> completeStars;
 
     /// Colour of the highlighted control-scheme button (105, 210, 43).
     static constexpr engine::Color kHighlight{105.f / 255.f, 210.f / 255.f, 43.f / 255.f, 1.f};
+    /// Colours of a lit and an unlit result star.
+    static constexpr engine::Color kStarLit{1.f, 0.8f, 0.2f, 1.f};
+    static constexpr engine::Color kStarUnlit{1.f, 1.f, 1.f, 0.18f};
     /// Real seconds the loading panel shows before a scene change.
     static constexpr double kLeaveSeconds = 1.0;
 
     void onCreate() override;
     void onDestroy() override;
+    /// Escape (or a controller's Start) pauses the level, and resumes it from the pause panel.
+    void onFrame() override;
 
     // Button handlers, bound in the scene (OnPauseBtn to the control canvas's pause button here).
     void OnPauseBtn();

@@ -2,6 +2,7 @@
 
 #include "engine/content/registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/catalogue/vehicle_table.h"
 #include "game/level/box_crates.h"
@@ -9,6 +10,7 @@
 #include "game/level/game_menu.h"
 #include "game/level/game_timer.h"
 #include "game/level/large_in_volume.h"
+#include "game/level/level_hud.h"
 #include "game/level/level_manager.h"
 #include "game/level/reset.h"
 #include "game/level/small_crate_drop_off.h"
@@ -38,6 +40,8 @@ void registerLevelComponents(engine::ComponentRegistry& r) {
         f.field("loadingPanel", &GameMenu::loadingPanel);
         f.field("levelFinished", &GameMenu::levelFinished);
         f.field("controlBtns", &GameMenu::controlBtns);
+        f.field("completeResult", &GameMenu::completeResult);
+        f.field("completeStars", &GameMenu::completeStars);
         f.handler("OnPauseBtn", &GameMenu::OnPauseBtn);
         f.handler("OnResumeBtn", &GameMenu::OnResumeBtn);
         f.handler("OnMenuBtn", &GameMenu::OnMenuBtn);
@@ -66,6 +70,21 @@ void registerLevelComponents(engine::ComponentRegistry& r) {
         f.handler("RetryLevel", &Reset::RetryLevel);
     });
     r.add<endMenu>("endMenu");
+    r.add<LevelHud>("LevelHud", [](engine::FieldList<LevelHud>& f) {
+        f.field("crateCounter", &LevelHud::crateCounter);
+        f.field("counterBack", &LevelHud::counterBack);
+        f.field("goalPointer", &LevelHud::goalPointer);
+        f.field("goalDistance", &LevelHud::goalDistance);
+        f.field("roadPointer", &LevelHud::roadPointer);
+        f.field("roadArrow", &LevelHud::roadArrow);
+        f.field("roadDistance", &LevelHud::roadDistance);
+        f.field("stuckPanel", &LevelHud::stuckPanel);
+        f.field("hint", &LevelHud::hint);
+        f.field("offRoadMetres", &LevelHud::offRoadMetres);
+        f.field("stuckSeconds", &LevelHud::stuckSeconds);
+        f.field("hintSeconds", &LevelHud::hintSeconds);
+        f.field("flashSeconds", &LevelHud::flashSeconds);
+    });
 }
 
 }  // namespace game

@@ -22,6 +22,16 @@ void smallInVolume::onCreate() {
     level.clearedForLoad = load;
     level.numberOfCrates = 0;
     level.canReset = false;
+    level.cratesLoaded = 0;
+}
+
+int smallInVolume::cratesLoaded() { return gameState().level.cratesLoaded; }
+
+void smallInVolume::countIn() {
+    ++numberOfCrates();
+    canReset() = true;
+    int& loaded = gameState().level.cratesLoaded;
+    if (numberOfCrates() > loaded) loaded = numberOfCrates();
 }
 
 void smallInVolume::onStart() { alarm1 = kCountdownFrames; }
@@ -30,13 +40,11 @@ void smallInVolume::onTriggerEnter(engine::Collider& other) {
     engine::SceneObject& o = other.object();
     if (o.compareTag(kSmallMissingTag)) {
         o.setTag(kSmallCrateTag);
-        ++numberOfCrates();
-        canReset() = true;
+        countIn();
     }
     if (o.compareTag(kLargeMissingTag)) {
         o.setTag(kLargeCrateTag);
-        ++numberOfCrates();
-        canReset() = true;
+        countIn();
     }
 }
 

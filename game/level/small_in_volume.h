@@ -25,6 +25,8 @@ public:
     int alarm1 = 120;
     /// Armed: a crate has been counted in since the last reset. Shared and kept across loads.
     static bool& canReset();
+    /// The crates loaded: the most the watch has counted on the bed since this scene loaded.
+    [[nodiscard]] static int cratesLoaded();
 
     static constexpr int kCountdownFrames = 100;
 
@@ -37,6 +39,9 @@ public:
     void onTriggerExit(engine::Collider& other) override;
     /// Every frame, whatever the time scale: one countdown step while armed and empty.
     void onFrame() override;
+
+private:
+    static void countIn();
 };
 
 }  // namespace game

@@ -1,5 +1,5 @@
 // The window backend on SDL's offscreen video driver (no display needed): events become engine
-// input, focus loss releases held input and silences the audio, Escape and closing quit.
+// input, focus loss releases held input and silences the audio, closing quits (Escape is a key).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -106,9 +106,10 @@ TEST_F(WindowTest, LosingFocusWhileHoldingAButtonDoesNotClickIt) {
     engine.removeModule(&ui);
 }
 
-TEST_F(WindowTest, EscapeQuits) {
+TEST_F(WindowTest, EscapeIsAKeyForTheGame) {
     push(key(SDL_SCANCODE_ESCAPE, true));
-    EXPECT_FALSE(pollAndFrame());
+    EXPECT_TRUE(pollAndFrame());
+    EXPECT_TRUE(engine.input().keyDown(engine::Key::Escape));
 }
 
 TEST_F(WindowTest, ClosingTheWindowQuits) {

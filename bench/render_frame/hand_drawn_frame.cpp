@@ -133,6 +133,13 @@ bool HandDrawnFrame::buildScene(std::string* error) {
     std::vector<Item> items, casters;
     const glm::vec3 eye = cam->transform().position();
     const float pixelsPerMetre = static_cast<float>(height_) * 0.5f / std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    // The ground and what lies flat on it cast nothing into the map.
+    render::ShadowGround ground;
+    ground.reset(eye);
+    for (const render::MeshRenderer* r : render::MeshRenderer::active())
+        if (r->castShadows && r->color.a >= 1.f)
+            ground.consider(constants.shadow, r->mesh,
+                            glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size));
     for (const render::MeshRenderer* r : render::MeshRenderer::active()) {
         if (r->color.a <= 0.f) continue;
         if (!r->texture.empty()) return fail(error, "textured meshes are not drawn here");
@@ -152,7 +159,7 @@ bool HandDrawnFrame::buildScene(std::string* error) {
         const auto index = static_cast<std::uint32_t>(items.size());
         items.push_back({key, index, in});
         const int casterLevel = render::shadowCasterLevel(constants.shadow, r->mesh, model);
-        if (r->castShadows && r->color.a >= 1.f && casterLevel >= 0)
+        if (r->castShadows && r->color.a >= 1.f && casterLevel >= 0 && !ground.liesFlat(r->mesh, model))
             casters.push_back({mirrored | (static_cast<std::uint32_t>(casterLevel) << 4) | static_cast<std::uint32_t>(r->mesh),
                                index, in});
     }

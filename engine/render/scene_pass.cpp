@@ -214,6 +214,12 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
     const glm::vec3 eye = camera.transform().position();
     // Pixels a metre covers one metre ahead of the camera.
     const float pixelsPerMetre = screen.y * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    ground_.reset(eye);
+    if (constants_.shadows)
+        for (const MeshRenderer* r : MeshRenderer::active())
+            if (r->castShadows && r->color.a >= 1.f)
+                ground_.consider(constants_.shadow, r->mesh,
+                                 glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size));
     for (const MeshRenderer* r : MeshRenderer::active()) {
         if (r->color.a <= 0.f) continue;
         const glm::mat4 model = glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size);
@@ -235,7 +241,7 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         const auto index = static_cast<std::uint32_t>(instances_.size());
         items_.push_back({key, index});
         instances_.push_back(in);
-        if (constants_.shadows && r->castShadows && r->color.a >= 1.f)
+        if (constants_.shadows && r->castShadows && r->color.a >= 1.f && !ground_.liesFlat(r->mesh, model))
             if (const int casterLevel = shadowCasterLevel(constants_.shadow, r->mesh, model); casterLevel >= 0)
                 casters_.push_back({(static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
                                         (static_cast<std::uint64_t>(casterLevel) << 4) | static_cast<std::uint64_t>(r->mesh),

@@ -4,7 +4,8 @@
 // drawn once more into the light's shadow map (shadow_map.h). Renderers sharing a mesh, its level of
 // detail and a texture are drawn as one instanced call: on a software rasteriser each call has a
 // large fixed cost. Closed meshes are drawn without their back faces, and round ones with fewer
-// segments the smaller they are on the screen. Internal to engine/render.
+// segments the smaller they are on the screen. The ground and what lies flat on it (the road, its
+// markings) are not drawn into the shadow map: their shadows could not be seen. Internal to engine/render.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -95,6 +96,8 @@ private:
     /// The opaque meshes that cast into the shadow map, at the map's levels of detail; their
     /// instances follow the frame's in the instance buffer.
     std::vector<Item> casters_;
+    /// The ground under the map's region: it and what lies flat on it are left out of the map.
+    ShadowGround ground_;
     std::size_t bufferCapacity_ = 0;
     int calls_ = 0;
     std::int64_t triangles_ = 0;

@@ -67,6 +67,9 @@ ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegr
     v.worldToMap = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(0.5f)), glm::vec3(0.5f)) * v.worldToClip;
     v.texelSize = texel;
     v.clipPerMetre = {1.f / radius, 1.f / radius, 2.f / (2.f * radius + kShadowCasterReach)};
+    // The map's square reaches a texel past the sphere on each side, where its centre was snapped.
+    v.centre = centre;
+    v.radius = radius + texel;
     return v;
 }
 
@@ -78,6 +81,47 @@ int shadowCasterLevel(const ShadowView& view, Mesh mesh, const glm::mat4& model)
     const glm::vec3 reach = 1.f + bound * view.clipPerMetre;
     if (std::abs(at.x) > reach.x || std::abs(at.y) > reach.y || std::abs(at.z) > reach.z) return -1;
     return levelFor(mesh, 0.5f * std::max({a, b, c}) / std::max(view.texelSize, 1e-6f));
+}
+
+namespace {
+
+/// The top of a box or plane placed by `model` with its faces level (its local x and z within about
+/// a degree of horizontal), or false for any other mesh or placement.
+bool levelTop(Mesh mesh, const glm::mat4& model, float* top) {
+    if (mesh != Mesh::Box && mesh != Mesh::Plane) return false;
+    const glm::vec3 x(model[0]), z(model[2]);
+    constexpr float kLevel = 0.0175f;  // sin of a degree
+    if (std::abs(x.y) > kLevel * glm::length(x) || std::abs(z.y) > kLevel * glm::length(z)) return false;
+    *top = model[3].y + (mesh == Mesh::Box ? 0.5f * std::abs(model[1].y) : 0.f);
+    return true;
+}
+
+}  // namespace
+
+void ShadowGround::reset(glm::vec3 eye) {
+    eye_ = eye;
+    found_ = false;
+    top_ = 0.f;
+}
+
+void ShadowGround::consider(const ShadowView& view, Mesh mesh, const glm::mat4& model) {
+    float top = 0.f;
+    if (!levelTop(mesh, model, &top) || top >= eye_.y) return;
+    if (found_ && top <= top_) return;
+    // The region's centre in the mesh's unit square, and the region's radius across it.
+    const glm::vec3 x(model[0]), z(model[2]);
+    const float x2 = glm::dot(x, x), z2 = glm::dot(z, z);
+    if (x2 <= 0.f || z2 <= 0.f) return;
+    const glm::vec3 d = view.centre - glm::vec3(model[3]);
+    const float u = glm::dot(d, x) / x2, w = glm::dot(d, z) / z2;
+    if (std::abs(u) + view.radius / std::sqrt(x2) > 0.5f || std::abs(w) + view.radius / std::sqrt(z2) > 0.5f) return;
+    top_ = top;
+    found_ = true;
+}
+
+bool ShadowGround::liesFlat(Mesh mesh, const glm::mat4& model) const {
+    float top = 0.f;
+    return found_ && levelTop(mesh, model, &top) && top <= top_ + kFlatCasterHeight;
 }
 
 bool ShadowMap::create(std::string* error, int size) {

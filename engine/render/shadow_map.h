@@ -27,6 +27,10 @@ constexpr float kShadowConstantBias = 2.f;
 constexpr float kShadowNormalOffsetTexels = 1.5f;
 /// Shadows fade out over the last part of the shadow distance instead of ending in a line.
 constexpr float kShadowFadeShare = 0.2f;
+/// A level box or plane whose top is at most this high above the ground casts a strip at most this
+/// tall beside it (4 cm wide under a sun 50 degrees up, half a texel): nothing a player can see, and
+/// not worth drawing the road, its markings and the ground itself into the map for.
+constexpr float kFlatCasterHeight = 0.05f;
 
 /// The light's view of the region to shadow.
 struct ShadowView {
@@ -38,6 +42,9 @@ struct ShadowView {
     float texelSize = 0.f;
     /// Clip-space units a metre spans along the map's x, y and depth.
     glm::vec3 clipPerMetre{0.f};
+    /// The region shadowed: a sphere around the part of the view the map covers (world, metres).
+    glm::vec3 centre{0.f};
+    float radius = 0.f;
 };
 
 /// Fits the map to the camera's view from its near clip out to `distance` metres (or its far clip,
@@ -52,6 +59,30 @@ struct ShadowView {
 /// drawn into the map, or -1 when it lies outside the map's region and casts nothing into it. Round
 /// meshes take the coarsest level whose outline stays within a quarter texel. A few dozen operations.
 [[nodiscard]] int shadowCasterLevel(const ShadowView& view, Mesh mesh, const glm::mat4& model);
+
+/// The ground under the region a map shadows, and what lies flat on it. Everything the camera sees
+/// there stands on the ground's top, so the ground casts nothing into the map that a player could
+/// see, and neither does a level mesh hardly higher than it; a software rasteriser fills the map's
+/// every texel with the ground alone. Give it the scene's opaque casters first, then ask of each.
+class ShadowGround {
+public:
+    /// Forgets the ground: nothing lies flat until a ground is found.
+    void reset(glm::vec3 eye);
+    /// Takes the mesh placed by `model` as the ground if it is a level box or plane whose top face
+    /// spans the whole region horizontally, below the eye. Of several, the highest top counts.
+    void consider(const ShadowView& view, Mesh mesh, const glm::mat4& model);
+    /// Whether the mesh is a level box or plane whose top is at most kFlatCasterHeight above the
+    /// ground's (the ground itself, the road on it): it need not be drawn into the map.
+    [[nodiscard]] bool liesFlat(Mesh mesh, const glm::mat4& model) const;
+    [[nodiscard]] bool found() const { return found_; }
+    /// The ground's top (world y, metres); meaningful once found.
+    [[nodiscard]] float top() const { return top_; }
+
+private:
+    glm::vec3 eye_{0.f};
+    float top_ = 0.f;
+    bool found_ = false;
+};
 
 /// The depth pass's shader: positions of the scene's instanced meshes into the light's view.
 [[nodiscard]] const char* shadowVertexSource();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/core.h"
 #include "engine/render/render.h"
 #include "engine/render/shadow_map.h"
@@ -143,6 +145,36 @@ TEST_P(ShadowTest, ACrateThrowsAShadowFromItsFootAndNothingLitShadowsItself) {
 
 INSTANTIATE_TEST_SUITE_P(Suns, ShadowTest, ::testing::ValuesIn(kSuns), [](const auto& i) { return std::string(i.param.name); });
 
+// With the ground and the road left out of the map, what stands on them still shadows them and a
+// raised deck still shadows the ground below it, while open road and ground stay evenly lit.
+TEST_F(LightTest, WhatStandsOnTheRoadAndWhatHangsAboveTheGroundStillCastShadows) {
+    const glm::vec3 l = sunAt(50.f, {0.6f, 1.f});
+    const glm::vec3 away = glm::normalize(glm::vec3(l.x, 0, l.z));
+    mesh("Ground", render::Mesh::Box, {0, -0.5f, 0}, {400, 1, 400}, {0.5f, 0.7f, 0.4f, 1.f});
+    mesh("Road", render::Mesh::Box, {0, 0.005f, 0}, {4, 0.01f, 40}, {0.4f, 0.4f, 0.42f, 1.f});
+    mesh("Crate", render::Mesh::Box, {0, 0.31f, 0}, {0.6f, 0.6f, 0.6f}, {0.8f, 0.6f, 0.3f, 1.f});
+    const glm::vec3 deckAt{-6.f, 1.5f, 4.f};
+    mesh("Deck", render::Mesh::Box, deckAt, {2.f, 0.05f, 2.f}, {0.6f, 0.6f, 0.6f, 1.f});
+    look(glm::vec3(7.f, 8.f, -1.f), {-2.f, 0, 2.f});  // from the side the shadows fall across
+    const render::Image8 lit = draw(false), shaded = draw(true);
+    // Behind the crate, on the road.
+    const glm::ivec2 onRoad = pixel(away * 0.6f + glm::vec3(0, 0.01f, 0));
+    EXPECT_LT(brightness(shaded, onRoad), brightness(lit, onRoad) - 40) << "the crate shadows the road";
+    // Under the deck's shadow on the ground: the deck's centre moved along the sun's ray to y = 0.
+    const glm::vec3 deckShadow = deckAt + l * (deckAt.y / -l.y);
+    const glm::ivec2 onGround = pixel(deckShadow);
+    EXPECT_LT(brightness(shaded, onGround), brightness(lit, onGround) - 40) << "the deck shadows the ground";
+    // Open road and ground, away from both: as lit as without shadows.
+    for (glm::vec3 p : {glm::vec3(1.2f, 0.01f, -4.f), glm::vec3(0.8f, 0.01f, 6.f), glm::vec3(4.f, 0.f, 0.f), glm::vec3(-5.f, 0.f, -3.f)}) {
+        const glm::ivec2 q = pixel(p);
+        EXPECT_NEAR(brightness(shaded, q), brightness(lit, q), 6) << p.x << " " << p.z;
+    }
+    if (const char* keep = std::getenv("TOVREN_KEEP_RENDER")) {
+        std::string error;
+        EXPECT_TRUE(render::writePng(std::string(keep) + ".shadow-road.png", shaded, &error)) << error;
+    }
+}
+
 TEST_F(LightTest, ALightWithoutShadowsLeavesTheGroundLit) {
     sunAt(45.f, {1, 0});
     mesh("Ground", render::Mesh::Plane, {0, 0, 0}, {60, 1, 60}, {0.5f, 0.7f, 0.4f, 1.f});
@@ -181,6 +213,62 @@ TEST_F(LightTest, FogFadesDistantMeshesIntoItsColourAndLeavesTheSky) {
     camera->fogEnd = 0.f;
     const render::Image8 none = draw(false);
     EXPECT_EQ(none.pixels, clear.pixels);
+}
+
+// What the map leaves out: the ground under the whole region, and level meshes hardly higher than it.
+TEST(ShadowGroundTest, TheGroundAndWhatLiesFlatOnItAreLeftOutAndWhatStandsOrHangsAboveIsNot) {
+    const glm::vec3 eye{0, 6.8f, -3}, sun = glm::normalize(glm::vec3(0.4f, -1.f, 0.7f));
+    const render::ShadowView v = render::fitShadowView(eye, {0, -0.9f, 0.44f}, 60.f, 16.f / 9.f, 0.3f, 1000.f, sun, 35.f);
+    auto box = [](glm::vec3 at, glm::vec3 size, float yaw = 0.f, float pitch = 0.f) {
+        glm::mat4 m = glm::translate(glm::mat4(1.f), at);
+        m = glm::rotate(m, glm::radians(yaw), glm::vec3(0, 1, 0));
+        m = glm::rotate(m, glm::radians(pitch), glm::vec3(1, 0, 0));
+        return glm::scale(m, size);
+    };
+    const glm::mat4 ground = box({0, -0.5f, 0}, {800, 1, 800});
+    const glm::mat4 road = box({3, 0.005f, 10}, {8, 0.01f, 60}, 30.f);
+    const glm::mat4 kerb = box({7, 0.1f, 10}, {0.6f, 0.2f, 60}, 30.f);
+    const glm::mat4 deck = box({0, 1.6f, 12}, {4.6f, 0.4f, 10});  // a raised strip the road drops off
+    const glm::mat4 ramp = box({0, 0.3f, 4}, {8, 0.1f, 8}, 0.f, -6.f);
+
+    render::ShadowGround g;
+    g.reset(eye);
+    // No ground yet: everything casts.
+    EXPECT_FALSE(g.liesFlat(render::Mesh::Box, road));
+    // A ground that does not reach across the whole region is not taken: its edge can be seen.
+    g.consider(v, render::Mesh::Box, box({0, -0.5f, 0}, {40, 1, 40}));
+    EXPECT_FALSE(g.found());
+    // Nor one the camera is under.
+    g.consider(v, render::Mesh::Box, box({0, 9.f, 0}, {800, 1, 800}));
+    EXPECT_FALSE(g.found());
+    // Nor a round mesh or a tilted box, however large.
+    g.consider(v, render::Mesh::Cylinder, box({0, -0.5f, 0}, {800, 1, 800}));
+    g.consider(v, render::Mesh::Box, box({0, -0.5f, 0}, {800, 1, 800}, 0.f, 3.f));
+    EXPECT_FALSE(g.found());
+    g.consider(v, render::Mesh::Box, ground);
+    ASSERT_TRUE(g.found());
+    EXPECT_NEAR(g.top(), 0.f, 1e-5f);
+    // The road and the ground lie flat; a plane on the ground too.
+    EXPECT_TRUE(g.liesFlat(render::Mesh::Box, ground));
+    EXPECT_TRUE(g.liesFlat(render::Mesh::Box, road));
+    EXPECT_TRUE(g.liesFlat(render::Mesh::Plane, box({0, 0.02f, 0}, {10, 1, 10})));
+    // A kerb stands 20 cm up, a deck hangs above, a ramp climbs, a crate is not level: they all cast.
+    EXPECT_FALSE(g.liesFlat(render::Mesh::Box, kerb));
+    EXPECT_FALSE(g.liesFlat(render::Mesh::Box, deck));
+    EXPECT_FALSE(g.liesFlat(render::Mesh::Box, box({0, 1.5f, 12}, {4.6f, 0.01f, 10})));
+    EXPECT_FALSE(g.liesFlat(render::Mesh::Box, ramp));
+    EXPECT_FALSE(g.liesFlat(render::Mesh::Box, box({0, 0.3f, 0}, {0.6f, 0.6f, 0.6f}, 0.f, 20.f)));
+    EXPECT_FALSE(g.liesFlat(render::Mesh::Sphere, box({0, 0.02f, 0}, {0.04f, 0.04f, 0.04f})));
+    // A level box whose top is just within reach of the ground's still lies flat; just above, not.
+    EXPECT_TRUE(g.liesFlat(render::Mesh::Box, box({0, 0.02f, 0}, {2, 0.04f, 2})));
+    EXPECT_FALSE(g.liesFlat(render::Mesh::Box, box({0, 0.04f, 0}, {2, 0.04f, 2})));
+    // Of two grounds, the higher counts; a new frame forgets both.
+    g.consider(v, render::Mesh::Box, box({0, 0.5f, 0}, {800, 1, 800}));
+    EXPECT_NEAR(g.top(), 1.f, 1e-5f);
+    EXPECT_TRUE(g.liesFlat(render::Mesh::Box, kerb)) << "buried under the higher ground";
+    EXPECT_FALSE(g.liesFlat(render::Mesh::Box, deck));
+    g.reset(eye);
+    EXPECT_FALSE(g.found());
 }
 
 // The map's fit, as arithmetic.

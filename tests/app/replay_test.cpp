@@ -1,7 +1,7 @@
 // Recording a run and playing it again, in-process: the state hash, a recording made in a window
 // with the wall clock's frame times replayed headless, the first difference named, and files that
 // are refused before anything plays.
-#include "app/replay.h"
+#include "app/replay/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,12 @@
 #include <sstream>
 #include <thread>
 
-#include "app/automation.h"
-#include "app/program.h"
-#include "app/recorder.h"
-#include "app/recording.h"
-#include "app/signals.h"
-#include "app/state_hash.h"
+#include "app/protocol/automation.h"
+#include "app/shell/program.h"
+#include "app/replay/recorder.h"
+#include "app/replay/recording.h"
+#include "app/shell/signals.h"
+#include "app/protocol/state_hash.h"
 #include "engine/core/engine.h"
 #include "engine/store/settings.h"
 #include "tests/support/temp_dir.h"
@@ -65,7 +65,7 @@ std::string record(const fs::path& file, const fs::path& data, app::Display disp
     config.scene = scene;
     config.ads = ads;
     config.display = display;
-    config.beforeFirstScene = [&](app::Program& p) {
+    config.beforeFirstScene = [&](app::GameRun& p) {
         app::RecordingStart start;
         start.contentDigest = app::contentDigest(p.contentFolder());
         start.scene = scene;
@@ -92,6 +92,7 @@ struct Replayed {
 
 Replayed replay(const fs::path& file, bool verify, const fs::path& content = {}) {
     app::ReplayConfig rc;
+    rc.start = app::Program::startRun;
     rc.file = file;
     rc.verify = verify;
     rc.contentFolder = content;
@@ -486,7 +487,7 @@ TEST(Replay, AFrameLongerThanARealOneIsRefusedWhenRecorded) {
     app::ProgramConfig config;
     config.dataFolder = dir.path() / "store";
     config.scene = "Yard";
-    config.beforeFirstScene = [&](app::Program& p) { recorder->begin(p, {}); };
+    config.beforeFirstScene = [&](app::GameRun& p) { recorder->begin(p, {}); };
     app::StartError error;
     auto program = app::Program::start(config, error);
     ASSERT_TRUE(program) << error.message;
@@ -517,6 +518,7 @@ TEST(Replay, AReplayInAWindowStopsAtCtrlCWhileItWaitsOutALongFrame) {
         close(out[0]);
         app::installQuitSignals();
         app::ReplayConfig rc;
+        rc.start = app::Program::startRun;
         rc.file = file;
         rc.display = app::Display::Window;
         std::ostringstream said, err;

@@ -1,0 +1,54 @@
+// The `levelInfo` command: the level being played as the level setup placed it and the cargo watch
+// sees it, so a client can drive to the goal and tell how it went without walking the tree.
+#include "app/protocol/automation_command.h"
+#include "engine/core/engine.h"
+#include "game/catalogue/level_table.h"
+#include "game/legacy/score_keeper.h"
+#include "game/level/game_menu.h"
+#include "game/level/game_timer.h"
+#include "game/level/level_manager.h"
+#include "game/level/small_in_volume.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace app::automation {
+
+namespace {
+
+Json vec(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
+
+Json place(const engine::SceneObject& o) {
+    return Json{{"path", o.path()}, {"position", vec(o.transform().position())}, {"forward", vec(o.transform().forward())}};
+}
+
+void levelInfo(Context& ctx, const Request& r, Json& reply) {
+    auto* lm = ctx.engine.world().findComponent<game::LevelManager>();
+    if (!lm) r.fail("scene '" + ctx.engine.scenes().activeName() + "' is not a level scene (it has no LevelManager)");
+    reply["scene"] = ctx.engine.scenes().activeName();
+    reply["localLevel"] = lm->levelSelect;
+    const int entry = lm->GetLevelInfo(lm->levelSelect);
+    reply["entry"] = entry;
+    const auto& starts = lm->spawnPoints;
+    const std::size_t s = static_cast<std::size_t>(entry / 10);
+    reply["start"] = s < starts.size() && starts[s] ? place(*starts[s]) : Json(nullptr);
+    reply["goal"] = nullptr;
+    for (const auto& g : lm->targetPoints)
+        if (g && g->activeSelf()) reply["goal"] = place(*g);
+    vehicle::VehicleController* truck = lm->currentVehicle();
+    reply["truck"] = truck ? place(truck->object()) : Json(nullptr);
+    if (truck) reply["truck"]["speed"] = truck->forwardSpeed();
+    reply["crates"] = game::smallInVolume::numberOfCrates();
+    reply["armed"] = game::smallInVolume::canReset();
+    reply["delivered"] = Json{{"small", game::scoreKeeper::smallCrateNumber()}, {"large", game::scoreKeeper::largeCrateNumber()}};
+    const game::GameMenu* menu = game::GameMenu::Instance().get();
+    reply["finished"] = menu ? menu->levelFinished : false;
+    const auto* clock = ctx.engine.world().findComponent<game::GameTimer>();
+    reply["clock"] = clock ? clock->myTimer : 0.f;
+}
+
+constexpr Command kCommands[] = {{"levelInfo", levelInfo, ""}};
+
+}  // namespace
+
+std::span<const Command> levelCommands() { return kCommands; }
+
+}  // namespace app::automation

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/replay/version.h"
+#include "engine/content/library.h"
 #include "engine/os/data_folders.h"
 #include "engine/os/platform.h"
 #include "engine/store/settings.h"
@@ -48,7 +49,6 @@ void Recorder::begin(GameRun& program, RecordingStart start) {
     ByteWriter w{buffer_};
     w.put('S');
     w.put(start.seed);
-    w.put(start.contentDigest);
     w.text(start.scene);
     if (start.ads.size() > kMaxRecordedText) unreplayable("--ads settings longer than a recording holds");
     w.text(start.ads);
@@ -160,6 +160,19 @@ void Recorder::checkpoint(char type) {
     }
 }
 
+void Recorder::content() {
+    const engine::content::Library& library = engine::content::Library::of(program_->engine());
+    const std::vector<std::string> files(library.filesRead().begin(), library.filesRead().end());
+    std::string why;
+    const std::uint64_t digest = contentDigest(library.folder(), files, &why);
+    if (digest == 0) unreplayable(why);
+    ByteWriter w{buffer_};
+    w.put('D');
+    w.put(static_cast<std::uint32_t>(files.size()));
+    for (const std::string& f : files) w.text(f);
+    w.put(digest);
+}
+
 void Recorder::unreplayable(std::string why) {
     if (unreplayable_.empty()) unreplayable_ = std::move(why);
 }
@@ -175,6 +188,7 @@ bool Recorder::finish(std::string* error) {
     if (finished_) return !failed_ && unreplayable_.empty();
     finished_ = true;
     if (program_) {
+        content();
         checkpoint('E');
         program_->setFrameTap(nullptr);
         program_->engine().removeModule(this);

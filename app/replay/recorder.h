@@ -3,7 +3,8 @@
 // and, as the last module of the frame's platform messages, the input events that frame applies;
 // the runners hand it every automation request before it runs. Cost per frame: a few appends to a
 // buffer reserved up front (no heap allocation), a state hash every kCheckpointFrames frames, and a
-// write to the file when the buffer is three quarters full.
+// write to the file when the buffer is three quarters full. At the end it notes the content files
+// the run read, with their digest.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -44,6 +45,8 @@ public:
 private:
     Recorder() = default;
     void checkpoint(char type);
+    /// The content record: the files the run's content library read, and their digest.
+    void content();
     void flush();
     /// Remembers the first thing that makes the file one a replay refuses.
     void unreplayable(std::string why);

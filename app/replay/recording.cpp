@@ -18,25 +18,14 @@
 
 namespace app {
 
-std::uint64_t contentDigest(const std::filesystem::path& folder, std::string* error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-    if (ec) {
-        if (error) *error = "cannot read the content folder " + folder.string() + ": " + ec.message();
-        return 0;
-    }
-    std::vector<std::string> names;
-    for (const auto& f : files) names.push_back(f.lexically_relative(folder).generic_string());
-    std::sort(names.begin(), names.end());
+std::uint64_t contentDigest(const std::filesystem::path& folder, const std::vector<std::string>& files,
+                            std::string* error) {
     Fnv64 h;
-    for (const auto& n : names) {
+    for (const auto& n : files) {
         std::ifstream in(folder / n, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            if (error) *error = "cannot read " + (folder / n).string();
+        if (!in.is_open() || (!in.good() && !in.eof())) {
+            if (error) *error = "cannot read the content file " + (folder / n).string();
             return 0;
         }
         h.text(n);
@@ -69,7 +58,8 @@ std::vector<StoredFile> keptDataFiles(const std::filesystem::path& folder) {
 
 namespace {
 
-/// A kept file's path names a place inside the data folder: relative, no "..", no empty part.
+/// A kept file's or a content file's path names a place inside its folder: relative, no "..", no
+/// empty part.
 bool insideFolder(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
         return false;
@@ -86,6 +76,7 @@ const char* recordName(char type) {
         case 'W': return "screen size";
         case 'C': return "request";
         case 'H': return "checkpoint";
+        case 'D': return "content";
         case 'E': return "end";
     }
     return "unknown";
@@ -145,7 +136,7 @@ struct Parser {
         RecordingStart& s = out.start;
         std::uint8_t window = 0;
         std::uint32_t keys = 0;
-        if (!(in.get(s.seed) && in.get(s.contentDigest) && text(s.scene) && text(s.ads) && in.get(window) &&
+        if (!(in.get(s.seed) && text(s.scene) && text(s.ads) && in.get(window) &&
               in.get(s.screenWidth) && in.get(s.screenHeight) && in.get(s.frameSeconds) && in.get(s.checkpointFrames) &&
               text(s.version) && count(keys, 9, "stored keys")))
             return false;
@@ -195,7 +186,7 @@ struct Parser {
     }
 
     bool records() {
-        bool started = false;
+        bool started = false, content = false;
         while (in.left() > 0) {
             const std::size_t offset = in.offset();
             char type = 0;
@@ -257,7 +248,23 @@ struct Parser {
                     out.checkpoints.push_back(std::move(c));
                     break;
                 }
+                case 'D': {
+                    if (content) return damaged("a second content record " + at(offset));
+                    content = true;
+                    std::uint32_t n = 0;
+                    if (!count(n, 4, "content files")) return false;
+                    for (std::uint32_t i = 0; i < n; ++i) {
+                        std::string f;
+                        if (!text(f)) return false;
+                        // A name becomes a path under the content folder: nothing may lead out of it.
+                        if (!insideFolder(f)) return damaged("a content file outside the content folder ('" + f + "')");
+                        out.content.files.push_back(std::move(f));
+                    }
+                    if (!in.get(out.content.digest)) return false;
+                    break;
+                }
                 case 'E':
+                    if (!content) return damaged("no content record before its end record " + at(offset));
                     if (!checkpoint(out.end)) return false;
                     // The checksum follows, and nothing else.
                     if (in.left() < sizeof(std::uint64_t)) {

@@ -4,7 +4,7 @@
 //
 //   "TOVRNREC"  8 bytes, then u32 format version (kRecordingVersion)
 //   records, each one type byte and its fields:
-//     'S' start      u64 seed, u64 content digest, str first scene ("" for build index 0),
+//     'S' start      u64 seed, str first scene ("" for build index 0),
 //                    str --ads changes, u8 window behaviour (1 when it ran in a window), i32 screen
 //                    width, i32 height, f64 headless frame step, u32 checkpoint interval (frames),
 //                    str build version, u32 store keys, each: str key, u8 kind (0 int, 1 float,
@@ -18,11 +18,16 @@
 //     'W' screen     i32 width, i32 height — the screen size changed during the frame before it
 //     'C' command    str automation request line, run between frames
 //     'H' checkpoint u64 frame, u64 state hash, u32 parts, each: u8 depth, str name, u64 hash
+//     'D' content    u32 files, each: str path (relative to the content folder, '/'-separated), then
+//                    u64 content digest of those files (contentDigest) — the content the run read:
+//                    build.json, ads.json when there is one, every scene and template loaded. Once,
+//                    just before the end record
 //     'E' end        as 'H', for the state when the run ended; the last record
 //   u64 FNV-1a checksum of every byte before it.
-// str is a u32 length and that many bytes. The file holds seed, content digest, the store's
-// starting contents, per frame its delta and what came in; a replay checks the digest and version
-// first and reads the whole file before playing any of it. The recorder writes whole records to
+// str is a u32 length and that many bytes. The file holds seed, the store's starting contents, per
+// frame its delta and what came in, and the content it read; a replay reads the whole file and
+// checks its version and the digest of that content before playing any of it. Content the run did
+// not read (another level's scene) can change without the recording noticing, as it should. The recorder writes whole records to
 // the file, so a run that did not finish leaves a file that ends between two records.
 #include <bit>
 #include <cstdint>
@@ -38,14 +43,21 @@ namespace app {
 static_assert(std::endian::native == std::endian::little, "recordings are written in the machine's byte order");
 
 inline constexpr char kRecordingMagic[8] = {'T', 'O', 'V', 'R', 'N', 'R', 'E', 'C'};
-inline constexpr std::uint32_t kRecordingVersion = 2;
+inline constexpr std::uint32_t kRecordingVersion = 3;
 /// Frames between state checkpoints in a recording: a mismatch is found within this many frames.
 inline constexpr std::uint32_t kCheckpointFrames = 30;
 
-/// A digest of the content the simulation reads: every .json file under `folder` (build list,
-/// scenes, templates, ad settings), by relative path and bytes, in path order. Pictures and sounds
-/// are left out: they change nothing a run does. Answers 0 with `error` set when the folder cannot be read.
-[[nodiscard]] std::uint64_t contentDigest(const std::filesystem::path& folder, std::string* error = nullptr);
+/// A digest of the content files `files` of `folder` (relative paths, as a 'D' record lists them), by
+/// path and bytes, in the order given. Answers 0 with `error` set when one cannot be read. Cost: reads
+/// every file named.
+[[nodiscard]] std::uint64_t contentDigest(const std::filesystem::path& folder, const std::vector<std::string>& files,
+                                          std::string* error = nullptr);
+
+/// The content a run read ('D').
+struct RecordedContent {
+    std::vector<std::string> files;
+    std::uint64_t digest = 0;
+};
 
 struct StoredSetting {
     std::string key;
@@ -78,7 +90,6 @@ inline constexpr std::uintmax_t kKeptFileBytes = 64 * 1024;
 
 struct RecordingStart {
     std::uint64_t seed = 1;
-    std::uint64_t contentDigest = 0;
     std::string scene;
     std::string ads;
     bool window = false;
@@ -126,6 +137,7 @@ struct Recording {
     std::vector<RecordedEvent> events;
     std::vector<std::string> commands;
     std::vector<RecordedCheckpoint> checkpoints;
+    RecordedContent content;
     RecordedCheckpoint end;
 };
 

@@ -202,15 +202,15 @@ int runReplay(const ReplayConfig& config, std::ostream& out, std::ostream& err) 
         return kReplayRefusedExitCode;
     }
     const std::filesystem::path content = config.contentFolder.empty() ? defaultContentFolder() : config.contentFolder;
-    const std::uint64_t digest = contentDigest(content, &why);
+    const std::uint64_t digest = contentDigest(content, rec.content.files, &why);
     if (digest == 0) {
         err << "tovren: " << why << '\n';
         return kReplayRefusedExitCode;
     }
-    if (digest != rec.start.contentDigest) {
-        err << "tovren: the recording '" << config.file.string() << "' was made with other content (digest "
-            << hashText(rec.start.contentDigest) << ", build " << rec.start.version << "); this build's content in "
-            << content.string() << " has digest " << hashText(digest)
+    if (digest != rec.content.digest) {
+        err << "tovren: the recording '" << config.file.string() << "' was made with other content (the " << rec.content.files.size()
+            << " content files its run read have digest " << hashText(rec.content.digest) << ", build "
+            << rec.start.version << "); in " << content.string() << " they have digest " << hashText(digest)
             << ". Replay it with the build it came from, or record it again\n";
         return kReplayRefusedExitCode;
     }

@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
         config.beforeFirstScene = [&](app::GameRun& p) {
             app::RecordingStart start;
             start.seed = o.seed;
-            start.contentDigest = app::contentDigest(p.contentFolder());
             start.scene = o.scene;
             start.ads = o.ads;
             start.window = p.window() != nullptr;

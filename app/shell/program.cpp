@@ -7,6 +7,7 @@
 #include "engine/audio/device.h"
 #include "engine/audio/mixer.h"
 #include "engine/content/content.h"
+#include "engine/content/library.h"
 #include "engine/content/registry.h"
 #include "engine/core/engine.h"
 #include "engine/os/data_folders.h"
@@ -103,6 +104,9 @@ std::unique_ptr<Program> Program::start(const ProgramConfig& config, StartError&
         error.message = why;
         return nullptr;
     }
+    // Read by configureAds above; the content a run read is what its recording depends on.
+    if (std::filesystem::exists(p->contentFolder_ / "ads.json"))
+        engine::content::Library::of(*p->engine_).noteRead("ads.json");
     engine::SceneManager& scenes = p->engine_->scenes();
     if (scenes.buildList().empty()) {
         error.message = "content: no scenes in " + (p->contentFolder_ / "build.json").string();

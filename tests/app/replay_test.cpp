@@ -67,7 +67,6 @@ std::string record(const fs::path& file, const fs::path& data, app::Display disp
     config.display = display;
     config.beforeFirstScene = [&](app::GameRun& p) {
         app::RecordingStart start;
-        start.contentDigest = app::contentDigest(p.contentFolder());
         start.scene = scene;
         start.ads = ads;
         start.window = p.window() != nullptr;
@@ -204,7 +203,8 @@ TEST(Replay, VerifyNamesTheFirstCheckpointThatDiffersAndTheObjectThere) {
 
 /// Byte offsets of the start record's fields in a recording (it follows the 12-byte header).
 struct StartFields {
-    std::size_t scene = 29, ads = 0, window = 0, width = 0, height = 0, step = 0, version = 0, keys = 0, end = 0;
+    std::size_t scene = 21,  // header, type byte, u64 seed
+                 ads = 0, window = 0, width = 0, height = 0, step = 0, version = 0, keys = 0, end = 0;
     explicit StartFields(const std::vector<unsigned char>& b) {
         ads = scene + 4 + lengthAt(b, scene);
         window = ads + 4 + lengthAt(b, ads);
@@ -557,16 +557,36 @@ TEST(Replay, ARecordingOfOtherContentIsRefusedNamingBothDigests) {
     testsupport::TempDir dir("tovren-replay");
     const fs::path file = dir.path() / "yard.rec";
     record(file, dir.path() / "store", app::Display::Headless, drive);
-    const fs::path content = dir.path() / "content";
-    fs::copy(app::Program::defaultContentFolder(), content, fs::copy_options::recursive);
-    const Replayed same = replay(file, true, content);
-    EXPECT_EQ(same.code, 0) << "a copy of the same content replays: " << same.err;
-    std::ofstream(content / "build.json", std::ios::app) << "\n";
-    const Replayed r = replay(file, true, content);
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("was made with other content"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("record it again"), std::string::npos) << r.err;
-    EXPECT_TRUE(r.out.empty());
+    app::Recording rec;
+    std::string why;
+    ASSERT_TRUE(app::readRecording(file, rec, &why)) << why;
+    // The yard run reads the build list, the ad settings, its own scene and the templates it places.
+    for (const char* f : {"build.json", "ads.json", "scenes/Yard.json", "templates/trucks/hauler.json"})
+        EXPECT_NE(std::find(rec.content.files.begin(), rec.content.files.end(), f), rec.content.files.end()) << f;
+    for (const char* f : {"scenes/Menu.json", "scenes/level_builder_1.json"})
+        EXPECT_EQ(std::find(rec.content.files.begin(), rec.content.files.end(), f), rec.content.files.end()) << f;
+
+    struct Case {
+        const char* file;
+        bool refused;
+    };
+    for (const Case c : {Case{"build.json", true}, Case{"ads.json", true}, Case{"scenes/Yard.json", true},
+                         Case{"templates/trucks/hauler.json", true}, Case{"scenes/Menu.json", false},
+                         Case{"scenes/level_builder_1.json", false}}) {
+        const fs::path content = dir.path() / "content";
+        fs::remove_all(content);
+        fs::copy(app::Program::defaultContentFolder(), content, fs::copy_options::recursive);
+        std::ofstream(content / c.file, std::ios::app) << "\n";
+        const Replayed r = replay(file, true, content);
+        if (c.refused) {
+            EXPECT_EQ(r.code, 2) << c.file;
+            EXPECT_NE(r.err.find("was made with other content"), std::string::npos) << c.file << ": " << r.err;
+            EXPECT_NE(r.err.find("record it again"), std::string::npos) << r.err;
+            EXPECT_TRUE(r.out.empty()) << c.file;
+        } else {
+            EXPECT_EQ(r.code, 0) << c.file << " is not read by the run: " << r.err;
+        }
+    }
 }
 
 TEST(StateHash, PartsNarrowAChangeAndASubtreeAnswersItsPartsFigure) {

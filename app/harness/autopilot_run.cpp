@@ -10,7 +10,6 @@
 #include "app/replay/game_run.h"
 #include "engine/core/engine.h"
 #include "engine/render/renderer.h"
-#include "engine/store/settings.h"
 #include "game/autopilot/autopilot.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_system.h"
@@ -74,8 +73,7 @@ public:
     Result play(int lv) {
         engine::Engine& e = program_.engine();
         Result r;
-        engine::settings().setInt("level_select", lv);
-        const std::string scene = game::LevelTable::GetLevel(lv);
+        const std::string scene = game::LevelTable::ChooseLevel(lv);
         if (!e.scenes().loadScene(scene)) {
             r.outcome = Outcome::NoRoute;
             return r;

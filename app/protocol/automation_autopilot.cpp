@@ -4,7 +4,6 @@
 #include "app/protocol/automation_command.h"
 #include "engine/core/engine.h"
 #include "engine/core/quote.h"
-#include "engine/store/settings.h"
 #include "game/autopilot/autopilot.h"
 #include "game/catalogue/level_table.h"
 
@@ -41,8 +40,7 @@ void play(Context& ctx, const Request& r, Json& reply) {
     const int count = table ? static_cast<int>(table->items.size()) : 0;
     if (count == 0) r.fail("there is no level table (it comes with the menu scene)");
     const int n = static_cast<int>(r.integer("number", 1, count));
-    engine::settings().setInt("level_select", n - 1);
-    const std::string scene = game::LevelTable::GetLevel(n - 1);
+    const std::string scene = game::LevelTable::ChooseLevel(n - 1);
     const int loadsBefore = ctx.engine.scenes().loadCount();
     if (!ctx.engine.scenes().loadScene(scene)) r.fail("level " + std::to_string(n) + " names scene " + engine::quote(scene) + ", which cannot be loaded");
     reply["frames"] = ctx.step(1);

@@ -27,12 +27,11 @@ void levelInfo(Context& ctx, const Request& r, Json& reply) {
     reply["localLevel"] = lm->levelSelect;
     const int entry = lm->GetLevelInfo(lm->levelSelect);
     reply["entry"] = entry;
-    const auto& starts = lm->spawnPoints;
-    const std::size_t s = static_cast<std::size_t>(entry / 10);
-    reply["start"] = s < starts.size() && starts[s] ? place(*starts[s]) : Json(nullptr);
-    reply["goal"] = nullptr;
-    for (const auto& g : lm->targetPoints)
-        if (g && g->activeSelf()) reply["goal"] = place(*g);
+    const engine::SceneObject* start = lm->startPoint();
+    reply["start"] = start ? place(*start) : Json(nullptr);
+    // The goal the level setup showed: a marker the entry names but the scene lacks shows none.
+    const engine::SceneObject* goal = lm->goalPoint();
+    reply["goal"] = goal && goal->activeSelf() ? place(*goal) : Json(nullptr);
     vehicle::VehicleController* truck = lm->currentVehicle();
     reply["truck"] = truck ? place(truck->object()) : Json(nullptr);
     if (truck) reply["truck"]["speed"] = truck->forwardSpeed();

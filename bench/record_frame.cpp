@@ -10,10 +10,10 @@
 #include <new>
 #include <vector>
 
-#include "app/program.h"
-#include "app/recorder.h"
-#include "app/recording.h"
-#include "app/state_hash.h"
+#include "app/shell/program.h"
+#include "app/replay/recorder.h"
+#include "app/replay/recording.h"
+#include "app/protocol/state_hash.h"
 #include "bench/bench_util.h"
 #include "engine/core/engine.h"
 #include "engine/store/settings.h"
@@ -73,7 +73,7 @@ int main() {
     config.contentFolder = TOVREN_CONTENT_DIR;
     config.dataFolder = dir;
     config.scene = "Yard";
-    config.beforeFirstScene = [&](app::Program& p) {
+    config.beforeFirstScene = [&](app::GameRun& p) {
         app::RecordingStart start;
         start.scene = "Yard";
         recorder->begin(p, start);

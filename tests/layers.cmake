@@ -1,21 +1,31 @@
 # Keeps the layers sealed: for each layer, a one-line source that includes a header from a layer
 # above it (or a library kept behind the engine), compiled with that layer's include folders. Each
-# is a test that passes only when the compiler cannot find the header. The probes are built on
+# is a test that passes only when the compiler cannot find the header. The same goes for app/'s four
+# libraries: shell over harness over replay over protocol. The probes are built on
 # demand by the test, never by the normal build; they share one lock since they drive one build tree.
 set(_probes
   "tovren_core|engine/render/renderer.h"
   "tovren_engine|vehicle/vehicle.h"
   "tovren_engine|sdk/primary_ads.h"
   "tovren_engine|game/register.h"
-  "tovren_engine|app/program.h"
+  "tovren_engine|app/shell/program.h"
   "tovren_vehicle|sdk/primary_ads.h"
   "tovren_vehicle|game/register.h"
-  "tovren_vehicle|app/program.h"
+  "tovren_vehicle|app/shell/program.h"
   "tovren_vehicle|btBulletDynamicsCommon.h"
   "tovren_sdk|vehicle/vehicle.h"
   "tovren_sdk|game/register.h"
-  "tovren_sdk|app/program.h"
-  "tovren_game|app/program.h")
+  "tovren_sdk|app/shell/program.h"
+  "tovren_game|app/shell/program.h"
+  "tovren_game|app/protocol/automation.h"
+  "tovren_protocol|app/replay/recording.h"
+  "tovren_protocol|app/harness/session.h"
+  "tovren_protocol|app/shell/program.h"
+  "tovren_replay|app/harness/session.h"
+  "tovren_replay|app/shell/program.h"
+  "tovren_harness|app/shell/program.h"
+  "tovren_protocol|btBulletDynamicsCommon.h"
+  "tovren_harness|btBulletDynamicsCommon.h")
 foreach(_p ${_probes})
   string(REPLACE "|" ";" _p "${_p}")
   list(GET _p 0 _target)

@@ -22,6 +22,7 @@ void Library::reset(std::filesystem::path folder, std::vector<std::string> build
     folder_ = std::move(folder);
     buildList_ = std::move(buildList);
     templates_.clear();
+    filesRead_ = {"build.json"};
     installed_ = true;
 }
 
@@ -32,6 +33,7 @@ bool Library::buildScene(const std::string& name, std::vector<std::unique_ptr<Sc
         return false;
     }
     const std::filesystem::path file = folder_ / "scenes" / (name + ".json");
+    noteRead("scenes/" + name + ".json");
     const std::string origin = "scene '" + name + "' (" + file.string() + ")";
     nlohmann::json doc;
     std::string why;
@@ -58,6 +60,7 @@ std::shared_ptr<const TemplateAsset> Library::asset(std::string_view name, std::
     auto a = std::make_shared<TemplateAsset>();
     a->name = std::string(name);
     a->file = folder_ / "templates" / (a->name + ".json");
+    noteRead("templates/" + a->name + ".json");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(a->file, ec)) {
         error = "unknown template '" + a->name + "' (there is no " + a->file.string() + ")";

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ public:
     /// The template, parsed and checked once by building it detached (for references to it).
     bool checked(std::string_view name, TemplateRef& out, std::string& error);
 
+    /// The content files this library has read since its install, relative to its folder and
+    /// '/'-separated ("build.json", "scenes/Yard.json", "templates/trucks/hauler.json"), in path
+    /// order. A recording's content digest covers these and no others.
+    [[nodiscard]] const std::set<std::string>& filesRead() const { return filesRead_; }
+    /// Notes a file of the content folder as read (`relative` as filesRead() lists it).
+    void noteRead(std::string relative) { filesRead_.insert(std::move(relative)); }
+
     /// The templates being placed (their creation hooks running), outermost first. Kept across
     /// installs: an install from a creation hook does not end the placing under way.
     [[nodiscard]] std::vector<std::string>& placing() { return placing_; }
@@ -54,6 +62,7 @@ private:
     std::vector<std::string> buildList_;
     std::map<std::string, Entry, std::less<>> templates_;
     std::vector<std::string> placing_;
+    std::set<std::string> filesRead_;
     bool installed_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/store/settings.h"
+#include "game/catalogue/progress_keys.h"
 #include "game/game_state.h"
 
 namespace game {
@@ -18,6 +20,11 @@ void LevelTable::onCreate() {
     }
     sIntance() = this;
     engine::world().keepAcrossLoads(&object());
+}
+
+std::string LevelTable::ChooseLevel(int lv) {
+    engine::settings().setInt(keys::kLevelSelect, lv);
+    return GetLevel(lv);
 }
 
 std::string LevelTable::GetLevel(int lv) {

@@ -29,6 +29,10 @@ public:
     /// Scene name for global level `lv`; sets LocalLevel as a side effect. With no table registered:
     /// "level_builder_1" and local level 0. Past the last level: "Menu", LocalLevel unchanged.
     static std::string GetLevel(int lv);
+    /// Chooses global level `lv` as its level button does, before the load: notes it as
+    /// "level_select" in the settings store and looks it up (setting LocalLevel). Answers the scene
+    /// to load. The one way the menu, the automation and the autopilot run start a level.
+    static std::string ChooseLevel(int lv);
     /// Number of level pages of ten (remainder dropped); 0 with no table registered.
     static int GetPageCount();
 

@@ -1,9 +1,7 @@
 #include "game/frontend/level_item.h"
 
 #include "engine/core/engine.h"
-#include "engine/store/settings.h"
 #include "game/catalogue/level_table.h"
-#include "game/catalogue/progress_keys.h"
 #include "game/frontend/menu_ui.h"
 #include "game/level/level_result.h"
 
@@ -37,8 +35,7 @@ void LevelItem::SetLevel(int _lv, int level_pass) {
 
 void LevelItem::OnClickLevel() {
     if (isLock) return;
-    engine::settings().setInt(keys::kLevelSelect, lv);
-    startRoutine(LoadLevel(LevelTable::GetLevel(lv)));
+    startRoutine(LoadLevel(LevelTable::ChooseLevel(lv)));
 }
 
 engine::Routine LevelItem::LoadLevel(std::string sceneName) {

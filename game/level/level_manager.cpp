@@ -91,4 +91,8 @@ void LevelManager::onCreate() {
     vehicle::setController(vehicle::ControllerType::Mobile);
 }
 
+engine::SceneObject* LevelManager::startPoint() const { return at(spawnPoints, GetLevelInfo(levelSelect) / 10); }
+
+engine::SceneObject* LevelManager::goalPoint() const { return at(targetPoints, GetLevelInfo(levelSelect) % 10); }
+
 }  // namespace game

@@ -44,6 +44,10 @@ public:
     [[nodiscard]] engine::SceneObject* currentGoal() const;
     /// `levels` at `index` clamped to 0 .. length - 1 (0 when there are none).
     [[nodiscard]] int GetLevelInfo(int index) const;
+    /// The start point and the goal marker this level's entry names (its tens and its units), or
+    /// null where the entry names none. The one reading of the entry code outside onCreate.
+    [[nodiscard]] engine::SceneObject* startPoint() const;
+    [[nodiscard]] engine::SceneObject* goalPoint() const;
 
 private:
     engine::Ref<vehicle::VehicleController> currentVehiclePrefab;

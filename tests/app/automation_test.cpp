@@ -1,6 +1,6 @@
 // The automation protocol, in-process, against a small content folder of its own
 // (tests/app/data: a menu with a FrameTrigger that fires on frame 3, a second scene, a broken one).
-#include "app/automation.h"
+#include "app/protocol/automation.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,8 +12,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/automation_command.h"
-#include "app/program.h"
+#include "app/protocol/automation_command.h"
+#include "app/shell/program.h"
 #include "engine/core/engine.h"
 #include "engine/os/data_folders.h"
 #include "engine/store/settings.h"

@@ -1,5 +1,5 @@
 // The command line's autopilot run (--autopilot) in-process: its progress bar and its level lines.
-#include "app/autopilot_run.h"
+#include "app/harness/autopilot_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-#include "app/program.h"
+#include "app/shell/program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/automation.h"
-#include "app/program.h"
+#include "app/protocol/automation.h"
+#include "app/shell/program.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
 #include "tests/app/program_fixture.h"

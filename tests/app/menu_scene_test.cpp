@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "app/automation.h"
-#include "app/program.h"
+#include "app/protocol/automation.h"
+#include "app/shell/program.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
@@ -134,7 +134,7 @@ TEST(ShippedMenu, ASecondProgramInOneProcessStartsWithTheGameStateClear) {
         testsupport::TempDir data("tovren-second");
         app::ProgramConfig config;
         config.dataFolder = data.path();
-        if (run.paid) config.beforeFirstScene = [](app::Program& p) { p.settings().setInt("isPaidVersion", 1); };
+        if (run.paid) config.beforeFirstScene = [](app::GameRun& p) { p.settings().setInt("isPaidVersion", 1); };
         app::StartError error;
         auto program = app::Program::start(config, error);
         ASSERT_TRUE(program) << error.message;

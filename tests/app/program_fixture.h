@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/automation.h"
-#include "app/program.h"
+#include "app/protocol/automation.h"
+#include "app/shell/program.h"
 
 namespace apptest {
 

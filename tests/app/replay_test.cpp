@@ -1,7 +1,7 @@
 // Recording a run and playing it again, in-process: the state hash, a recording made in a window
 // with the wall clock's frame times replayed headless, the first difference named, and files that
 // are refused before anything plays.
-#include "app/replay.h"
+#include "app/replay/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,12 @@
 #include <sstream>
 #include <thread>
 
-#include "app/automation.h"
-#include "app/program.h"
-#include "app/recorder.h"
-#include "app/recording.h"
-#include "app/signals.h"
-#include "app/state_hash.h"
+#include "app/protocol/automation.h"
+#include "app/shell/program.h"
+#include "app/replay/recorder.h"
+#include "app/replay/recording.h"
+#include "app/shell/signals.h"
+#include "app/protocol/state_hash.h"
 #include "engine/core/engine.h"
 #include "engine/store/settings.h"
 #include "tests/support/temp_dir.h"
@@ -65,9 +65,8 @@ std::string record(const fs::path& file, const fs::path& data, app::Display disp
     config.scene = scene;
     config.ads = ads;
     config.display = display;
-    config.beforeFirstScene = [&](app::Program& p) {
+    config.beforeFirstScene = [&](app::GameRun& p) {
         app::RecordingStart start;
-        start.contentDigest = app::contentDigest(p.contentFolder());
         start.scene = scene;
         start.ads = ads;
         start.window = p.window() != nullptr;
@@ -92,6 +91,7 @@ struct Replayed {
 
 Replayed replay(const fs::path& file, bool verify, const fs::path& content = {}) {
     app::ReplayConfig rc;
+    rc.start = app::Program::startRun;
     rc.file = file;
     rc.verify = verify;
     rc.contentFolder = content;
@@ -203,7 +203,8 @@ TEST(Replay, VerifyNamesTheFirstCheckpointThatDiffersAndTheObjectThere) {
 
 /// Byte offsets of the start record's fields in a recording (it follows the 12-byte header).
 struct StartFields {
-    std::size_t scene = 29, ads = 0, window = 0, width = 0, height = 0, step = 0, version = 0, keys = 0, end = 0;
+    std::size_t scene = 21,  // header, type byte, u64 seed
+                 ads = 0, window = 0, width = 0, height = 0, step = 0, version = 0, keys = 0, end = 0;
     explicit StartFields(const std::vector<unsigned char>& b) {
         ads = scene + 4 + lengthAt(b, scene);
         window = ads + 4 + lengthAt(b, ads);
@@ -486,7 +487,7 @@ TEST(Replay, AFrameLongerThanARealOneIsRefusedWhenRecorded) {
     app::ProgramConfig config;
     config.dataFolder = dir.path() / "store";
     config.scene = "Yard";
-    config.beforeFirstScene = [&](app::Program& p) { recorder->begin(p, {}); };
+    config.beforeFirstScene = [&](app::GameRun& p) { recorder->begin(p, {}); };
     app::StartError error;
     auto program = app::Program::start(config, error);
     ASSERT_TRUE(program) << error.message;
@@ -517,6 +518,7 @@ TEST(Replay, AReplayInAWindowStopsAtCtrlCWhileItWaitsOutALongFrame) {
         close(out[0]);
         app::installQuitSignals();
         app::ReplayConfig rc;
+        rc.start = app::Program::startRun;
         rc.file = file;
         rc.display = app::Display::Window;
         std::ostringstream said, err;
@@ -555,16 +557,36 @@ TEST(Replay, ARecordingOfOtherContentIsRefusedNamingBothDigests) {
     testsupport::TempDir dir("tovren-replay");
     const fs::path file = dir.path() / "yard.rec";
     record(file, dir.path() / "store", app::Display::Headless, drive);
-    const fs::path content = dir.path() / "content";
-    fs::copy(app::Program::defaultContentFolder(), content, fs::copy_options::recursive);
-    const Replayed same = replay(file, true, content);
-    EXPECT_EQ(same.code, 0) << "a copy of the same content replays: " << same.err;
-    std::ofstream(content / "build.json", std::ios::app) << "\n";
-    const Replayed r = replay(file, true, content);
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("was made with other content"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("record it again"), std::string::npos) << r.err;
-    EXPECT_TRUE(r.out.empty());
+    app::Recording rec;
+    std::string why;
+    ASSERT_TRUE(app::readRecording(file, rec, &why)) << why;
+    // The yard run reads the build list, the ad settings, its own scene and the templates it places.
+    for (const char* f : {"build.json", "ads.json", "scenes/Yard.json", "templates/trucks/hauler.json"})
+        EXPECT_NE(std::find(rec.content.files.begin(), rec.content.files.end(), f), rec.content.files.end()) << f;
+    for (const char* f : {"scenes/Menu.json", "scenes/level_builder_1.json"})
+        EXPECT_EQ(std::find(rec.content.files.begin(), rec.content.files.end(), f), rec.content.files.end()) << f;
+
+    struct Case {
+        const char* file;
+        bool refused;
+    };
+    for (const Case c : {Case{"build.json", true}, Case{"ads.json", true}, Case{"scenes/Yard.json", true},
+                         Case{"templates/trucks/hauler.json", true}, Case{"scenes/Menu.json", false},
+                         Case{"scenes/level_builder_1.json", false}}) {
+        const fs::path content = dir.path() / "content";
+        fs::remove_all(content);
+        fs::copy(app::Program::defaultContentFolder(), content, fs::copy_options::recursive);
+        std::ofstream(content / c.file, std::ios::app) << "\n";
+        const Replayed r = replay(file, true, content);
+        if (c.refused) {
+            EXPECT_EQ(r.code, 2) << c.file;
+            EXPECT_NE(r.err.find("was made with other content"), std::string::npos) << c.file << ": " << r.err;
+            EXPECT_NE(r.err.find("record it again"), std::string::npos) << r.err;
+            EXPECT_TRUE(r.out.empty()) << c.file;
+        } else {
+            EXPECT_EQ(r.code, 0) << c.file << " is not read by the run: " << r.err;
+        }
+    }
 }
 
 TEST(StateHash, PartsNarrowAChangeAndASubtreeAnswersItsPartsFigure) {

@@ -41,7 +41,7 @@ void describeCounter(engine::FieldList<ClickCounter>& f) {
 }
 }  // namespace
 
-void registerTestComponents(app::Program& program) {
+void registerTestComponents(app::GameRun& program) {
     engine::ComponentRegistry& r = engine::registry(program.engine());
     r.add<FrameTrigger>("FrameTrigger", describeTrigger);
     r.add<ClickCounter>("ClickCounter", describeCounter);

@@ -3,7 +3,7 @@
 // object, destroys another, draws a number from the shared generator, logs a line and records an
 // event — one of each thing a client waits for or reads back. ClickCounter: counts the clicks on
 // the Button of its object and writes the count into a Text.
-#include "app/program.h"
+#include "app/shell/program.h"
 #include "engine/core/core.h"
 #include "engine/ui/text.h"
 
@@ -29,6 +29,6 @@ struct ClickCounter : engine::Component {
 
 /// Registers the test components with their fields into the program's engine (a program's
 /// beforeFirstScene step, so its first scene may use them).
-void registerTestComponents(app::Program& program);
+void registerTestComponents(app::GameRun& program);
 
 }  // namespace apptest

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "app/replay/recording.h"
 #include "tests/e2e/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,6 +45,65 @@ TEST(GoldenRuns, EachReplaysToTheHashesItWasRecordedWith) {
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err
                                  << "If the change to the simulation or the content is meant, run tools/rerecord " << name;
         EXPECT_NE(r.out.find(", as recorded"), std::string::npos) << name << ": " << r.out;
+        // The summary beside it tells a review what the recording is; it must say what it plays.
+        std::map<std::string, std::string> summary;
+        std::ifstream in(kGolden / (name + ".summary"));
+        ASSERT_TRUE(in) << name << ": no summary; run tools/rerecord " << name;
+        for (std::string line; std::getline(in, line);)
+            if (const auto colon = line.find(": "); line[0] != '#' && colon != std::string::npos)
+                summary[line.substr(0, colon)] = line.substr(colon + 2);
+        EXPECT_EQ(hashIn(r.out, "state hash "), summary["final hash"]) << name << ": " << r.out;
+        EXPECT_NE(r.out.find("replayed " + summary["frames"] + " frames"), std::string::npos) << name << ": " << r.out;
+    }
+    EXPECT_GE(runs, 2) << "the golden runs are missing from " << kGolden;
+}
+
+/// Rewrites the scene file `file` with its first root object renamed: an edit a run that loads it
+/// would see.
+void renameFirstRoot(const fs::path& file) {
+    std::ifstream in(file);
+    nlohmann::ordered_json scene = nlohmann::ordered_json::parse(in);
+    in.close();
+    auto& roots = scene.at("objects");
+    ASSERT_FALSE(roots.empty()) << file;
+    roots[0]["name"] = roots[0].value("name", std::string()) + " edited";
+    std::ofstream(file) << scene.dump(1);
+}
+
+TEST(GoldenRuns, EachVerifiesAfterAnEditToASceneItDoesNotLoadAndIsRefusedAfterOneToASceneItDoes) {
+    int runs = 0;
+    for (const auto& entry : fs::directory_iterator(kGolden)) {
+        if (entry.path().extension() != ".rec") continue;
+        ++runs;
+        const std::string name = entry.path().stem().string();
+        app::Recording rec;
+        std::string why;
+        ASSERT_TRUE(app::readRecording(entry.path(), rec, &why)) << why;
+        const auto& read = rec.content.files;
+        auto reads = [&](const std::string& f) { return std::find(read.begin(), read.end(), f) != read.end(); };
+        std::string unread, loaded;
+        for (const auto& scene : fs::directory_iterator(fs::path(TOVREN_CONTENT_DIR) / "scenes")) {
+            const std::string f = "scenes/" + scene.path().filename().string();
+            (reads(f) ? loaded : unread) = f;
+        }
+        ASSERT_FALSE(unread.empty()) << name << " loads every scene";
+        ASSERT_FALSE(loaded.empty()) << name << " loads no scene";
+        for (const bool editLoaded : {false, true}) {
+            testsupport::TempDir dir("tovren-golden-edit");
+            const fs::path content = dir.path() / "content";
+            fs::copy(TOVREN_CONTENT_DIR, content, fs::copy_options::recursive);
+            renameFirstRoot(content / (editLoaded ? loaded : unread));
+            auto env = isolated(dir);
+            env.emplace_back("TOVREN_CONTENT", content.string());
+            const auto r = e2e::runTovren({"--headless", "--replay", entry.path().string(), "--verify"}, {}, env, 120000);
+            if (editLoaded) {
+                EXPECT_EQ(r.exitCode, 2) << name << " after an edit to " << loaded << ", which it loads: " << r.out;
+                EXPECT_NE(r.err.find("was made with other content"), std::string::npos) << name << ": " << r.err;
+            } else {
+                EXPECT_EQ(r.exitCode, 0) << name << " after an edit to " << unread << ", which it does not load: " << r.err;
+                EXPECT_NE(r.out.find(", as recorded"), std::string::npos) << name << ": " << r.out;
+            }
+        }
     }
     EXPECT_GE(runs, 2) << "the golden runs are missing from " << kGolden;
 }

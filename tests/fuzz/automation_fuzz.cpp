@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/automation.h"
-#include "app/program.h"
+#include "app/protocol/automation.h"
+#include "app/shell/program.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "tests/support/temp_dir.h"
@@ -32,7 +32,7 @@ struct Game {
         program.reset();
         app::ProgramConfig config;  // the built-in content folder
         config.dataFolder = data.path();
-        config.beforeFirstScene = [](app::Program& p) { p.engine().log().setEcho(false); };
+        config.beforeFirstScene = [](app::GameRun& p) { p.engine().log().setEcho(false); };
         app::StartError error;
         program = app::Program::start(config, error);
         if (!program) __builtin_trap();  // the shipped game must start

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/program.h"
+#include "app/shell/program.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -36,7 +36,7 @@ struct Loader {
         app::ProgramConfig config;
         config.contentFolder = content.path();
         config.dataFolder = data.path();
-        config.beforeFirstScene = [](app::Program& p) { p.engine().log().setEcho(false); };
+        config.beforeFirstScene = [](app::GameRun& p) { p.engine().log().setEcho(false); };
         app::StartError error;
         program = app::Program::start(config, error);
         if (!program) __builtin_trap();

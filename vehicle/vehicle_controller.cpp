@@ -90,7 +90,7 @@ void VehicleController::onPhysicsStep() {
         build();
         if (!rig_) return;
     }
-    if (controllable && playerVehicle() == this) detail::pollDrivers(engine::engine().input(), control);
+    if (controllable && playerVehicle() == this) detail::pollDrivers(engine::engine().input(), control, forwardSpeed(), engine::time().fixedDeltaTime);
     apply(engine::time().fixedDeltaTime);
 }
 

@@ -15,6 +15,7 @@
 #include "game/level/small_crate_drop_off.h"
 #include "game/level/small_in_volume.h"
 #include "tests/game/legacy_fixture.h"
+#include "vehicle/vehicle.h"
 
 using game::SpaceBarContinue;
 using legacytest::LegacyTest;
@@ -214,6 +215,29 @@ TEST_F(Chain, TheArrowAndTheCompassGuideTowardsTheDropOff) {
     for (const engine::Gui::Call& c : ui.gui().recorded())
         if (c.kind == engine::Gui::Kind::Texture && c.text == "legacy/compass_strip.png") ++strips;
     EXPECT_EQ(strips, 2);
+}
+
+// Space leaves a room, so in the rooms it never brakes: the handbrake is the left shift key there,
+// and space again once the rooms are left.
+TEST_F(Chain, InTheRoomsNoKeyBothBrakesAndLeavesTheRoom) {
+    load("final_level_01");
+    frames(5);
+    vehicle::VehicleController* truck = vehicle::playerVehicle();
+    ASSERT_NE(truck, nullptr);
+    engine.input().queueKey(engine::Key::Space, true);
+    frames(3);
+    EXPECT_FALSE(truck->control.handbrake) << "space is the room key";
+    engine.input().queueKey(engine::Key::LeftShift, true);
+    frames(3);
+    EXPECT_TRUE(truck->control.handbrake) << "left shift brakes";
+    engine.input().queueKey(engine::Key::LeftShift, false);
+    engine.input().queueKey(engine::Key::Space, false);
+    engine.frame();
+    EXPECT_EQ(scene(), "final_level_02") << "letting go of space still moves on";
+
+    load("Yard");
+    frames(2);
+    EXPECT_EQ(vehicle::handbrakeKey(), engine::Key::Space) << "outside the rooms space brakes again";
 }
 
 TEST_F(Chain, AnArrowWithNoGoalInTheSceneSaysSoOnce) {

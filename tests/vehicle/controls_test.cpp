@@ -223,5 +223,67 @@ TEST(Cameras, ChaseCameraEndsBehindThePlayerAndSelectionModeCirclesIt) {
     EXPECT_NEAR(glm::degrees(std::atan2(back.x, back.z) - a0), 3.f * selection->orbitSpeed, 1.f);
 }
 
+// Something solid between the truck and the camera's place (a wall, a tree's trunk) pulls the camera
+// in along its line to the truck; a trigger volume or a moving body there does not.
+TEST(Cameras, ChaseCameraPullsInFrontOfWhatIsSolidBehindTheTruck) {
+    struct Case {
+        const char* what;
+        bool trigger, body, pullsIn;
+    };
+    for (const Case c : {Case{"a wall", false, false, true}, Case{"a trigger volume", true, false, false},
+                         Case{"a loose box", false, true, false}, Case{"nothing", false, false, false}}) {
+        SCOPED_TRACE(c.what);
+        VehicleScene s;
+        auto* truck = s.spawn("hauler");
+        truck->engineRunning = false;
+        if (std::string(c.what) != "nothing") {
+            auto* wall = s.engine.world().createObject("Wall");
+            wall->transform().setPosition({0, 2.f, -4.5f});
+            if (c.body) wall->addComponent<engine::physics::Rigidbody>()->mass = 5000.f;
+            auto box = engine::makeComponent<engine::physics::BoxCollider>();
+            box->size = {12, 4, 0.5f};
+            box->isTrigger = c.trigger;
+            wall->addComponent(std::move(box));
+        }
+        engine::SceneObject* cam = engine::content::instantiate("vehicle/camera", {0, 3, -6}, glm::quat(1, 0, 0, 0));
+        auto* chase = cam->getComponent<vehicle::VehicleCamera>();
+        s.run(3.f);
+        const glm::vec3 p = truck->transform().position();
+        const glm::vec3 look = p + glm::vec3(0, chase->lookHeight, 0);
+        const glm::vec3 at = cam->transform().position();
+        const float along = glm::length(at - look);
+        if (c.pullsIn) {
+            EXPECT_GT(at.z, -4.75f + chase->clearance - 0.05f) << "in front of the wall, not inside or behind it";
+            EXPECT_LT(along, 5.f);
+            EXPECT_GT(along, chase->minDistance - 1e-3f);
+            // Still on its line to the truck: it looks at the truck from where it would have been.
+            const glm::vec3 full = glm::normalize(p + glm::vec3(0, chase->height, -chase->distance) - look);
+            EXPECT_GT(glm::dot(glm::normalize(at - look), full), 0.99f);
+        } else {
+            EXPECT_NEAR(along, glm::length(glm::vec2(chase->distance, chase->height - chase->lookHeight)), 0.1f);
+        }
+    }
+}
+
+TEST(Cameras, ReversingTheChaseCameraLooksBackAndSwingsBehindAgain) {
+    VehicleScene s;
+    auto* truck = s.spawn("hauler");
+    engine::SceneObject* cam = engine::content::instantiate("vehicle/camera", {0, 3, -6}, glm::quat(1, 0, 0, 0));
+    s.run(1.f);
+    auto ahead = [&] {
+        return glm::dot(cam->transform().position() - truck->transform().position(), truck->transform().forward());
+    };
+    EXPECT_LT(ahead(), -5.f);
+    vehicle::drive(0, 1, 0);  // held at a standstill the brake backs up
+    s.run(4.f);
+    ASSERT_LT(truck->forwardSpeed(), -1.f);
+    EXPECT_GT(ahead(), 5.f) << "reversing, it looks back over the tail from in front";
+    const glm::vec3 to = glm::normalize(truck->transform().position() - cam->transform().position());
+    EXPECT_GT(glm::dot(cam->transform().forward(), to), 0.98f);
+    vehicle::drive(1, 0, 0);
+    s.run(4.f);
+    EXPECT_LT(ahead(), -5.f) << "driving on, behind again";
+}
+
 }  // namespace
 }  // namespace vehicletest

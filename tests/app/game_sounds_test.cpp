@@ -46,13 +46,15 @@ protected:
 
 TEST_F(GameSoundsTest, ACompletedLevelPlaysTheWinTuneAndNoFailure) {
     play(1);
+    send({{"cmd", "step"}, {"frames", 60}});
+    EXPECT_EQ(started(Sound::Thud), 0u) << "the crates settling on the bed at the start make no sound";
+    EXPECT_TRUE(mixer().humOn()) << "the truck's engine is heard as the level starts";
     ASSERT_TRUE(send({{"cmd", "autopilot"}, {"care", 1}})["ok"].get<bool>());
     const Json done = send({{"cmd", "until"}, {"active", "/LevelUI/Panels/LevelCompletePanel"}, {"frames", 6000}});
     ASSERT_TRUE(done["ok"].get<bool>()) << done;
     EXPECT_EQ(started(Sound::Win), 1u);
     EXPECT_EQ(mixer().activeVoices(Sound::Win), 1) << "started at the drop-off, on the panel's frame";
     EXPECT_EQ(started(Sound::Fail), 0u);
-    EXPECT_EQ(started(Sound::Thud), 0u) << "the crates settling on the bed at the start make no sound";
 }
 
 TEST_F(GameSoundsTest, LosingTheCargoPlaysAThudPerCrateAndTheFailureSoundOnceAtTheLastOne) {

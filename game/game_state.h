@@ -81,6 +81,10 @@ struct GameState {
     bool pingPong = false;
     float pingPongRange = 0.45f;
     bool isMuted = false;
+
+    /// The game's sounds' hold on the event record (game/sound).
+    engine::Events::Subscription soundEvents;
+    bool soundsListening = false;
 };
 
 /// The current engine's game state; the program must have an engine.

@@ -11,6 +11,7 @@
 #include "game/legacy/register.h"
 #include "game/level/register.h"
 #include "game/services/register.h"
+#include "game/sound/register.h"
 #include "vehicle/vehicle.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void registerComponents(engine::ComponentRegistry& r) {
     registerAutopilotComponents(r);
     registerLegacyComponents(r);
     registerFrontendComponents(r);
+    registerSoundComponents(r);
 }
 
 void registerAllComponents(engine::ComponentRegistry& r) {

@@ -35,7 +35,12 @@ void describeCamera(engine::FieldList<VehicleCamera>& f) {
     f.field("distance", &VehicleCamera::distance)
         .field("height", &VehicleCamera::height)
         .field("lookHeight", &VehicleCamera::lookHeight)
-        .field("followSharpness", &VehicleCamera::followSharpness);
+        .field("followSharpness", &VehicleCamera::followSharpness)
+        .field("clearance", &VehicleCamera::clearance)
+        .field("minDistance", &VehicleCamera::minDistance)
+        .field("reverseSpeed", &VehicleCamera::reverseSpeed)
+        .field("forwardSpeed", &VehicleCamera::forwardSpeed)
+        .field("swingSharpness", &VehicleCamera::swingSharpness);
 }
 void describeSelection(engine::FieldList<CarSelectionCamera>& f) {
     f.field("distance", &CarSelectionCamera::distance)

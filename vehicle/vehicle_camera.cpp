@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/physics_world.h"
 #include "vehicle/player.h"
 #include "vehicle/vehicle_controller.h"
 
@@ -18,11 +19,30 @@ void VehicleCamera::onLateFrame() {
     glm::vec3 f = t.forward();
     f.y = 0.f;
     f = glm::length(f) > 1e-3f ? glm::normalize(f) : glm::vec3(0.f, 0.f, 1.f);
-    const glm::vec3 place = p - f * distance + glm::vec3(0.f, height, 0.f);
-    const float k = 1.f - std::exp(-followSharpness * engine::time().deltaTime);
+    const float dt = engine::time().deltaTime;
+    const float speed = v->forwardSpeed();
+    const float side = speed < -reverseSpeed ? -1.f : speed > forwardSpeed ? 1.f : (behind_ < 0.f ? -1.f : 1.f);
+    behind_ += (side - behind_) * (1.f - std::exp(-swingSharpness * dt));
+    // Swing round the truck's side rather than through it: the back vector turns about the vertical.
+    const float angle = std::acos(std::clamp(behind_, -1.f, 1.f));
+    const glm::vec3 right{f.z, 0.f, -f.x};
+    const glm::vec3 back = f * std::cos(angle) + right * std::sin(angle);
+    const glm::vec3 place = p - back * distance + glm::vec3(0.f, height, 0.f);
+    const float k = 1.f - std::exp(-followSharpness * dt);
     engine::Transform& cam = transform();
-    cam.setPosition(glm::mix(cam.position(), place, k));
-    cam.lookAt(p + glm::vec3(0.f, lookHeight, 0.f));
+    const glm::vec3 look = p + glm::vec3(0.f, lookHeight, 0.f);
+    glm::vec3 at = glm::mix(cam.position(), place, k);
+    if (engine::physics::PhysicsWorld* world = engine::physics::PhysicsWorld::find()) {
+        const glm::vec3 line = at - look;
+        const float length = glm::length(line);
+        if (length > 1e-3f) {
+            const glm::vec3 dir = line / length;
+            if (const auto hit = world->raycastStatic(look, dir, length + clearance))
+                at = look + dir * std::max(hit->distance - clearance, std::min(minDistance, length));
+        }
+    }
+    cam.setPosition(at);
+    cam.lookAt(look);
 }
 
 void CarSelectionCamera::onEnable() {

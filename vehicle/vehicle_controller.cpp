@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -42,7 +43,11 @@ void collectWheels(engine::SceneObject& o, std::vector<engine::Ref<VehicleWheel>
 VehicleController::VehicleController() = default;
 VehicleController::~VehicleController() { release(); }
 
-void VehicleController::onDisable() { release(); }
+void VehicleController::onDisable() {
+    if (humming_) engine::audio::setEngineHum(false, 0.f);
+    humming_ = false;
+    release();
+}
 
 void VehicleController::release() { rig_.reset(); }
 
@@ -90,7 +95,7 @@ void VehicleController::onPhysicsStep() {
         build();
         if (!rig_) return;
     }
-    if (controllable && playerVehicle() == this) detail::pollDrivers(engine::engine().input(), control);
+    if (controllable && playerVehicle() == this) detail::pollDrivers(engine::engine().input(), control, forwardSpeed(), engine::time().fixedDeltaTime);
     apply(engine::time().fixedDeltaTime);
 }
 
@@ -137,6 +142,7 @@ void VehicleController::apply(float dt) {
 }
 
 void VehicleController::onLateFrame() {
+    hum();
     if (!rig_ || !rig_->visuals) return;
     RaycastVehicle& v = *rig_->vehicle;
     for (int i = 0; i < v.wheelCount() && i < static_cast<int>(wheels_.size()); ++i) {
@@ -145,6 +151,20 @@ void VehicleController::onLateFrame() {
         const engine::physics::WheelPose pose = v.wheelPose(i);
         w->object().child(0)->transform().setPose(pose.position, pose.rotation);
     }
+}
+
+void VehicleController::hum() {
+    // The player's truck is heard while the game runs: a stopped clock (pause, the failed panel)
+    // stops the engine's sound with it, and a frozen one (the goal, the failure countdown) idles it.
+    const bool player = playerVehicle() == this;
+    if (!player && !humming_) return;
+    const float scale = engine::time().timeScale;
+    const bool on = player && engineRunning && controllable && scale > 0.f;
+    const float running = scale >= 0.5f ? 1.f : 0.f;
+    const float throttle = on ? std::min(std::abs(control.throttle), 1.f) * running : 0.f;
+    const float speed = on ? std::min(std::abs(forwardSpeed()) / std::max(maxSpeed, 0.1f), 1.f) * running : 0.f;
+    engine::audio::setEngineHum(on, throttle, speed);
+    humming_ = on;
 }
 
 Rigidbody* VehicleController::body() const {

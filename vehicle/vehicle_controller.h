@@ -3,7 +3,8 @@
 // (with its colliders: cab, bed, walls); the wheels are the VehicleWheel components below it. Each
 // physics step it reads its control value (written by the drivers, see vehicle_control.h) and turns
 // it into engine force, brakes and steering. Units: newtons, metres, degrees, m/s.
-// Cost per step: one short ray per wheel plus a few multiplications.
+// Cost per step: one short ray per wheel plus a few multiplications. The player's truck sets the
+// engine hum of the mixer each frame.
 #include <memory>
 #include <vector>
 
@@ -64,11 +65,14 @@ private:
     void build();
     void release();
     void apply(float dt);
+    /// The player's engine hum follows its throttle and speed (engine/audio).
+    void hum();
 
     engine::Ref<engine::physics::Rigidbody> body_;
     std::unique_ptr<VehicleRig> rig_;
     std::vector<engine::Ref<VehicleWheel>> wheels_;
     float steerAngle_ = 0.f;
+    bool humming_ = false;
 };
 
 }  // namespace vehicle

@@ -51,4 +51,13 @@ ControllerType controller() {
     return s ? s->controller : ControllerType::Keyboard;
 }
 
+void setHandbrakeKey(engine::Key key) {
+    if (detail::PackageState* s = detail::packageState()) s->handbrakeKey = key;
+}
+
+engine::Key handbrakeKey() {
+    const detail::PackageState* s = detail::packageState();
+    return s ? s->handbrakeKey : engine::Key::Space;
+}
+
 }  // namespace vehicle

@@ -1,6 +1,8 @@
 #pragma once
 // The vehicle package's settings object (which on-screen scheme the mobile controller uses) and the
 // scene-level controller choice. Process-wide; neither is stored in the settings store.
+#include "engine/core/input.h"
+
 namespace vehicle {
 
 enum class MobileControl : int { TouchScreen = 0, Tilt = 1, SteeringWheel = 2, Joystick = 3 };
@@ -24,5 +26,10 @@ enum class ControllerType : int { Keyboard = 0, Mobile = 1, GameController = 2, 
 void setController(int index);
 void setController(ControllerType t);
 [[nodiscard]] ControllerType controller();
+
+/// The keyboard's handbrake key: space, unless a scene that gives space another meaning takes
+/// another key for it (and gives space back when it goes).
+void setHandbrakeKey(engine::Key key);
+[[nodiscard]] engine::Key handbrakeKey();
 
 }  // namespace vehicle

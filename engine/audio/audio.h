@@ -6,7 +6,7 @@
 // the device's thread. With no device open they still update the mixer (tests render it).
 //
 //   engine::audio::play(engine::audio::Sound::Coin);
-//   engine::audio::setEngineHum(true, throttle);   // every frame while driving
+//   engine::audio::setEngineHum(true, throttle, speed);   // every frame while driving
 #include <cstdint>
 
 namespace engine::audio {
@@ -15,13 +15,17 @@ enum class Sound : std::uint8_t {
     Click,  // a button press
     Thud,   // a crate landing; gain follows how hard
     Coin,   // a coin or reward chime
+    Win,    // a level complete: four rising notes
+    Fail,   // the cargo is gone: two falling notes over a low drone
 };
+inline constexpr int kSoundCount = 5;
 
 /// Starts a one-shot sound. Up to 16 play at once; a 17th replaces the oldest. `gain` 0..1.
 void play(Sound sound, float gain = 1.f);
-/// The engine hum of the player's truck: off when not running; `throttle` 0..1 raises its pitch and
-/// loudness (changes are smoothed over a few milliseconds).
-void setEngineHum(bool running, float throttle);
+/// The engine hum of the player's truck: off when not running; `throttle` 0..1 raises its loudness
+/// and a little of its pitch, `speed` 0..1 (share of top speed) its pitch (changes are smoothed
+/// over a few milliseconds).
+void setEngineHum(bool running, float throttle, float speed = 0.f);
 
 /// The listener volume, kept exactly as set (any value); the output is scaled by it clamped to 0..1.
 void setListenerVolume(float volume);

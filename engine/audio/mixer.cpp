@@ -34,12 +34,30 @@ void Mixer::play(Sound sound, float gain) {
         if (v.age > slot->age) slot = &v;  // all busy: replace the oldest
     }
     *slot = Voice{sound, std::clamp(gain, 0.f, 1.f), 0, true};
+    ++started_[static_cast<std::size_t>(sound)];
 }
 
-void Mixer::setEngineHum(bool running, float throttle) {
+void Mixer::setEngineHum(bool running, float throttle, float speed) {
     std::lock_guard lock(mutex_);
     humOn_ = running;
     humTarget_ = std::clamp(throttle, 0.f, 1.f);
+    humSpeedTarget_ = std::clamp(speed, 0.f, 1.f);
+}
+
+bool Mixer::humOn() const {
+    std::lock_guard lock(mutex_);
+    return humOn_;
+}
+
+int Mixer::activeVoices(Sound sound) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.on && v.sound == sound; }));
+}
+
+std::uint32_t Mixer::started(Sound sound) const {
+    std::lock_guard lock(mutex_);
+    return started_[static_cast<std::size_t>(sound)];
 }
 
 void Mixer::setListenerVolume(float v) {
@@ -99,6 +117,28 @@ float Mixer::voiceSample(Voice& v) {
             s = w * std::exp(-tt * 9.f) * 0.35f;
             break;
         }
+        case Sound::Win: {
+            // C, E, G and the high C, each a short bell note; the last rings on.
+            constexpr float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
+            constexpr float step = 0.09f;
+            length = 0.7f;
+            const int k = std::min(static_cast<int>(t / step), 3);
+            const float tt = t - static_cast<float>(k) * step;
+            const float f = notes[k];
+            const float w = std::sin(kPi2 * f * t) + 0.25f * std::sin(kPi2 * 3.f * f * t);
+            s = w * std::exp(-tt * (k == 3 ? 5.f : 14.f)) * 0.3f;
+            break;
+        }
+        case Sound::Fail: {
+            // Two falling notes, square-ish and dull, over a low drone that dies away.
+            length = 0.8f;
+            const float f = t < 0.22f ? 330.f : 247.f;
+            const float tt = t < 0.22f ? t : t - 0.22f;
+            const float w = std::sin(kPi2 * f * t) + 0.33f * std::sin(kPi2 * 3.f * f * t);
+            const float drone = std::sin(kPi2 * 82.f * t) * std::exp(-t * 3.f);
+            s = (w * std::exp(-tt * 6.f) * 0.25f + drone * 0.2f);
+            break;
+        }
     }
     if (t >= length) v.on = false;
     return s * v.gain;
@@ -107,10 +147,11 @@ float Mixer::voiceSample(Voice& v) {
 float Mixer::humSample() {
     // One-pole smoothing keeps pitch and loudness changes from clicking.
     humThrottle_ += (humTarget_ - humThrottle_) * 0.0015f;
+    humSpeed_ += (humSpeedTarget_ - humSpeed_) * 0.0015f;
     const float targetLevel = humOn_ ? 0.12f + 0.18f * humThrottle_ : 0.f;
     humLevel_ += (targetLevel - humLevel_) * 0.002f;
     if (humLevel_ < 1e-5f && !humOn_) return 0.f;
-    const float f = 38.f + 92.f * humThrottle_;
+    const float f = 38.f + 60.f * humThrottle_ + 60.f * humSpeed_;
     humPhase_ += f * kDt;
     humPhase_ -= std::floor(humPhase_);
     const float p = kPi2 * humPhase_;
@@ -137,8 +178,8 @@ void Mixer::render(float* out, int frames) {
 void play(Sound sound, float gain) {
     if (Mixer* m = currentMixer()) m->play(sound, gain);
 }
-void setEngineHum(bool running, float throttle) {
-    if (Mixer* m = currentMixer()) m->setEngineHum(running, throttle);
+void setEngineHum(bool running, float throttle, float speed) {
+    if (Mixer* m = currentMixer()) m->setEngineHum(running, throttle, speed);
 }
 void setListenerVolume(float volume) {
     if (Mixer* m = currentMixer()) m->setListenerVolume(volume);

@@ -21,7 +21,7 @@ public:
     static constexpr int kVoices = 16;
 
     void play(Sound sound, float gain);
-    void setEngineHum(bool running, float throttle);
+    void setEngineHum(bool running, float throttle, float speed = 0.f);
     void setListenerVolume(float v);
     [[nodiscard]] float listenerVolume() const;
     void setPaused(bool p);
@@ -33,8 +33,13 @@ public:
     void render(float* out, int frames);
     /// Samples rendered since start (paused time included).
     [[nodiscard]] std::uint64_t rendered() const;
-    /// One-shot voices sounding now.
+    /// One-shot voices sounding now, of any sound or of one.
     [[nodiscard]] int activeVoices() const;
+    [[nodiscard]] int activeVoices(Sound sound) const;
+    /// One-shots of `sound` started since this mixer was made (heard or not).
+    [[nodiscard]] std::uint32_t started(Sound sound) const;
+    /// Whether the hum is asked for now, and its throttle and speed as last set.
+    [[nodiscard]] bool humOn() const;
 
 private:
     struct Voice {
@@ -50,8 +55,10 @@ private:
     std::array<Voice, kVoices> voices_{};
     float volume_ = 1.f;
     bool paused_ = false, focusPaused_ = false;
+    std::array<std::uint32_t, kSoundCount> started_{};
     bool humOn_ = false;
     float humTarget_ = 0.f, humThrottle_ = 0.f, humLevel_ = 0.f, humPhase_ = 0.f;
+    float humSpeedTarget_ = 0.f, humSpeed_ = 0.f;
     std::uint32_t noise_ = 0x12345678u;
     std::uint64_t rendered_ = 0;
 };

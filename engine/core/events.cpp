@@ -17,6 +17,35 @@ std::string Event::text(const std::string& name) const {
     return {};
 }
 
+struct Events::Listeners {
+    std::vector<std::pair<std::uint64_t, Listener>> list;
+    std::uint64_t next = 1;
+};
+
+Events::Events() : listeners_(std::make_shared<Listeners>()) {}
+
+Events::Subscription Events::subscribe(Listener listener) {
+    const std::uint64_t id = listeners_->next++;
+    listeners_->list.emplace_back(id, std::move(listener));
+    return Subscription(listeners_, id);
+}
+
+void Events::Subscription::reset() {
+    if (auto list = list_.lock())
+        std::erase_if(list->list, [&](const auto& l) { return l.first == id_; });
+    list_.reset();
+}
+
+Events::Subscription& Events::Subscription::operator=(Subscription&& o) noexcept {
+    if (this != &o) {
+        reset();
+        list_ = std::move(o.list_);
+        id_ = o.id_;
+        o.list_.reset();
+    }
+    return *this;
+}
+
 void Events::emit(std::string kind, std::vector<std::pair<std::string, EventValue>> fields) {
     Engine* e = Engine::tryCurrent();
     auto counted = std::find_if(counts_.begin(), counts_.end(), [&](const auto& c) { return c.first == kind; });
@@ -28,6 +57,16 @@ void Events::emit(std::string kind, std::vector<std::pair<std::string, EventValu
         const std::size_t drop = all_.size() - kKept;
         all_.erase(all_.begin(), all_.begin() + static_cast<std::ptrdiff_t>(drop));
         taken_ = taken_ > drop ? taken_ - drop : 0;
+    }
+    if (listeners_->list.empty()) return;
+    // Told from a copy of the event and of the list: a listener may emit, subscribe or unsubscribe.
+    const Event told = all_.back();
+    const auto keep = listeners_;
+    const std::uint64_t last = keep->next;
+    for (std::size_t i = 0; i < keep->list.size(); ++i) {
+        if (keep->list[i].first >= last) continue;
+        const Listener fn = keep->list[i].second;
+        fn(told);
     }
 }
 

@@ -3,6 +3,8 @@
 // (scene loads, toasts, adverts, level failed or complete). Each event has a frame, a kind and
 // a few named values. Recording is for the edges of the game, not per-frame paths.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -22,7 +24,35 @@ struct Event {
 };
 
 class Events {
+    struct Listeners;
+
 public:
+    using Listener = std::function<void(const Event&)>;
+
+    /// A listener's place in the record's list: it listens until this is destroyed or reset, and
+    /// outliving the record is harmless.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(std::weak_ptr<Listeners> list, std::uint64_t id) : list_(std::move(list)), id_(id) {}
+        Subscription(Subscription&& o) noexcept : list_(std::move(o.list_)), id_(o.id_) { o.list_.reset(); }
+        Subscription& operator=(Subscription&& o) noexcept;
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+        ~Subscription() { reset(); }
+        void reset();
+
+    private:
+        std::weak_ptr<Listeners> list_;
+        std::uint64_t id_ = 0;
+    };
+
+    Events();
+    /// `listener` hears every event emitted from now on, after it is recorded, on the thread that
+    /// emits it (the main thread). A listener may emit; one subscribed while an event is being told
+    /// first hears the next.
+    [[nodiscard]] Subscription subscribe(Listener listener);
+
     /// The record keeps the latest kKept events at least (and never twice as many): a long run
     /// forgets the oldest, whether or not they were taken, so it does not grow without bound.
     static constexpr std::size_t kKept = 1024;
@@ -44,6 +74,7 @@ private:
     std::vector<Event> all_;
     std::vector<std::pair<std::string, std::size_t>> counts_;
     std::size_t taken_ = 0;
+    std::shared_ptr<Listeners> listeners_;
 };
 
 }  // namespace engine

@@ -66,9 +66,10 @@ struct RayHit {
 
 /// Casts a ray through the broadphase, exactly against box shapes (the simulation's generic convex
 /// cast loses centimetres against a large ground box). Objects must pass the group/mask filter;
-/// `exclude` is skipped, and so are trigger volumes when `solidOnly`. Cost: O(log n + candidates).
+/// `exclude` is skipped, and so are trigger volumes when `solidOnly`, and everything that moves
+/// (dynamic and kinematic bodies) when `staticOnly`. Cost: O(log n + candidates).
 bool castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, int group, int mask,
-             const btCollisionObject* exclude, bool solidOnly, RayHit& hit);
+             const btCollisionObject* exclude, bool solidOnly, RayHit& hit, bool staticOnly = false);
 
 /// The rays a raycast vehicle's wheels stand on (RaycastVehicle's): unlike the simulation's default they
 /// pass through the chassis's own colliders and trigger volumes, and rest on every solid.

@@ -8,8 +8,9 @@ namespace {
 
 struct BoxRay : btBroadphaseRayCallback {
     BoxRay(const btVector3& from, const btVector3& to, int group, int mask, const btCollisionObject* exclude,
-           bool solidOnly, RayHit& hit)
-        : from_(from), to_(to), group_(group), mask_(mask), exclude_(exclude), solidOnly_(solidOnly), hit_(hit) {
+           bool solidOnly, bool staticOnly, RayHit& hit)
+        : from_(from), to_(to), group_(group), mask_(mask), exclude_(exclude), solidOnly_(solidOnly),
+          staticOnly_(staticOnly), hit_(hit) {
         btVector3 dir = to - from;
         dir.normalize();
         for (int i = 0; i < 3; ++i) {
@@ -23,6 +24,7 @@ struct BoxRay : btBroadphaseRayCallback {
         if (!(proxy->m_collisionFilterGroup & mask_) || !(group_ & proxy->m_collisionFilterMask)) return true;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == exclude_ || (solidOnly_ && !o->hasContactResponse())) return true;
+        if (staticOnly_ && !o->isStaticObject()) return true;
         test(*o, o->getWorldTransform(), *o->getCollisionShape(), -1);
         return true;
     }
@@ -74,17 +76,17 @@ struct BoxRay : btBroadphaseRayCallback {
     btVector3 from_, to_;
     int group_, mask_;
     const btCollisionObject* exclude_;
-    bool solidOnly_;
+    bool solidOnly_, staticOnly_;
     RayHit& hit_;
 };
 
 }  // namespace
 
 bool castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, int group, int mask,
-             const btCollisionObject* exclude, bool solidOnly, RayHit& hit) {
+             const btCollisionObject* exclude, bool solidOnly, RayHit& hit, bool staticOnly) {
     hit = RayHit{};
     if ((to - from).length2() <= 0.f) return false;
-    BoxRay ray(from, to, group, mask, exclude, solidOnly, hit);
+    BoxRay ray(from, to, group, mask, exclude, solidOnly, staticOnly, hit);
     world.getBroadphase()->rayTest(from, to, ray);
     return hit.object != nullptr;
 }

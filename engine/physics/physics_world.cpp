@@ -515,13 +515,23 @@ void PhysicsWorld::dispatchTriggerEvents() {
 // ---- queries -----------------------------------------------------------------------------------
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance) {
+    return castFiltered(origin, direction, maxDistance, false);
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycastStatic(const glm::vec3& origin, const glm::vec3& direction,
+                                                      float maxDistance) {
+    return castFiltered(origin, direction, maxDistance, true);
+}
+
+std::optional<RaycastHit> PhysicsWorld::castFiltered(const glm::vec3& origin, const glm::vec3& direction,
+                                                     float maxDistance, bool solidStaticOnly) {
     const float len = glm::length(direction);
     if (len <= 0.f || !(maxDistance > 0.f)) return std::nullopt;
     flush();
     const btVector3 from = toBt(origin), to = toBt(origin + direction * (maxDistance / len));
     bullet::RayHit hit;
     if (!bullet::castRay(bullet_->world, from, to, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter, nullptr,
-                         false, hit))
+                         solidStaticOnly, hit, solidStaticOnly))
         return std::nullopt;
     Collider* c = bullet::colliderOf(*hit.object, hit.child);
     if (!c) return std::nullopt;

@@ -50,6 +50,10 @@ public:
     [[nodiscard]] std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance) {
         return raycast(ray.origin, ray.direction, maxDistance);
     }
+    /// First solid, unmoving collider hit within `maxDistance` metres: no trigger volumes, no
+    /// bodies (what a camera must not end inside: the ground, walls, trees, poles). O(log n).
+    [[nodiscard]] std::optional<RaycastHit> raycastStatic(const glm::vec3& origin, const glm::vec3& direction,
+                                                          float maxDistance);
     /// The collider under a screen point, given the camera's world-to-clip matrix (what the UI's
     /// collider picker asks for mouse-up hooks).
     [[nodiscard]] std::optional<RaycastHit> pick(const glm::mat4& viewProjection, glm::vec2 screenPoint,
@@ -98,6 +102,8 @@ private:
     void destroyCollider(detail::ColliderState& s);
     void refuseWhileLocked(const char* what, Component& c);
     void reconcileDeferred();
+    [[nodiscard]] std::optional<RaycastHit> castFiltered(const glm::vec3& origin, const glm::vec3& direction,
+                                                         float maxDistance, bool solidStaticOnly);
 
     std::unique_ptr<detail::BulletWorld> bullet_;
     std::vector<std::unique_ptr<detail::BodyState>> bodies_;

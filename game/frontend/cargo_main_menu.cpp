@@ -12,6 +12,7 @@
 #include "game/frontend/menu_ui.h"
 #include "game/services/bubble_info_ugui.h"
 #include "game/services/store_view.h"
+#include "game/sound/game_sounds.h"
 #include "vehicle/vehicle.h"
 
 namespace game {
@@ -22,6 +23,7 @@ namespace {
 int addCoins(int add) {
     const int balance = coins::add(CargoMainMenu::GetTotalCoin(), add);
     engine::settings().setInt(keys::kTotalCoin, balance);
+    sounds::coinsAdded();
     return balance;
 }
 

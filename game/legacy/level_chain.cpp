@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "game/level/game_menu.h"
 #include "game/level/small_in_volume.h"
+#include "vehicle/vehicle_settings.h"
 
 namespace game {
 
@@ -17,6 +18,9 @@ constexpr std::array<std::string_view, 12> kChain = {
     "final_level_Title", "final_level_01", "final_level_02", "final_level_03", "final_level_04", "final_level_05",
     "final_level_06",    "final_level_07", "final_level_08", "final_level_09", "final_level_10", "final_level_open",
 };
+
+/// Space moves on to the next room, so it cannot also be the handbrake there.
+constexpr engine::Key kRoomHandbrake = engine::Key::LeftShift;
 
 /// The in-level menu's level label, or null.
 engine::ui::Text* levelLabel() {
@@ -40,6 +44,12 @@ void SpaceBarContinue::GoToNextLevel() {
     smallInVolume::numberOfCrates() = 0;
     smallInVolume::canReset() = false;
     engine::scenes().loadScene(*next);
+}
+
+void SpaceBarContinue::onCreate() { vehicle::setHandbrakeKey(kRoomHandbrake); }
+
+void SpaceBarContinue::onDestroy() {
+    if (vehicle::handbrakeKey() == kRoomHandbrake) vehicle::setHandbrakeKey(engine::Key::Space);
 }
 
 void SpaceBarContinue::onFrame() {

@@ -31,8 +31,11 @@ public:
 
 class SpaceBarContinue : public engine::Component {
 public:
-    /// Releasing space (not pressing it) moves on.
+    /// Releasing space (not pressing it) moves on. While it is in the scene, space does only that:
+    /// the truck's handbrake moves to the left shift key, and back to space when it goes.
     void onFrame() override;
+    void onCreate() override;
+    void onDestroy() override;
 
     /// Silences the listener, then, in a chain scene with a successor: time scale 1, the cargo
     /// watch's count and armed flag cleared, and the next scene loaded at the end of the frame.

@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/png.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/ui_system.h"
 #include "game/level/small_crate_drop_off.h"
 
 namespace game {
@@ -27,6 +28,16 @@ void letter(engine::Gui& gui, int x, std::string_view text) {
 void aim(engine::Transform& t, const glm::vec3& target, const glm::vec3& up) {
     t.lookAt(target, up);
     t.setRotation(t.rotation() * engine::eulerDegrees({90.f, 0.f, 0.f}));
+}
+
+/// A panel over the whole screen (pause, a result, an advert) hides the compasses: they are
+/// drawn after every canvas, so they would sit on top of it. A panel shows as something that takes
+/// presses at the middle of the screen, where the driving view has nothing.
+bool screenCovered() {
+    const engine::ui::UiSystem* ui = engine::ui::UiSystem::current();
+    if (!ui) return false;
+    const glm::vec2 middle{static_cast<float>(halfWidth()), static_cast<float>(engine::os::screenHeight() / 2)};
+    return ui->coveredBy(middle) || ui->hitTest(middle).object;
 }
 
 }  // namespace
@@ -54,7 +65,9 @@ void compass01::onFrame() {
 }
 
 void compass01::onGui(engine::Gui& gui) {
-    // Bright letters on a see-through box (drawn after them), in this hook's own style only.
+    if (screenCovered()) return;
+    // Bright letters on a see-through box (drawn after them), in this hook's own style only; the
+    // box's title in a smaller line than the letters, so that it stays above them.
     const engine::Color color = gui.color, background = gui.backgroundColor;
     const float fontSize = gui.fontSize;
     gui.color = {1.f, 0.85f, 0.25f, 1.f};
@@ -66,6 +79,7 @@ void compass01::onGui(engine::Gui& gui) {
     if ((facingDir >= 96 && degreeOffset >= 96) || (degreeOffset <= -91 && facingDir <= 275))
         letter(gui, half + 360 - 2 * facingDir, "S");
     if (facingDir >= 187 && degreeOffset <= -6) letter(gui, half + 540 - 2 * facingDir, "W");
+    gui.fontSize = 12.f;
     gui.box({static_cast<float>(half - 180), static_cast<float>(engine::os::screenHeight() - 65), 360.f, 35.f},
             "Heading");
     gui.color = color;
@@ -94,7 +108,7 @@ void compass_144::onStart() {
 
 void compass_144::onGui(engine::Gui& gui) {
     const engine::render::Camera* cam = engine::render::Camera::main();
-    if (!cam) return;
+    if (!cam || screenCovered()) return;
     const float yaw = yawDegrees(cam->transform());
     camAngle = yaw > 180.f ? yaw - 360.f : yaw;
     const float x = static_cast<float>(halfWidth()) + camAngle / -360.f * texWidth;

@@ -9,6 +9,7 @@
 #include "game/legacy/raise_volume.h"
 #include "game/level/end_menu.h"
 #include "game/level/game_menu.h"
+#include "game/sound/game_sounds.h"
 
 namespace game {
 
@@ -50,6 +51,7 @@ void smallInVolume::onTriggerEnter(engine::Collider& other) {
 
 void smallInVolume::onTriggerExit(engine::Collider& other) {
     engine::SceneObject& o = other.object();
+    const int before = numberOfCrates();
     if (o.compareTag(kSmallCrateTag)) {
         o.setTag(kSmallMissingTag);
         --numberOfCrates();
@@ -58,6 +60,7 @@ void smallInVolume::onTriggerExit(engine::Collider& other) {
         o.setTag(kLargeMissingTag);
         --numberOfCrates();
     }
+    if (numberOfCrates() < before) sounds::crateLeftBed();
 }
 
 void smallInVolume::onFrame() {

@@ -3,11 +3,27 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/os/platform.h"
 #include "engine/os/url_opener.h"
 #include "game/game_state.h"
+#include "game/services/bubble_info_ugui.h"
 #include "game/services/corvane_globals.h"
 
 namespace game {
+
+namespace {
+
+/// The store app's address on a phone; on a desktop, which has no store app, the store's web page.
+/// There, a page nothing could open is told to the player (a phone's store app has no such case).
+void openStore(const std::string& app, const std::string& web) {
+    if (engine::os::platform() != engine::os::Platform::DesktopPlayer) {
+        (void)engine::os::openUrl(app);
+        return;
+    }
+    if (!engine::os::openUrl(web)) BubbleInfoUGUI::s_ShowText("Nothing could open the store page " + web);
+}
+
+}  // namespace
 
 engine::Ref<StoreView>& StoreView::Instance() { return gameState().storeView; }
 
@@ -35,13 +51,12 @@ void StoreView::onDestroy() {
 }
 
 engine::Routine StoreView::_RateGame() {
-    // The opener's answer is not used: with no app for the address there is nothing to tell the player.
-    (void)engine::os::openUrl("market://details?id=" + CorvaneGlobals::BundleId);
+    openStore("market://details?id=" + CorvaneGlobals::BundleId, CorvaneGlobals::APP_URL);
     co_return;
 }
 
 engine::Routine StoreView::_MoreGame() {
-    (void)engine::os::openUrl(std::string("market://developer?id=") + kDeveloperId);
+    openStore(std::string("market://developer?id=") + kDeveloperId, std::string(kDeveloperPage) + kDeveloperId);
     co_return;
 }
 

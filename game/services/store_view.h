@@ -14,15 +14,20 @@ public:
     /// For a store view that reports its closing; this platform never raises it.
     using dismissViewCallback = std::function<void()>;
 
-    /// Opens "market://details?id=" + CorvaneGlobals::BundleId, within this frame.
+    /// Opens "market://details?id=" + CorvaneGlobals::BundleId, within this frame. On a desktop,
+    /// which has no store app for that address, it opens the store's web page of the game
+    /// (CorvaneGlobals::APP_URL) instead, and says so in a toast when nothing could open it.
     static void RateGame();
-    /// Opens "market://developer?id=" + the maker's developer id, within this frame.
+    /// Opens "market://developer?id=" + the maker's developer id, within this frame; on a desktop
+    /// the store's web page of the developer (kDeveloperPage + the id), as RateGame does.
     static void MoreGame();
     /// Accepted and ignored.
     static void RegisterCallBack(dismissViewCallback callback);
 
     /// The maker's developer account id on the store.
     static constexpr const char* kDeveloperId = "Corvane+Interactive";
+    /// The store's web page of a developer, before the id.
+    static constexpr const char* kDeveloperPage = "https://store.example.com/store/apps/developer?id=";
 
     void onDestroy() override;
 

@@ -15,6 +15,7 @@
 #include "game/level/small_crate_drop_off.h"
 #include "game/level/small_in_volume.h"
 #include "tests/game/legacy_fixture.h"
+#include "vehicle/vehicle.h"
 
 using game::SpaceBarContinue;
 using legacytest::LegacyTest;
@@ -214,6 +215,60 @@ TEST_F(Chain, TheArrowAndTheCompassGuideTowardsTheDropOff) {
     for (const engine::Gui::Call& c : ui.gui().recorded())
         if (c.kind == engine::Gui::Kind::Texture && c.text == "legacy/compass_strip.png") ++strips;
     EXPECT_EQ(strips, 2);
+}
+
+// Space leaves a room, so in the rooms it never brakes: the handbrake is the left shift key there,
+// and space again once the rooms are left.
+TEST_F(Chain, InTheRoomsNoKeyBothBrakesAndLeavesTheRoom) {
+    load("final_level_01");
+    frames(5);
+    vehicle::VehicleController* truck = vehicle::playerVehicle();
+    ASSERT_NE(truck, nullptr);
+    engine.input().queueKey(engine::Key::Space, true);
+    frames(3);
+    EXPECT_FALSE(truck->control.handbrake) << "space is the room key";
+    engine.input().queueKey(engine::Key::LeftShift, true);
+    frames(3);
+    EXPECT_TRUE(truck->control.handbrake) << "left shift brakes";
+    engine.input().queueKey(engine::Key::LeftShift, false);
+    engine.input().queueKey(engine::Key::Space, false);
+    engine.frame();
+    EXPECT_EQ(scene(), "final_level_02") << "letting go of space still moves on";
+
+    load("Yard");
+    frames(2);
+    EXPECT_EQ(vehicle::handbrakeKey(), engine::Key::Space) << "outside the rooms space brakes again";
+}
+
+// The compass box's title sits above the letters, not on them; and neither compass is drawn over a
+// panel that covers the screen (they are drawn after every canvas).
+TEST_F(Chain, TheCompassesKeepClearOfTheirTitleAndOfPanelsOverTheScreen) {
+    load("final_level_04");
+    frames(3);
+    auto strips = [&] {
+        int n = 0;
+        for (const engine::Gui::Call& c : ui.gui().recorded())
+            n += c.kind == engine::Gui::Kind::Texture && c.text == "legacy/compass_strip.png";
+        return n;
+    };
+    const engine::Gui::Call* heading = ui.gui().find("Heading");
+    ASSERT_NE(heading, nullptr);
+    const engine::Gui::Call* letter = nullptr;
+    for (const char* l : {"N", "E", "S", "W"})
+        if (!letter) letter = ui.gui().find(l);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_LE(heading->rect.y + heading->fontSize, letter->rect.y) << "the title's line ends above the letters";
+    EXPECT_EQ(strips(), 2);
+
+    game::GameMenu* menu = game::GameMenu::Instance().get();
+    ASSERT_NE(menu, nullptr);
+    menu->pausePanel->setActive(true);
+    frames(1);
+    EXPECT_EQ(ui.gui().find("Heading"), nullptr) << "hidden under the pause panel";
+    EXPECT_EQ(strips(), 0);
+    menu->pausePanel->setActive(false);
+    frames(1);
+    EXPECT_NE(ui.gui().find("Heading"), nullptr) << "back once the panel has gone";
 }
 
 TEST_F(Chain, AnArrowWithNoGoalInTheSceneSaysSoOnce) {

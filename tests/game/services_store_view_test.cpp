@@ -1,4 +1,8 @@
 // Store links: one kept-across-loads StoreView made on first use, the addresses it opens.
+#include "engine/os/platform.h"
+#include "engine/os/url_opener.h"
+#include "engine/ui/ui.h"
+#include "game/services/bubble_info_ugui.h"
 #include "game/services/corvane_globals.h"
 #include "game/services/store_view.h"
 #include "tests/game/services_fixture.h"
@@ -54,6 +58,33 @@ TEST_F(StoreLinks, AnEmptyBundleIdGivesTheBareRateAddress) {
     EXPECT_EQ(engine::os::openedUrls(), std::vector<std::string>{"market://details?id="});
     StoreView::RegisterCallBack([] { FAIL() << "never raised"; });
     frames(3);
+}
+
+// A desktop has no store app: the buttons open the store's web pages, and a page that nothing could
+// open is told in a toast rather than lost in silence.
+TEST_F(StoreLinks, OnADesktopTheWebPagesOpenAndAFailedOpenIsTold) {
+    engine::os::setPlatform(engine::os::Platform::DesktopPlayer);
+    StoreView::RateGame();
+    StoreView::MoreGame();
+    EXPECT_EQ(engine::os::openedUrls(),
+              (std::vector<std::string>{CorvaneGlobals::APP_URL,
+                                        std::string(StoreView::kDeveloperPage) + StoreView::kDeveloperId}));
+    EXPECT_EQ(engine.events().count("toast"), 0u);
+
+    // The toast's text line, as a scene holds it.
+    engine::SceneObject* line = engine.world().createObject("Line");
+    line->addComponent<engine::ui::RectTransform>();
+    auto toast = engine::makeComponent<game::BubbleInfoUGUI>();
+    toast->m_Text = line->addComponent<engine::ui::Text>();
+    engine.world().createObject("Toast")->addComponent(std::move(toast));
+    frames(1);
+    engine::os::setUrlRecording(false);
+    engine::os::setUrlOpener("/nonexistent/tovren-opener");
+    StoreView::RateGame();
+    const auto events = engine.events().take();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, "toast");
+    EXPECT_EQ(events.back().text("text"), "Nothing could open the store page " + CorvaneGlobals::APP_URL);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The shipped truck templates carry the game's cargo components: the bed's cargo watch, the second
-// bed volume and the crate-set chooser. Programs that load those templates without the game (the
+// bed volume, the crate-set chooser and the crates' knock sound. Programs that load those templates without the game (the
 // vehicle package's tests, the physics benchmark) register these inert types under the same names
 // and fields, so the templates build and the crate sets stay inactive as authored.
 #include <vector>
@@ -19,6 +19,9 @@ struct InertBedVolume : engine::Component {};
 struct InertCrateChooser : engine::Component {
     std::vector<engine::Ref<engine::SceneObject>> boxes;
 };
+struct InertCrateKnock : engine::Component {
+    float minImpact = 0.f, quiet = 0.f, settle = 0.f;
+};
 
 /// Registers the inert types into `r`; does nothing where the game's own types are registered.
 inline void registerInertCargoTypes(engine::ComponentRegistry& r) {
@@ -29,6 +32,11 @@ inline void registerInertCargoTypes(engine::ComponentRegistry& r) {
     r.add<InertBedVolume>("largeInVolume");
     r.add<InertCrateChooser>("BoxCrates",
                              +[](engine::FieldList<InertCrateChooser>& f) { f.field("boxes", &InertCrateChooser::boxes); });
+    r.add<InertCrateKnock>("CrateKnock", +[](engine::FieldList<InertCrateKnock>& f) {
+        f.field("minImpact", &InertCrateKnock::minImpact)
+            .field("quiet", &InertCrateKnock::quiet)
+            .field("settle", &InertCrateKnock::settle);
+    });
 }
 
 }  // namespace testsupport

@@ -101,7 +101,7 @@ TEST_F(MixerTest, EngineHumRisesInPitchAndLoudnessWithTheThrottleAndStops) {
 }
 
 TEST_F(MixerTest, OneShotSoundsAreHeardAndEnd) {
-    for (auto s : {audio::Sound::Click, audio::Sound::Thud, audio::Sound::Coin}) {
+    for (auto s : {audio::Sound::Click, audio::Sound::Thud, audio::Sound::Coin, audio::Sound::Win, audio::Sound::Fail}) {
         SCOPED_TRACE(static_cast<int>(s));
         freshEngine();
         audio::play(s);
@@ -116,6 +116,54 @@ TEST_F(MixerTest, OneShotSoundsAreHeardAndEnd) {
     freshEngine();
     audio::play(audio::Sound::Thud, 1.f);
     EXPECT_NEAR(rms(render(4410)), soft * 5.f, soft * 0.05f);
+}
+
+// Completion, failure, a reward, a click and a thud each sound their own way: told apart by how
+// long they last and by their pitch (sign changes of the wave in its first tenth of a second).
+TEST_F(MixerTest, EverySoundIsItsOwn) {
+    struct Heard {
+        audio::Sound sound;
+        int length;      // samples until the voice ends
+        int crossings;   // in the first 0.1 s
+    };
+    std::vector<Heard> heard;
+    for (int i = 0; i < audio::kSoundCount; ++i) {
+        freshEngine();
+        const auto sound = static_cast<audio::Sound>(i);
+        audio::play(sound);
+        EXPECT_EQ(mixer().started(sound), 1u);
+        EXPECT_EQ(mixer().activeVoices(sound), 1);
+        const auto first = render(4410);
+        int length = 4410;
+        while (mixer().activeVoices() > 0 && length < 441000) {
+            (void)render(441);
+            length += 441;
+        }
+        heard.push_back({sound, length, crossings(first)});
+    }
+    for (std::size_t a = 0; a < heard.size(); ++a)
+        for (std::size_t b = a + 1; b < heard.size(); ++b) {
+            SCOPED_TRACE(std::to_string(a) + " against " + std::to_string(b));
+            const bool lengthDiffers = std::abs(heard[a].length - heard[b].length) > 2205;
+            const bool pitchDiffers = std::abs(heard[a].crossings - heard[b].crossings) >
+                                      std::max(heard[a].crossings, heard[b].crossings) / 5;
+            EXPECT_TRUE(lengthDiffers || pitchDiffers) << heard[a].length << "/" << heard[a].crossings << " and "
+                                                       << heard[b].length << "/" << heard[b].crossings;
+        }
+    const auto win = static_cast<std::size_t>(audio::Sound::Win), fail = static_cast<std::size_t>(audio::Sound::Fail);
+    EXPECT_GT(heard[win].crossings, heard[fail].crossings) << "the win sounds higher than the failure";
+    EXPECT_GE(heard[win].length, 22050) << "long enough to be heard as a tune";
+}
+
+TEST_F(MixerTest, EngineHumRisesInPitchWithSpeed) {
+    audio::setEngineHum(true, 0.5f, 0.f);
+    (void)render(44100);
+    const auto slow = render(44100);
+    audio::setEngineHum(true, 0.5f, 1.f);
+    (void)render(44100);
+    const auto fast = render(44100);
+    EXPECT_GT(crossings(fast), crossings(slow) * 3 / 2);
+    EXPECT_NEAR(rms(fast), rms(slow), rms(slow) * 0.1f) << "speed changes the pitch, the throttle the loudness";
 }
 
 // The device plays the mixer it was opened with (here a host's that no engine runs on) on its own

@@ -220,6 +220,25 @@ TEST(EventRecord, ALongRunKeepsTheLatestEventsAndCountsThemAll) {
     EXPECT_EQ(events.count("odd"), 0u);
 }
 
+TEST(EventRecord, SubscribersHearWhatIsEmittedUntilTheirSubscriptionGoes) {
+    std::vector<std::string> heard;
+    auto events = std::make_unique<engine::Events>();
+    engine::Events::Subscription kept;
+    {
+        auto a = events->subscribe([&](const engine::Event& e) { heard.push_back("a:" + e.kind + e.text("n")); });
+        kept = events->subscribe([&](const engine::Event& e) {
+            heard.push_back("b:" + e.kind);
+            if (e.kind == "first") events->emit("echo");  // a listener may emit
+        });
+        events->emit("first", {{"n", std::int64_t{1}}});
+    }
+    events->emit("second");
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:first1", "b:first", "a:echo", "b:echo", "b:second"}));
+    EXPECT_EQ(events->count("echo"), 1u);
+    events.reset();
+    kept.reset();  // outliving the record is harmless
+}
+
 TEST(TransformMath, WorldPoseThroughParentsAndLookAt) {
     Engine e;
     auto* parent = e.world().createObject("p");

@@ -46,27 +46,27 @@ LENGTHEN = {
     ('level_builder_1', 4): 64,
     ('level_builder_1', 5): 21,
     ('level_builder_1', 6): 10,
-    ('level_builder_1', 7): 44,
+    ('level_builder_1', 7): 37,
     ('level_builder_1', 8): 67,
     ('level_builder_1', 9): 38,
-    ('level_builder_2', 0): 4,
+    ('level_builder_2', 0): -1,
     ('level_builder_2', 1): 39,
     ('level_builder_2', 2): 10,
     ('level_builder_2', 3): 47,
     ('level_builder_2', 4): -18,
-    ('level_builder_2', 5): 38,
+    ('level_builder_2', 5): 11,
     ('level_builder_2', 6): 27,
     ('level_builder_2', 7): -13,
     ('level_builder_2', 8): 55,
     ('level_builder_2', 9): 65,
     ('level_builder_3', 0): 31,
     ('level_builder_3', 1): 13,
-    ('level_builder_3', 2): 62,
+    ('level_builder_3', 2): 52,
     ('level_builder_3', 3): 6,
-    ('level_builder_3', 4): 53,
+    ('level_builder_3', 4): 32,
     ('level_builder_3', 5): 88,
     ('level_builder_3', 6): 22,
-    ('level_builder_3', 7): -21,
+    ('level_builder_3', 7): -12,
     ('level_builder_3', 8): 113,
     ('level_builder_3', 9): 61,
 }
@@ -853,7 +853,7 @@ def chapter_one():
     c.append(course("Washboard", lambda k: k.straight(30).bumps(8, 2.5, 0.14, 0.6).bridge(35, 4.6, 1.6).bumps(6, 3, 0.16, 0.6).straight(20)))
     c.append(course("The gate", lambda k: k.straight(30).gate(3.8).straight(20).curve(30, -45).straight(15).gate(3.6, offset=1.2).bridge(35, 4.8, 1.6).straight(15)))
     c.append(course("Hairpin", lambda k: k.straight(35).curve(16, 180).bridge(35, 4.6, 1.6).bumps(3, 6).straight(20)))
-    c.append(course("Chicane", lambda k: k.straight(25).gate(3.8, offset=-1.5).straight(6).gate(3.8, offset=1.5).straight(6).gate(3.8, offset=-1.5).bridge(35, 4.6, 1.6).ramp(7, 0.7, 3, 7).straight(20)))
+    c.append(course("Chicane", lambda k: k.straight(25).gate(3.6, offset=-1.8).straight(5).gate(3.6, offset=1.8).straight(5).gate(3.6, offset=-1.8).straight(30).causeway(30, 2.9, 1.2).bridge(35, 4.6, 1.6).ramp(5, 0.9, 2, 5).straight(20)))
     c.append(course("Hills", lambda k: k.straight(25).ramp(8, 0.8, 3, 8).straight(12).ramp(8, 1.0, 3, 8).straight(12).curve(28, 70).bridge(35, 4.4, 1.8).straight(20)))
     c.append(course("Long haul", lambda k: k.straight(30).curve(30, 45).bumps(4, 5).curve(30, -90).straight(15).ramp(8, 0.8, 4, 8).straight(10).curve(30, 45).gate(3.8).bridge(40, 4.4, 1.7).straight(20)))
     return c
@@ -861,12 +861,12 @@ def chapter_one():
 
 def chapter_two():
     c = chapter(1)
-    c.append(course("Left and right", lambda k: k.straight(25).curve(20, -90).straight(15).curve(20, 90).bridge(45, 4.6, 1.6).bumps(3, 6).straight(20)))
+    c.append(course("Left and right", lambda k: k.straight(25).curve(15, -90).straight(8).curve(15, 90).bridge(45, 4.6, 1.6).bumps(4, 4, 0.2).straight(20)))
     c.append(course("Side bumps", lambda k: k.straight(25).bumps(4, 5, 0.2, 0.8, half=-1).straight(10).bumps(4, 5, 0.2, 0.8, half=1).bridge(35, 4.6, 1.5).straight(20)))
     c.append(course("High hump", lambda k: k.straight(30).ramp(10, 1.3, 5, 10).straight(25).curve(25, 60).bridge(35, 4.6, 1.6).straight(20)))
     c.append(course("Gates in a bend", lambda k: k.straight(25).curve(35, 40).gate(3.8).curve(35, 40).gate(3.5, offset=-1.0).bridge(35, 4.4, 1.6).straight(20)))
     c.append(course("Double hairpin", lambda k: k.straight(25).curve(16, 180).straight(20).curve(16, -180).bumps(6, 2.5, 0.14, 0.6).bridge(35, 4.8, 1.7).straight(20)))
-    c.append(course("Rumble", lambda k: k.straight(20).bumps(10, 2.2, 0.12, 0.5).curve(20, 60).bumps(6, 2.5, 0.14, 0.5).bridge(35, 4.6, 1.6).straight(20)))
+    c.append(course("Rumble", lambda k: k.straight(20).bumps(10, 2.2, 0.14, 0.5).curve(30, 60).bumps(6, 2.5, 0.2, 0.5).bridge(35, 4.6, 1.6).straight(20)))
     c.append(course("Slalom", lambda k: k.straight(20).gate(3.8, offset=1.8).straight(5).gate(3.8, offset=-1.8).straight(5).gate(3.8, offset=1.8).straight(5).gate(3.8, offset=-1.8).bridge(35, 4.4, 1.6).straight(20)))
     c.append(course("Switchbacks", lambda k: k.straight(20).curve(18, 120).straight(10).curve(18, -120).straight(10).curve(18, 120).straight(10).curve(18, -120).bridge(35, 4.6, 1.6).straight(20)))
     c.append(course("Jumps", lambda k: k.straight(30).ramp(6, 0.9, 2, 6).straight(15).ramp(6, 0.9, 2, 6).straight(15).ramp(6, 1.1, 2, 6).bridge(35, 4.4, 1.8).straight(20)))
@@ -880,12 +880,12 @@ def chapter_three():
     c = chapter(2)
     c.append(course("First snow", lambda k: k.straight(30).bumps(3, 7).bridge(35, 5.0, 1.5).climb(50, 2.5).straight(20).climb(50, -2.5).straight(20)))
     c.append(course("Pass road", lambda k: k.straight(25).curve(30, 70).straight(15).bridge(35, 4.8, 1.6).climb(60, 3.5).curve(30, -70, 6).climb(60, -3.5).straight(20)))
-    c.append(course("Snow gates", lambda k: k.straight(25).gate(3.8).straight(15).gate(3.7, offset=1.0).bridge(35, 4.6, 1.6).climb(50, 3).straight(20).climb(50, -3).straight(20)))
+    c.append(course("Snow gates", lambda k: k.straight(25).gate(3.8).bumps(4, 3, 0.18, 0.6).gate(3.7, offset=1.0).bridge(35, 4.6, 1.6).climb(50, 3).straight(20).climb(50, -3).straight(20)))
     c.append(course("Icy hairpin", lambda k: k.straight(30).curve(18, 160).bumps(4, 5).bridge(35, 4.6, 1.6).climb(45, 2.5).curve(20, -150, 5).climb(45, -2.5).straight(20)))
-    c.append(course("Frost heave", lambda k: k.straight(25).bumps(6, 3, 0.16, 0.6).straight(10).bumps(5, 3, 0.14, 0.6).bridge(35, 4.6, 1.6).climb(55, 3).climb(55, -3).straight(20)))
+    c.append(course("Frost heave", lambda k: k.straight(25).bumps(6, 3, 0.22, 0.6).straight(10).curve(24, 40).bumps(5, 3, 0.2, 0.6).bridge(35, 4.6, 1.6).climb(55, 3).climb(55, -3).straight(20)))
     c.append(course("Ridge", lambda k: k.straight(25).curve(40, -50).straight(20).curve(40, 50).bridge(35, 4.6, 1.6).climb(70, 4.5).curve(40, 60, 7).climb(70, -4.5).straight(20)))
     c.append(course("Avalanche gully", lambda k: k.straight(20).curve(22, 90).ramp(8, 0.9, 3, 8).curve(22, -90).gate(3.7, offset=-1.2).bridge(35, 4.4, 1.6).climb(50, 3).curve(25, 100, 6).climb(50, -3).straight(20)))
-    c.append(course("Switchback climb", lambda k: k.straight(20).curve(18, 150).straight(10).curve(18, -150).bridge(35, 4.6, 1.7).climb(40, 2.5).curve(20, 150, 6).climb(40, 2.0).curve(20, -150, 6).climb(60, -4.5).straight(20)))
+    c.append(course("Switchback climb", lambda k: k.straight(20).curve(40, 60).ramp(6, 0.8, 2, 6).curve(40, -60).bridge(35, 4.6, 1.7).climb(40, 2.5).curve(20, 150, 6).climb(40, 2.0).curve(20, -150, 6).climb(60, -4.5).straight(20)))
     c.append(course("Summit", lambda k: k.straight(25).bumps(4, 4, 0.14, 0.6).curve(35, 60).ramp(7, 1.0, 3, 7).bridge(35, 4.4, 1.7).climb(80, 5).straight(25).climb(80, -5).straight(20)))
     c.append(course("Long descent", lambda k: k.straight(25).curve(30, -80).gate(3.8).curve(30, 80).bumps(5, 3, 0.14, 0.6).straight(10).bridge(40, 4.4, 1.7).climb(70, 4.5).curve(30, -80, 7).climb(70, -4.5).straight(20)))
     return c

@@ -882,7 +882,7 @@ def chapter_three():
     c.append(course("Pass road", lambda k: k.straight(25).curve(30, 70).straight(15).bridge(35, 4.8, 1.6).climb(60, 3.5).curve(30, -70, 6).climb(60, -3.5).straight(20)))
     c.append(course("Snow gates", lambda k: k.straight(25).gate(3.8).bumps(4, 3, 0.18, 0.6).gate(3.7, offset=1.0).bridge(35, 4.6, 1.6).climb(50, 3).straight(20).climb(50, -3).straight(20)))
     c.append(course("Icy hairpin", lambda k: k.straight(30).curve(18, 160).bumps(4, 5).bridge(35, 4.6, 1.6).climb(45, 2.5).curve(20, -150, 5).climb(45, -2.5).straight(20)))
-    c.append(course("Frost heave", lambda k: k.straight(25).bumps(6, 3, 0.22, 0.6).straight(10).curve(24, 40).bumps(5, 3, 0.2, 0.6).bridge(35, 4.6, 1.6).climb(55, 3).climb(55, -3).straight(20)))
+    c.append(course("Frost heave", lambda k: k.straight(25).bumps(6, 3, 0.22, 0.6).straight(10).curve(24, 40).bumps(5, 3, 0.2, 0.6).straight(25).causeway(25, 2.9, 1.3).bridge(35, 4.6, 1.6).climb(55, 3).climb(55, -3).straight(20)))
     c.append(course("Ridge", lambda k: k.straight(25).curve(40, -50).straight(20).curve(40, 50).bridge(35, 4.6, 1.6).climb(70, 4.5).curve(40, 60, 7).climb(70, -4.5).straight(20)))
     c.append(course("Avalanche gully", lambda k: k.straight(20).curve(22, 90).ramp(8, 0.9, 3, 8).curve(22, -90).gate(3.7, offset=-1.2).bridge(35, 4.4, 1.6).climb(50, 3).curve(25, 100, 6).climb(50, -3).straight(20)))
     c.append(course("Switchback climb", lambda k: k.straight(20).curve(40, 60).ramp(6, 0.8, 2, 6).curve(40, -60).bridge(35, 4.6, 1.7).climb(40, 2.5).curve(20, 150, 6).climb(40, 2.0).curve(20, -150, 6).climb(60, -4.5).straight(20)))

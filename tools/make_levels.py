@@ -180,6 +180,13 @@ def up_of(pitch, yaw, roll):
     return [x * math.cos(h) + z * math.sin(h), y, -x * math.sin(h) + z * math.cos(h)]
 
 
+def across_of(pitch, yaw, roll):
+    """The object's local +X in the world for a rotation [pitch, yaw, roll], as up_of."""
+    p, h, r = math.radians(pitch), math.radians(yaw), math.radians(roll)
+    x, y, z = math.cos(r), math.sin(r) * math.cos(p), math.sin(r) * math.sin(p)
+    return [x * math.cos(h) + z * math.sin(h), y, -x * math.sin(h) + z * math.cos(h)]
+
+
 # Props of each place, built from the primitive meshes. Each returns objects standing at `p` (on
 # the ground); what a truck could hit has a box collider around its solid part.
 def prop_tree(name, p, rng, crown=(0.2, 0.44, 0.2)):
@@ -334,7 +341,29 @@ class Course:
         if self.route[-1] != p:
             self.route.append(p)
 
-    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None):
+    def slopes(self, a, b, e0, e1):
+        """An embankment's slopes either side of the straight road from `a` to `b` metres ahead,
+        down from the verge's edge (`e0` rising to `e1` above the ground) at BANK_RUN metres out for
+        each metre down. Each side is one plane through the verge's edge, tilted along the grade:
+        pieces laid end to end meet along their edge lines, so a climb's slopes run on without a rib."""
+        length = b - a
+        rise = e1 - e0
+        pitch = -math.degrees(math.atan2(rise, length))
+        run = math.hypot(length, rise)
+        theta = math.atan2(1.0, BANK_RUN)
+        edge = ROAD_WIDTH / 2 + SHOULDER
+        for side in (-1, 1):
+            roll = -side * math.degrees(theta)
+            up = up_of(pitch, self.h, roll)
+            across = across_of(pitch, self.h, roll)
+            # Wide enough to reach the ground at the higher end; at the lower end it runs on under it.
+            width = math.hypot(1.0, BANK_RUN) * max(e0, e1) + 0.3
+            p = self.ground_at((a + b) / 2, side * edge)
+            p[1] = (e0 + e1) / 2
+            c = [p[i] + side * across[i] * width / 2 - up[i] * 0.25 for i in range(3)]
+            self.place(box("Bank", c, [width, 0.5, run + 0.02], self.theme["verge"], yaw=self.h, pitch=pitch, roll=roll))
+
+    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True):
         """Road from `a` to `b` metres ahead, its centre line rising from `y0` to `y1` above the
         ground, rolled by `roll` degrees (positive raises the right edge). On the ground the ground
         itself carries the truck and the road is paint; off it the road is a solid box down into the
@@ -361,20 +390,25 @@ class Course:
                 self.place(box(name, c, [width, depth, run + (0.06 if name == "Road" else 0.0)], color,
                                yaw=self.h, pitch=pitch, roll=roll))
             # The embankment's slopes, down from the verge to the ground either side, gentle enough
-            # for a truck that ran off to drive back up.
+            # for a truck that ran off to drive back up. A straight road's come from slopes(); a
+            # rolled one (a banked bend) gets a slope of its own height either side.
             edge = ROAD_WIDTH / 2 + SHOULDER
-            for side in (-1, 1):
-                e = ym + side * edge * sr - 0.07
-                if e < 0.25:
-                    continue
-                across = BANK_RUN * e
-                theta = math.atan2(e, across)
-                mid = edge + across / 2
-                n = [side * math.sin(theta), math.cos(theta)]  # the slope's normal: (across, up)
-                c = [top[0] + fz * side * mid - fz * side * n[0] * 0.25, e / 2 - n[1] * 0.25,
-                     top[2] - fx * side * mid + fx * side * n[0] * 0.25]
-                self.place(box("Bank", c, [math.hypot(across, e) + 0.1, 0.5, run + 0.3], t["verge"], yaw=self.h,
-                               pitch=pitch / 2, roll=-side * math.degrees(theta)))
+            if banks and abs(roll) < 1e-3:
+                if max(y0, y1) - 0.07 >= 0.25:
+                    self.slopes(a, b, y0 - 0.07, y1 - 0.07)
+            elif banks:
+                for side in (-1, 1):
+                    e = ym + side * edge * sr - 0.07
+                    if e < 0.25:
+                        continue
+                    across = BANK_RUN * e
+                    theta = math.atan2(e, across)
+                    mid = edge + across / 2
+                    n = [side * math.sin(theta), math.cos(theta)]  # the slope's normal: (across, up)
+                    c = [top[0] + fz * side * mid - fz * side * n[0] * 0.25, e / 2 - n[1] * 0.25,
+                         top[2] - fx * side * mid + fx * side * n[0] * 0.25]
+                    self.place(box("Bank", c, [math.hypot(across, e) + 0.1, 0.5, run + 0.3], t["verge"], yaw=self.h,
+                                   pitch=pitch / 2, roll=-side * math.degrees(theta)))
         if kerbs:
             for i, side in enumerate((-1, 1)):
                 off = side * (ROAD_WIDTH / 2 + KERB_W / 2)
@@ -487,12 +521,13 @@ class Course:
         n = max(2, int(math.ceil(length / 5.0)))
         step = length / n
         y0 = self.y
+        heights = [y0 + rise * (1 - math.cos(math.pi * i / n)) / 2 for i in range(n + 1)]
         self.scenery(length)
+        self.climb_slopes(heights, step)
         for i in range(n):
-            ya = y0 + rise * (1 - math.cos(math.pi * i / n)) / 2
-            yb = y0 + rise * (1 - math.cos(math.pi * (i + 1) / n)) / 2
+            ya, yb = heights[i], heights[i + 1]
             self.y = ya
-            self.surface(0, step, ya, yb)
+            self.surface(0, step, ya, yb, banks=False)
             if i % 2 == 0:
                 self.place(box("Stripe", self.at(step / 2, 0, (yb - ya) / 2 + 0.012), [0.25, 0.01, 3.0], self.theme["stripe"],
                                yaw=self.h, pitch=-math.degrees(math.atan2(yb - ya, step)), solid=False))
@@ -500,6 +535,21 @@ class Course:
             self.y = yb
             self.add_route()
         return self
+
+    def climb_slopes(self, heights, step):
+        """The slopes of a climb whose road is at `heights` every `step` metres from here: runs of
+        steps whose grade hardly changes share one slope, as long as the road's edge stays within
+        a few centimetres of it."""
+        i, n = 0, len(heights) - 1
+        while i < n:
+            j = i + 1
+            while j < n and all(abs(heights[k] - (heights[i] + (heights[j + 1] - heights[i]) * (k - i) / (j + 1 - i))) < 0.03
+                                for k in range(i, j + 2)):
+                j += 1
+            e0, e1 = heights[i] - 0.07, heights[j] - 0.07
+            if max(e0, e1) >= 0.25:
+                self.slopes(i * step, j * step, e0, e1)
+            i = j
 
     def hill(self, rise, up, top, down):
         """Over a hill: up, along its top, and down again. A mound of ground under it reads as the
@@ -884,7 +934,7 @@ def chapter_three():
     c.append(course("Icy hairpin", lambda k: k.straight(30).curve(18, 160).bumps(4, 5).bridge(35, 4.6, 1.6).climb(45, 2.5).curve(20, -150, 5).climb(45, -2.5).straight(20)))
     c.append(course("Frost heave", lambda k: k.straight(25).bumps(6, 3, 0.22, 0.6).straight(10).curve(24, 40).bumps(5, 3, 0.2, 0.6).straight(25).causeway(25, 2.9, 1.3).bridge(35, 4.6, 1.6).climb(55, 3).climb(55, -3).straight(20)))
     c.append(course("Ridge", lambda k: k.straight(25).curve(40, -50).straight(20).curve(40, 50).bridge(35, 4.6, 1.6).climb(70, 4.5).curve(40, 60, 7).climb(70, -4.5).straight(20)))
-    c.append(course("Avalanche gully", lambda k: k.straight(20).curve(22, 90).ramp(8, 0.9, 3, 8).curve(22, -90).gate(3.7, offset=-1.2).bridge(35, 4.4, 1.6).climb(50, 3).curve(25, 100, 6).climb(50, -3).straight(20)))
+    c.append(course("Avalanche gully", lambda k: k.straight(20).curve(22, 90).ramp(8, 0.9, 3, 8).curve(22, -90).gate(3.7, offset=-1.2).bumps(4, 3, 0.2, 0.6).bridge(35, 4.4, 1.6).climb(50, 3).curve(25, 100, 6).climb(50, -3).straight(20)))
     c.append(course("Switchback climb", lambda k: k.straight(20).curve(40, 60).ramp(6, 0.8, 2, 6).curve(40, -60).bridge(35, 4.6, 1.7).climb(40, 2.5).curve(20, 150, 6).climb(40, 2.0).curve(20, -150, 6).climb(60, -4.5).straight(20)))
     c.append(course("Summit", lambda k: k.straight(25).bumps(4, 4, 0.14, 0.6).curve(35, 60).ramp(7, 1.0, 3, 7).bridge(35, 4.4, 1.7).climb(80, 5).straight(25).climb(80, -5).straight(20)))
     c.append(course("Long descent", lambda k: k.straight(25).curve(30, -80).gate(3.8).curve(30, 80).bumps(5, 3, 0.14, 0.6).straight(10).bridge(40, 4.4, 1.7).climb(70, 4.5).curve(30, -80, 7).climb(70, -4.5).straight(20)))

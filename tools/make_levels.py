@@ -79,6 +79,7 @@ TUNING = {
     ("level_builder_1", 6): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_1", 8): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_2", 1): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_2", 2): {"runup": 75, "width": 4.6, "height": 1.8},
     ("level_builder_2", 4): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 6): {"runup": 60, "width": 4.4, "height": 1.8},
     ("level_builder_3", 0): {"runup": 60, "width": 4.6, "height": 1.6},
@@ -913,7 +914,7 @@ def chapter_two():
     c = chapter(1)
     c.append(course("Left and right", lambda k: k.straight(25).curve(15, -90).straight(8).curve(15, 90).bridge(45, 4.6, 1.6).bumps(4, 4, 0.2).straight(20)))
     c.append(course("Side bumps", lambda k: k.straight(25).bumps(4, 5, 0.2, 0.8, half=-1).straight(10).bumps(4, 5, 0.2, 0.8, half=1).bridge(35, 4.6, 1.5).straight(20)))
-    c.append(course("High hump", lambda k: k.straight(30).ramp(10, 1.3, 5, 10).straight(25).curve(25, 60).bridge(35, 4.6, 1.6).straight(20)))
+    c.append(course("High hump", lambda k: k.straight(30).ramp(10, 1.3, 5, 10).straight(20).curve(40, 60).bridge(35, 4.6, 1.6).straight(20)))
     c.append(course("Gates in a bend", lambda k: k.straight(25).curve(35, 40).gate(3.8).curve(35, 40).gate(3.5, offset=-1.0).bridge(35, 4.4, 1.6).straight(20)))
     c.append(course("Double hairpin", lambda k: k.straight(25).curve(16, 180).straight(20).curve(16, -180).bumps(6, 2.5, 0.14, 0.6).bridge(35, 4.8, 1.7).straight(20)))
     c.append(course("Rumble", lambda k: k.straight(20).bumps(10, 2.2, 0.14, 0.5).curve(30, 60).bumps(6, 2.5, 0.2, 0.5).bridge(35, 4.6, 1.6).straight(20)))

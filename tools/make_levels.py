@@ -46,27 +46,27 @@ LENGTHEN = {
     ('level_builder_1', 4): 64,
     ('level_builder_1', 5): 21,
     ('level_builder_1', 6): 10,
-    ('level_builder_1', 7): 44,
+    ('level_builder_1', 7): 37,
     ('level_builder_1', 8): 67,
     ('level_builder_1', 9): 38,
-    ('level_builder_2', 0): 4,
+    ('level_builder_2', 0): -1,
     ('level_builder_2', 1): 39,
     ('level_builder_2', 2): 10,
     ('level_builder_2', 3): 47,
     ('level_builder_2', 4): -18,
-    ('level_builder_2', 5): 38,
+    ('level_builder_2', 5): 11,
     ('level_builder_2', 6): 27,
     ('level_builder_2', 7): -13,
     ('level_builder_2', 8): 55,
     ('level_builder_2', 9): 65,
     ('level_builder_3', 0): 31,
     ('level_builder_3', 1): 13,
-    ('level_builder_3', 2): 62,
+    ('level_builder_3', 2): 52,
     ('level_builder_3', 3): 6,
-    ('level_builder_3', 4): 53,
+    ('level_builder_3', 4): 32,
     ('level_builder_3', 5): 88,
     ('level_builder_3', 6): 22,
-    ('level_builder_3', 7): -21,
+    ('level_builder_3', 7): -12,
     ('level_builder_3', 8): 113,
     ('level_builder_3', 9): 61,
 }
@@ -79,6 +79,7 @@ TUNING = {
     ("level_builder_1", 6): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_1", 8): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_2", 1): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_2", 2): {"runup": 75, "width": 4.6, "height": 1.8},
     ("level_builder_2", 4): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 6): {"runup": 60, "width": 4.4, "height": 1.8},
     ("level_builder_3", 0): {"runup": 60, "width": 4.6, "height": 1.6},
@@ -177,6 +178,13 @@ def up_of(pitch, yaw, roll):
     """The object's local +Y in the world for a rotation [pitch, yaw, roll] (degrees; Z, X, then Y)."""
     p, h, r = math.radians(pitch), math.radians(yaw), math.radians(roll)
     x, y, z = -math.sin(r), math.cos(r) * math.cos(p), math.cos(r) * math.sin(p)
+    return [x * math.cos(h) + z * math.sin(h), y, -x * math.sin(h) + z * math.cos(h)]
+
+
+def across_of(pitch, yaw, roll):
+    """The object's local +X in the world for a rotation [pitch, yaw, roll], as up_of."""
+    p, h, r = math.radians(pitch), math.radians(yaw), math.radians(roll)
+    x, y, z = math.cos(r), math.sin(r) * math.cos(p), math.sin(r) * math.sin(p)
     return [x * math.cos(h) + z * math.sin(h), y, -x * math.sin(h) + z * math.cos(h)]
 
 
@@ -334,7 +342,29 @@ class Course:
         if self.route[-1] != p:
             self.route.append(p)
 
-    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None):
+    def slopes(self, a, b, e0, e1):
+        """An embankment's slopes either side of the straight road from `a` to `b` metres ahead,
+        down from the verge's edge (`e0` rising to `e1` above the ground) at BANK_RUN metres out for
+        each metre down. Each side is one plane through the verge's edge, tilted along the grade:
+        pieces laid end to end meet along their edge lines, so a climb's slopes run on without a rib."""
+        length = b - a
+        rise = e1 - e0
+        pitch = -math.degrees(math.atan2(rise, length))
+        run = math.hypot(length, rise)
+        theta = math.atan2(1.0, BANK_RUN)
+        edge = ROAD_WIDTH / 2 + SHOULDER
+        for side in (-1, 1):
+            roll = -side * math.degrees(theta)
+            up = up_of(pitch, self.h, roll)
+            across = across_of(pitch, self.h, roll)
+            # Wide enough to reach the ground at the higher end; at the lower end it runs on under it.
+            width = math.hypot(1.0, BANK_RUN) * max(e0, e1) + 0.3
+            p = self.ground_at((a + b) / 2, side * edge)
+            p[1] = (e0 + e1) / 2
+            c = [p[i] + side * across[i] * width / 2 - up[i] * 0.25 for i in range(3)]
+            self.place(box("Bank", c, [width, 0.5, run + 0.02], self.theme["verge"], yaw=self.h, pitch=pitch, roll=roll))
+
+    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True):
         """Road from `a` to `b` metres ahead, its centre line rising from `y0` to `y1` above the
         ground, rolled by `roll` degrees (positive raises the right edge). On the ground the ground
         itself carries the truck and the road is paint; off it the road is a solid box down into the
@@ -361,20 +391,25 @@ class Course:
                 self.place(box(name, c, [width, depth, run + (0.06 if name == "Road" else 0.0)], color,
                                yaw=self.h, pitch=pitch, roll=roll))
             # The embankment's slopes, down from the verge to the ground either side, gentle enough
-            # for a truck that ran off to drive back up.
+            # for a truck that ran off to drive back up. A straight road's come from slopes(); a
+            # rolled one (a banked bend) gets a slope of its own height either side.
             edge = ROAD_WIDTH / 2 + SHOULDER
-            for side in (-1, 1):
-                e = ym + side * edge * sr - 0.07
-                if e < 0.25:
-                    continue
-                across = BANK_RUN * e
-                theta = math.atan2(e, across)
-                mid = edge + across / 2
-                n = [side * math.sin(theta), math.cos(theta)]  # the slope's normal: (across, up)
-                c = [top[0] + fz * side * mid - fz * side * n[0] * 0.25, e / 2 - n[1] * 0.25,
-                     top[2] - fx * side * mid + fx * side * n[0] * 0.25]
-                self.place(box("Bank", c, [math.hypot(across, e) + 0.1, 0.5, run + 0.3], t["verge"], yaw=self.h,
-                               pitch=pitch / 2, roll=-side * math.degrees(theta)))
+            if banks and abs(roll) < 1e-3:
+                if max(y0, y1) - 0.07 >= 0.25:
+                    self.slopes(a, b, y0 - 0.07, y1 - 0.07)
+            elif banks:
+                for side in (-1, 1):
+                    e = ym + side * edge * sr - 0.07
+                    if e < 0.25:
+                        continue
+                    across = BANK_RUN * e
+                    theta = math.atan2(e, across)
+                    mid = edge + across / 2
+                    n = [side * math.sin(theta), math.cos(theta)]  # the slope's normal: (across, up)
+                    c = [top[0] + fz * side * mid - fz * side * n[0] * 0.25, e / 2 - n[1] * 0.25,
+                         top[2] - fx * side * mid + fx * side * n[0] * 0.25]
+                    self.place(box("Bank", c, [math.hypot(across, e) + 0.1, 0.5, run + 0.3], t["verge"], yaw=self.h,
+                                   pitch=pitch / 2, roll=-side * math.degrees(theta)))
         if kerbs:
             for i, side in enumerate((-1, 1)):
                 off = side * (ROAD_WIDTH / 2 + KERB_W / 2)
@@ -487,12 +522,13 @@ class Course:
         n = max(2, int(math.ceil(length / 5.0)))
         step = length / n
         y0 = self.y
+        heights = [y0 + rise * (1 - math.cos(math.pi * i / n)) / 2 for i in range(n + 1)]
         self.scenery(length)
+        self.climb_slopes(heights, step)
         for i in range(n):
-            ya = y0 + rise * (1 - math.cos(math.pi * i / n)) / 2
-            yb = y0 + rise * (1 - math.cos(math.pi * (i + 1) / n)) / 2
+            ya, yb = heights[i], heights[i + 1]
             self.y = ya
-            self.surface(0, step, ya, yb)
+            self.surface(0, step, ya, yb, banks=False)
             if i % 2 == 0:
                 self.place(box("Stripe", self.at(step / 2, 0, (yb - ya) / 2 + 0.012), [0.25, 0.01, 3.0], self.theme["stripe"],
                                yaw=self.h, pitch=-math.degrees(math.atan2(yb - ya, step)), solid=False))
@@ -500,6 +536,21 @@ class Course:
             self.y = yb
             self.add_route()
         return self
+
+    def climb_slopes(self, heights, step):
+        """The slopes of a climb whose road is at `heights` every `step` metres from here: runs of
+        steps whose grade hardly changes share one slope, as long as the road's edge stays within
+        a few centimetres of it."""
+        i, n = 0, len(heights) - 1
+        while i < n:
+            j = i + 1
+            while j < n and all(abs(heights[k] - (heights[i] + (heights[j + 1] - heights[i]) * (k - i) / (j + 1 - i))) < 0.03
+                                for k in range(i, j + 2)):
+                j += 1
+            e0, e1 = heights[i] - 0.07, heights[j] - 0.07
+            if max(e0, e1) >= 0.25:
+                self.slopes(i * step, j * step, e0, e1)
+            i = j
 
     def hill(self, rise, up, top, down):
         """Over a hill: up, along its top, and down again. A mound of ground under it reads as the
@@ -853,7 +904,7 @@ def chapter_one():
     c.append(course("Washboard", lambda k: k.straight(30).bumps(8, 2.5, 0.14, 0.6).bridge(35, 4.6, 1.6).bumps(6, 3, 0.16, 0.6).straight(20)))
     c.append(course("The gate", lambda k: k.straight(30).gate(3.8).straight(20).curve(30, -45).straight(15).gate(3.6, offset=1.2).bridge(35, 4.8, 1.6).straight(15)))
     c.append(course("Hairpin", lambda k: k.straight(35).curve(16, 180).bridge(35, 4.6, 1.6).bumps(3, 6).straight(20)))
-    c.append(course("Chicane", lambda k: k.straight(25).gate(3.8, offset=-1.5).straight(6).gate(3.8, offset=1.5).straight(6).gate(3.8, offset=-1.5).bridge(35, 4.6, 1.6).ramp(7, 0.7, 3, 7).straight(20)))
+    c.append(course("Chicane", lambda k: k.straight(25).gate(3.6, offset=-1.8).straight(5).gate(3.6, offset=1.8).straight(5).gate(3.6, offset=-1.8).straight(30).causeway(30, 2.9, 1.2).bridge(35, 4.6, 1.6).ramp(5, 0.9, 2, 5).straight(20)))
     c.append(course("Hills", lambda k: k.straight(25).ramp(8, 0.8, 3, 8).straight(12).ramp(8, 1.0, 3, 8).straight(12).curve(28, 70).bridge(35, 4.4, 1.8).straight(20)))
     c.append(course("Long haul", lambda k: k.straight(30).curve(30, 45).bumps(4, 5).curve(30, -90).straight(15).ramp(8, 0.8, 4, 8).straight(10).curve(30, 45).gate(3.8).bridge(40, 4.4, 1.7).straight(20)))
     return c
@@ -861,12 +912,12 @@ def chapter_one():
 
 def chapter_two():
     c = chapter(1)
-    c.append(course("Left and right", lambda k: k.straight(25).curve(20, -90).straight(15).curve(20, 90).bridge(45, 4.6, 1.6).bumps(3, 6).straight(20)))
+    c.append(course("Left and right", lambda k: k.straight(25).curve(15, -90).straight(8).curve(15, 90).bridge(45, 4.6, 1.6).bumps(4, 4, 0.2).straight(20)))
     c.append(course("Side bumps", lambda k: k.straight(25).bumps(4, 5, 0.2, 0.8, half=-1).straight(10).bumps(4, 5, 0.2, 0.8, half=1).bridge(35, 4.6, 1.5).straight(20)))
-    c.append(course("High hump", lambda k: k.straight(30).ramp(10, 1.3, 5, 10).straight(25).curve(25, 60).bridge(35, 4.6, 1.6).straight(20)))
+    c.append(course("High hump", lambda k: k.straight(30).ramp(10, 1.3, 5, 10).straight(20).curve(40, 60).bridge(35, 4.6, 1.6).straight(20)))
     c.append(course("Gates in a bend", lambda k: k.straight(25).curve(35, 40).gate(3.8).curve(35, 40).gate(3.5, offset=-1.0).bridge(35, 4.4, 1.6).straight(20)))
     c.append(course("Double hairpin", lambda k: k.straight(25).curve(16, 180).straight(20).curve(16, -180).bumps(6, 2.5, 0.14, 0.6).bridge(35, 4.8, 1.7).straight(20)))
-    c.append(course("Rumble", lambda k: k.straight(20).bumps(10, 2.2, 0.12, 0.5).curve(20, 60).bumps(6, 2.5, 0.14, 0.5).bridge(35, 4.6, 1.6).straight(20)))
+    c.append(course("Rumble", lambda k: k.straight(20).bumps(10, 2.2, 0.14, 0.5).curve(30, 60).bumps(6, 2.5, 0.2, 0.5).bridge(35, 4.6, 1.6).straight(20)))
     c.append(course("Slalom", lambda k: k.straight(20).gate(3.8, offset=1.8).straight(5).gate(3.8, offset=-1.8).straight(5).gate(3.8, offset=1.8).straight(5).gate(3.8, offset=-1.8).bridge(35, 4.4, 1.6).straight(20)))
     c.append(course("Switchbacks", lambda k: k.straight(20).curve(18, 120).straight(10).curve(18, -120).straight(10).curve(18, 120).straight(10).curve(18, -120).bridge(35, 4.6, 1.6).straight(20)))
     c.append(course("Jumps", lambda k: k.straight(30).ramp(6, 0.9, 2, 6).straight(15).ramp(6, 0.9, 2, 6).straight(15).ramp(6, 1.1, 2, 6).bridge(35, 4.4, 1.8).straight(20)))
@@ -880,12 +931,12 @@ def chapter_three():
     c = chapter(2)
     c.append(course("First snow", lambda k: k.straight(30).bumps(3, 7).bridge(35, 5.0, 1.5).climb(50, 2.5).straight(20).climb(50, -2.5).straight(20)))
     c.append(course("Pass road", lambda k: k.straight(25).curve(30, 70).straight(15).bridge(35, 4.8, 1.6).climb(60, 3.5).curve(30, -70, 6).climb(60, -3.5).straight(20)))
-    c.append(course("Snow gates", lambda k: k.straight(25).gate(3.8).straight(15).gate(3.7, offset=1.0).bridge(35, 4.6, 1.6).climb(50, 3).straight(20).climb(50, -3).straight(20)))
+    c.append(course("Snow gates", lambda k: k.straight(25).gate(3.8).bumps(4, 3, 0.18, 0.6).gate(3.7, offset=1.0).bridge(35, 4.6, 1.6).climb(50, 3).straight(20).climb(50, -3).straight(20)))
     c.append(course("Icy hairpin", lambda k: k.straight(30).curve(18, 160).bumps(4, 5).bridge(35, 4.6, 1.6).climb(45, 2.5).curve(20, -150, 5).climb(45, -2.5).straight(20)))
-    c.append(course("Frost heave", lambda k: k.straight(25).bumps(6, 3, 0.16, 0.6).straight(10).bumps(5, 3, 0.14, 0.6).bridge(35, 4.6, 1.6).climb(55, 3).climb(55, -3).straight(20)))
+    c.append(course("Frost heave", lambda k: k.straight(25).bumps(6, 3, 0.22, 0.6).straight(10).curve(24, 40).bumps(5, 3, 0.2, 0.6).straight(25).causeway(25, 2.9, 1.3).bridge(35, 4.6, 1.6).climb(55, 3).climb(55, -3).straight(20)))
     c.append(course("Ridge", lambda k: k.straight(25).curve(40, -50).straight(20).curve(40, 50).bridge(35, 4.6, 1.6).climb(70, 4.5).curve(40, 60, 7).climb(70, -4.5).straight(20)))
-    c.append(course("Avalanche gully", lambda k: k.straight(20).curve(22, 90).ramp(8, 0.9, 3, 8).curve(22, -90).gate(3.7, offset=-1.2).bridge(35, 4.4, 1.6).climb(50, 3).curve(25, 100, 6).climb(50, -3).straight(20)))
-    c.append(course("Switchback climb", lambda k: k.straight(20).curve(18, 150).straight(10).curve(18, -150).bridge(35, 4.6, 1.7).climb(40, 2.5).curve(20, 150, 6).climb(40, 2.0).curve(20, -150, 6).climb(60, -4.5).straight(20)))
+    c.append(course("Avalanche gully", lambda k: k.straight(20).curve(22, 90).ramp(8, 0.9, 3, 8).curve(22, -90).gate(3.7, offset=-1.2).bumps(4, 3, 0.2, 0.6).bridge(35, 4.4, 1.6).climb(50, 3).curve(25, 100, 6).climb(50, -3).straight(20)))
+    c.append(course("Switchback climb", lambda k: k.straight(20).curve(40, 60).ramp(6, 0.8, 2, 6).curve(40, -60).bridge(35, 4.6, 1.7).climb(40, 2.5).curve(20, 150, 6).climb(40, 2.0).curve(20, -150, 6).climb(60, -4.5).straight(20)))
     c.append(course("Summit", lambda k: k.straight(25).bumps(4, 4, 0.14, 0.6).curve(35, 60).ramp(7, 1.0, 3, 7).bridge(35, 4.4, 1.7).climb(80, 5).straight(25).climb(80, -5).straight(20)))
     c.append(course("Long descent", lambda k: k.straight(25).curve(30, -80).gate(3.8).curve(30, 80).bumps(5, 3, 0.14, 0.6).straight(10).bridge(40, 4.4, 1.7).climb(70, 4.5).curve(30, -80, 7).climb(70, -4.5).straight(20)))
     return c

@@ -8,6 +8,11 @@ back into it.
                                         careless one (care 0) loses them all and fails: the TUNING table
   python3 tools/tune_levels.py --times  measures each level's careful drive and works out how much
                                         country to add or take away for its target time: LENGTHEN
+  python3 tools/tune_levels.py --curves 5 8
+                                        drives the levels named at each care of the difficulty report
+                                        (four seeds each) and prints their curves of crates kept, the
+                                        careful time and whether the proof holds, to try a course
+                                        against the others before running tools/level_report.py
 
 Run from the repository root after a release build. It rewrites data/ as it goes (run
 tools/make_levels.py after pasting the tables).
@@ -96,10 +101,37 @@ def tune_times():
     print("}")
 
 
+CARES = [0.0, 0.25, 0.5, 0.75, 1.0]
+
+
+def curves(wanted):
+    """Each wanted level's share of crates kept at each care (mean over the seeds), as the report
+    rounds it, with its careful time and whether the proof holds for every seed."""
+    make_levels.main(quiet=True)
+    jobs = [(lv, care, seed) for lv in wanted for care in CARES for seed in SEEDS]
+    with ThreadPoolExecutor(8) as pool:
+        results = dict(zip(jobs, pool.map(lambda j: run(*j), jobs)))
+    for lv in wanted:
+        carried = max(results[(lv, c, s)][2] for c in CARES for s in SEEDS) or 1
+        curve = [sum(results[(lv, c, s)][1] for s in SEEDS) / len(SEEDS) / carried for c in CARES]
+        careful = [results[(lv, 1.0, s)] for s in SEEDS]
+        careless = [results[(lv, 0.0, s)] for s in SEEDS]
+        ok = all(r[0] == "complete" and r[1] == r[2] for r in careful) and \
+            all(r[0] == "failed" and r[1] == 0 for r in careless)
+        times = [r[3] for r in careful if r[0] == "complete"]
+        print("level %2d: %s  careful %5.1f s  %s" % (
+            lv, " ".join("%.2f" % x for x in curve), sum(times) / len(times) if times else 0.0,
+            "proved" if ok else "NOT PROVED"))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--times", action="store_true", help="tune each level's length for its target time")
-    if ap.parse_args().times:
+    ap.add_argument("--curves", type=int, nargs="+", metavar="LEVEL", help="print these levels' curves of crates kept")
+    args = ap.parse_args()
+    if args.curves:
+        curves(args.curves)
+    elif args.times:
         tune_times()
     else:
         tune_bridges()

@@ -152,10 +152,10 @@ TEST(AdsSession, WhatItReportsAgreesWithTheRulesUnderEachSetting) {
 // player steps back to page one (this seed comes to the menu right after completing level 9).
 TEST(AdsSession, PlaysOnToTheSecondPageOfLevels) {
     int code = -1;
-    // Long enough for the player to get past the first page's ten levels of 200 to 350 m each.
-    const Json r = session(15, 4, "{}", &code);
+    // Long enough for the player to get past the first page's ten levels of 300 to 650 m each.
+    const Json r = session(25, 4, "{}", &code);
     EXPECT_EQ(code, 0) << r.value("stuck", "");
-    EXPECT_EQ(r["frames"], 15 * 60 * 60);
+    EXPECT_EQ(r["frames"], 25 * 60 * 60);
     int furthest = 0;
     for (const Json& l : r["timeline"]["levels"]) furthest = std::max(furthest, l.value("level", 0));
     EXPECT_GT(furthest, 10) << "a level of the second page was played";

@@ -149,7 +149,7 @@ TEST(AdsSession, WhatItReportsAgreesWithTheRulesUnderEachSetting) {
 }
 
 // Past the first page of levels: with every level of page one open and none of page two, the
-// player steps back to page one (this seed comes to the menu right after completing level 9).
+// player steps back to page one.
 TEST(AdsSession, PlaysOnToTheSecondPageOfLevels) {
     int code = -1;
     // Long enough for the player to get past the first page's ten levels of 300 to 650 m each.

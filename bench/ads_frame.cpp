@@ -1,7 +1,9 @@
-// The ad service's frame hook runs every frame of the process. This measures its cost per frame and
-// the heap allocations per frame in steady state (every advert loaded, nothing scheduled), against
-// an empty frame hook in the same run, and the allocations of whole engine frames with the service
-// and the simulated networks running. Last line: the ratio and the allocations per frame.
+// The ad service's frame hook runs every frame of the process. This measures what it adds to a whole
+// engine frame (the service, the simulated networks and the engine in steady state: every advert
+// loaded, nothing scheduled) against the same frame with an empty frame hook in its place, and the
+// hook call alone against an empty hook. Both comparisons take turns round by round in one run, so
+// the machine's drift hits both sides alike; each figure is the median of the per-round ratios.
+// Last line: the whole-frame ratio, the hook ratio and the allocations per frame.
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,23 +30,53 @@ public:
     void onFrame() override { bench::keep(this); }
 };
 
-/// Median nanoseconds per hook call over `rounds` rounds of `calls` calls, and allocations made.
-struct HookCost {
-    double nanos = 0;
-    std::size_t allocations = 0;
+/// Per-round samples of two sides measured in turn, and the allocations each side made.
+struct Paired {
+    std::vector<double> a, b, ratio;  // nanoseconds per call or frame; a / b per round
+    std::size_t allocationsA = 0, allocationsB = 0;
+
+    void reserve(int rounds) {
+        for (auto* v : {&a, &b, &ratio}) v->reserve(static_cast<std::size_t>(rounds));
+    }
+    [[nodiscard]] double medianRatio() const { return bench::median(ratio); }
 };
 
-HookCost measure(engine::Component* c, int rounds, int calls) {
-    std::vector<double> samples;
-    samples.reserve(static_cast<std::size_t>(rounds));
+/// Nanoseconds per call of `run(calls)`, and the allocations it made.
+template <class F>
+double timed(F&& run, int calls, std::size_t& allocations) {
     const std::size_t before = testsupport::allocationCount();
+    const double t0 = bench::nowSeconds();
+    run(calls);
+    const double nanos = (bench::nowSeconds() - t0) * 1e9 / calls;
+    allocations += testsupport::allocationCount() - before;
+    return nanos;
+}
+
+/// `calls` calls of a hook through the base class, as the engine makes them (not inlined, so neither side's
+/// call can be folded into the timing loop).
+[[gnu::noinline]] void callHook(engine::Component* c, int calls) {
+    for (int i = 0; i < calls; ++i) c->onFrame();
+}
+
+/// `rounds` rounds of `runA(calls)` and `runB(calls)`; the side that goes first alternates.
+template <class A, class B>
+Paired inTurns(int rounds, int calls, A&& runA, B&& runB) {
+    Paired p;
+    p.reserve(rounds);
     for (int r = 0; r < rounds; ++r) {
-        const double t0 = bench::nowSeconds();
-        for (int i = 0; i < calls; ++i) c->onFrame();
-        samples.push_back((bench::nowSeconds() - t0) * 1e9 / calls);
+        double a = 0, b = 0;
+        if (r % 2 == 0) {
+            a = timed(runA, calls, p.allocationsA);
+            b = timed(runB, calls, p.allocationsB);
+        } else {
+            b = timed(runB, calls, p.allocationsB);
+            a = timed(runA, calls, p.allocationsA);
+        }
+        p.a.push_back(a);
+        p.b.push_back(b);
+        p.ratio.push_back(b > 0 ? a / b : 0.0);
     }
-    const std::size_t made = testsupport::allocationCount() - before;
-    return {bench::median(samples), made};
+    return p;
 }
 
 }  // namespace
@@ -80,24 +112,45 @@ int main() {
             for (int i = 0; i < 600; ++i) engine.frame();  // 10 s: every load has answered
             const bool settled = ads->interstitial && ads->interstitial->isLoaded() && ads->IsRewardVideoReady_Primary();
 
-            // Whole frames: the service, the networks and the engine together.
-            const int frames = 6000;
-            const std::size_t before = testsupport::allocationCount();
-            for (int i = 0; i < frames; ++i) engine.frame();
-            const double frameAllocations = static_cast<double>(testsupport::allocationCount() - before) / frames;
+            // Whole frames: the service on and the empty hook off, against the other way round. Turning
+            // a component on or off happens between rounds, outside the counted and timed frames.
+            auto framesWith = [&](bool service) {
+                return [&, service](int n) {
+                    ads->setEnabled(service);
+                    empty->setEnabled(!service);
+                    for (int i = 0; i < n; ++i) engine.frame();
+                };
+            };
+            const int frameRounds = 41, framesPerRound = 2000;
+            auto withService = framesWith(true), withEmpty = framesWith(false);
+            inTurns(2, framesPerRound, withService, withEmpty);  // warm up
+            const Paired frames = inTurns(frameRounds, framesPerRound, withService, withEmpty);
+            ads->setEnabled(true);
+            empty->setEnabled(true);
 
-            const int rounds = 31, calls = 200000;
-            measure(ads, 3, calls);  // warm up
-            const HookCost service = measure(ads, rounds, calls);
-            const HookCost baseline = measure(empty, rounds, calls);
-            const double hookAllocations = static_cast<double>(service.allocations) / (rounds * calls);
+            // The hook call alone, against an empty hook's.
+            const int hookRounds = 41, calls = 200000;
+            auto serviceHook = [&](int n) { callHook(ads, n); };
+            auto emptyHook = [&](int n) { callHook(empty, n); };
+            inTurns(2, calls, serviceHook, emptyHook);  // warm up
+            const Paired hook = inTurns(hookRounds, calls, serviceHook, emptyHook);
+
+            const double frameCount = static_cast<double>(frameRounds) * framesPerRound;
+            const double frameAllocations = static_cast<double>(frames.allocationsA) / frameCount;
+            const double hookAllocations = static_cast<double>(hook.allocationsA) / (static_cast<double>(hookRounds) * calls);
+            const double frameWith = bench::median(frames.a), frameWithout = bench::median(frames.b);
 
             std::printf("steady state reached: %s\n", settled ? "yes" : "no");
-            std::printf("empty frame hook:   %.2f ns/frame\n", baseline.nanos);
-            std::printf("ad service hook:    %.2f ns/frame, %.4f allocations/frame\n", service.nanos, hookAllocations);
-            std::printf("whole engine frame: %.4f allocations/frame (service, networks, engine)\n", frameAllocations);
-            std::printf("ads_frame: hook cost %.2fx an empty hook, %.4f allocations/frame in the hook, %.4f per whole frame\n",
-                        baseline.nanos > 0 ? service.nanos / baseline.nanos : 0.0, hookAllocations, frameAllocations);
+            std::printf("whole frame, empty hook:   %.1f ns (median of %d rounds of %d frames)\n", frameWithout,
+                        frameRounds, framesPerRound);
+            std::printf("whole frame, ad service:   %.1f ns, %.4f allocations/frame\n", frameWith, frameAllocations);
+            std::printf("empty frame hook:          %.2f ns/call (median of %d rounds of %d calls)\n",
+                        bench::median(hook.b), hookRounds, calls);
+            std::printf("ad service hook:           %.2f ns/call, %.4f allocations/call, %.2fx the empty hook\n",
+                        bench::median(hook.a), hookAllocations, hook.medianRatio());
+            std::printf("ads_frame: a frame with the ad service %.3fx one with an empty hook (%.1f ns against %.1f ns), "
+                        "%.4f allocations/frame\n",
+                        frames.medianRatio(), frameWith, frameWithout, frameAllocations);
             if (!settled) status = 2;
             engine.removeModule(&networks);
         }

@@ -1,7 +1,9 @@
 // What recording a run costs: whole headless frames of the test yard (a truck driving with twelve
-// crates) with the recorder attached, against the same frames without it, in alternating rounds of
-// one run; the heap allocations the recorder adds; and the state hash it takes every
-// kCheckpointFrames frames. Last line: the ratio, the microseconds a frame and the allocations.
+// crates) with the recorder attached, against the same frames without it, in rounds that take turns
+// in one run (the side that goes first alternates, so the drive's drift hits both alike); the
+// recorder's own work timed inside those frames; the heap allocations the recorder adds; and the
+// state hash it takes every kCheckpointFrames frames. Last line: the whole-frame ratio (the median
+// of the per-round ratios), the microseconds it adds to a frame and the allocations.
 #include <unistd.h>
 
 #include <cstdio>
@@ -89,17 +91,15 @@ int main() {
     vehicle::drive(0.6f, 0.f, 0.15f);
     for (int i = 0; i < 120; ++i) program->fixedFrame();
 
-    // Rounds of 60 frames (two checkpoints each), alternating, so drift hits both sides alike.
+    // Rounds of 60 frames (two checkpoints each) taking turns, so drift hits both sides alike.
     // The recorder works through `timed` from here on.
     program->setFrameTap(nullptr);
     e.removeModule(recorder.get());
+    const int rounds = 40;
     Rounds plain, recorded;
-    std::vector<double> ownMicros;  // the recorder's work per frame, one sample a round
-    ownMicros.reserve(30);
-    plain.micros.reserve(30);
-    recorded.micros.reserve(30);
-    for (int r = 0; r < 30; ++r) {
-        round(*program, 60, plain);
+    std::vector<double> ownMicros, ratios;  // per round: the recorder's work a frame; recorded / plain
+    for (auto* v : {&ownMicros, &ratios, &plain.micros, &recorded.micros}) v->reserve(rounds);
+    auto recordedRound = [&] {
         program->setFrameTap(&timed);
         e.addModule(&timed);
         const double before = timed.seconds;
@@ -107,6 +107,16 @@ int main() {
         ownMicros.push_back((timed.seconds - before) * 1e6 / 60);
         program->setFrameTap(nullptr);
         e.removeModule(&timed);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        if (r % 2 == 0) {
+            round(*program, 60, plain);
+            recordedRound();
+        } else {
+            recordedRound();
+            round(*program, 60, plain);
+        }
+        ratios.push_back(recorded.micros.back() / plain.micros.back());
     }
 
     app::StateHasher hasher;
@@ -134,16 +144,15 @@ int main() {
 
     const double base = bench::median(plain.micros), withRecorder = bench::median(recorded.micros);
     const double added = static_cast<double>(recorded.allocations) - static_cast<double>(plain.allocations);
-    const double own = bench::median(ownMicros);
+    const double own = bench::median(ownMicros), ratio = bench::median(ratios);
     std::printf("frame without recording: %.1f us (median of %zu rounds of 60)\n", base, plain.micros.size());
-    std::printf("frame with recording:    %.1f us (whole frames; the machine's noise is larger than the difference)\n",
-                withRecorder);
-    std::printf("the recorder's own work: %.2f us a frame, its checkpoints included (median of rounds)\n", own);
+    std::printf("frame with recording:    %.1f us\n", withRecorder);
+    std::printf("the recorder's own work: %.2f us a frame, its checkpoints included (timed inside the frames)\n", own);
     std::printf("state hash of the yard (%zu objects in parts): %.2f us, %zu allocations over 200\n",
                 hasher.parts().size(), bench::median(hashMicros), hashAllocations);
     std::printf("allocations: %zu in %zu plain frames, %zu in %zu recorded frames\n", plain.allocations, plain.frames,
                 recorded.allocations, recorded.frames);
-    std::printf("recording: %.3fx a frame without it (%.2f us of %.1f us), %.2f allocations a frame\n",
-                (base + own) / base, own, base, added / static_cast<double>(recorded.frames));
+    std::printf("recording: %.3fx a frame without it (+%.2f us of %.1f us), %.2f allocations a frame\n", ratio,
+                (ratio - 1.0) * base, base, added / static_cast<double>(recorded.frames));
     return 0;
 }

@@ -1,6 +1,8 @@
 // Cost of loading a 500-object scene file through the scene manager (read, parse, build, set
 // fields, resolve references, replace the previous scene, creation hooks) against parsing the same
-// text alone. The loader's own work is what the ratio shows above 1.
+// text alone (the same document built, not yet freed). The loader's own work is what the ratio shows
+// above 1: building the objects and components, reading their fields, resolving references, and
+// freeing the document and the scene it replaces.
 #include <unistd.h>
 
 #include <cstdio>
@@ -91,26 +93,35 @@ int main() {
             std::fprintf(stderr, "scene_load: %s\n", error.c_str());
             status = 1;
         } else {
-            constexpr int kRounds = 21;
-            std::vector<double> loads, parses;
-            for (int r = 0; r < kRounds; ++r) {
-                double t0 = bench::nowSeconds();
-                if (!e.scenes().loadNow("Bench", &error)) {
-                    std::fprintf(stderr, "scene_load: %s\n", error.c_str());
-                    status = 1;
-                    break;
-                }
+            // Load and parse take turns, the first of them alternating, so the machine's drift hits
+            // both alike; the figure is the median of the per-round ratios.
+            constexpr int kRounds = 41;
+            std::vector<double> loads, parses, ratios;
+            auto load = [&] {
+                const double t0 = bench::nowSeconds();
+                const bool ok = e.scenes().loadNow("Bench", &error);
                 loads.push_back(bench::nowSeconds() - t0);
-                t0 = bench::nowSeconds();
+                return ok;
+            };
+            auto parse = [&] {
+                const double t0 = bench::nowSeconds();
                 nlohmann::json doc = nlohmann::json::parse(text);
                 bench::keep(doc.size());
                 parses.push_back(bench::nowSeconds() - t0);
+            };
+            for (int r = 0; r < kRounds && status == 0; ++r) {
+                if (r % 2 == 1) parse();
+                if (!load()) {
+                    std::fprintf(stderr, "scene_load: %s\n", error.c_str());
+                    status = 1;
+                }
+                if (r % 2 == 0) parse();
+                ratios.push_back(loads.back() / parses.back());
             }
             const std::size_t objects = e.world().objectCount();
-            const double load = bench::median(loads), parse = bench::median(parses);
             std::printf("scene file %zu bytes, %zu objects placed\n", text.size(), objects);
-            std::printf("scene_load: %zu objects %.2f ms, parse alone %.2f ms, ratio %.1fx (goal <= 3x)\n", objects,
-                        load * 1e3, parse * 1e3, load / parse);
+            std::printf("scene_load: %zu objects %.2f ms, parse alone %.2f ms, ratio %.2fx (goal <= 1.5x)\n", objects,
+                        bench::median(loads) * 1e3, bench::median(parses) * 1e3, bench::median(ratios));
         }
     }
     std::error_code ec;

@@ -3,12 +3,14 @@
 // inserted and removed, pieces copied, tokens of the target's dictionary and awkward numbers put in)
 // and hands each to LLVMFuzzerTestOneInput. The same seed gives the same inputs. An input that
 // crashes is written to the crash folder before the process dies, so it can be run again alone:
-//     fuzz_automation [--seconds N] [--seed N] [--crashes DIR] SEEDS_DIR DICT_FILE
+//     fuzz_automation [--seconds N] [--scale-to-cores N] [--seed N] [--crashes DIR] SEEDS_DIR DICT_FILE
 //     fuzz_automation --run FILE      (one input)
 // The targets use the libFuzzer entry points, so a clang build can link them with -fsanitize=fuzzer.
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -168,16 +170,30 @@ private:
     std::vector<std::string> dict_;
 };
 
+/// The test suite's time box is for a machine of `fullCores` cores; with fewer available to this
+/// process (its CPU affinity, as `taskset` sets it) the box shrinks in proportion, since the suite's
+/// other tests wait for the same cores. Never below 2 s, so every build still fuzzs a little.
+double scaledToCores(double seconds, int fullCores) {
+    if (fullCores <= 0) return seconds;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int available = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : fullCores;
+    if (available >= fullCores) return seconds;
+    return std::max(std::min(seconds, 2.0), seconds * available / fullCores);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 30;
+    int fullCores = 0;  // --scale-to-cores: the time box is for this many cores
     std::uint32_t seed = 1;
     std::filesystem::path crashes = std::filesystem::temp_directory_path(), runOne;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) seconds = std::stod(argv[++i]);
+        else if (a == "--scale-to-cores" && i + 1 < argc) fullCores = std::stoi(argv[++i]);
         else if (a == "--seed" && i + 1 < argc) seed = static_cast<std::uint32_t>(std::stoul(argv[++i]));
         else if (a == "--crashes" && i + 1 < argc) crashes = argv[++i];
         else if (a == "--run" && i + 1 < argc) runOne = argv[++i];
@@ -191,7 +207,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (positional.size() != 2) {
-        std::cerr << "usage: " << argv[0] << " [--seconds N] [--seed N] [--crashes DIR] SEEDS_DIR DICT_FILE | --run FILE\n";
+        std::cerr << "usage: " << argv[0]
+                  << " [--seconds N] [--scale-to-cores N] [--seed N] [--crashes DIR] SEEDS_DIR DICT_FILE | --run FILE\n";
         return 2;
     }
     std::vector<std::string> seeds;
@@ -205,6 +222,7 @@ int main(int argc, char** argv) {
     std::snprintf(g_crashFile, sizeof g_crashFile, "%s", (crashes / "crash-input").c_str());
     for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS}) std::signal(sig, writeCrashingInput);
 
+    seconds = scaledToCores(seconds, fullCores);
     Mutator m(seed, readDictionary(positional[1]));
     m.others_ = seeds;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

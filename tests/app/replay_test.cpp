@@ -289,7 +289,7 @@ TEST(Replay, FilesThatAreNotWholeOrOfAnotherVersionAreRefusedBeforeAnythingPlays
          "is cut short: its records stop at byte", false, "damaged"},
         {"cut off inside the end record", [&](auto& b) { b.resize(endAt + 10); },
          "is damaged or cut off inside a record: its end record at byte"},
-        {"checksum cut off", [](auto& b) { b.resize(b.size() - 3); }, "is cut short: its checksum is missing"},
+        {"checksum cut off", [](auto& b) { b.erase(b.end() - 3, b.end()); }, "is cut short: its checksum is missing"},
         {"a frame's delta changed", [&](auto& b) { b[frame + 3] ^= 0x10; }, "is damaged: its checksum does not match"},
         {"an unknown record", [&](auto& b) { b[frame] = 'Z'; }, "is damaged: an unknown record 'Z'"},
         {"bytes after the end", [](auto& b) { b.insert(b.end(), {0, 0, 0, 0}); }, "is damaged"},

@@ -6,6 +6,11 @@ settings, each on top of data/ads.json, for a few seeds, and writes docs/ads-ses
 as ranges over the seeds) and docs/ads-session.png (a timeline per setting, first seed).
 
   tools/ads_session.py [--minutes 30] [--seeds 1,2,3,4,5] [--tovren build/release/bin/tovren]
+  tools/ads_session.py --check     plays the same sessions and fails if docs/ads-session.md (and the
+                                   digest of the timelines its picture draws) is not what they give now
+
+The test suite runs the check (ctest -R Docs), so the counts in docs/ never go stale: after a change
+to the game, the ad settings or the levels, run the tool and commit what it writes.
 
 Build the game first (cmake --preset release && cmake --build --preset release --target tovren).
 The picture needs Debian's python3-matplotlib (in /usr/bin/python3, hence the first line), which the
@@ -13,6 +18,8 @@ tool installs through tools/setup.sh when it is missing.
 """
 import argparse
 import concurrent.futures
+import difflib
+import hashlib
 import json
 import os
 import subprocess
@@ -100,7 +107,13 @@ def settings_line(report):
     return f"fill rates {fills}; video network {video}; viewer {n['viewer']}, adverts {n['advertSeconds']:g} s"
 
 
-def write_markdown(path, minutes, seeds, results):
+def timeline_digest(results):
+    """What the picture draws (the first seed's timeline under each setting), as a short digest."""
+    drawn = [reports[0]["timeline"] for reports in results]
+    return hashlib.sha256(json.dumps(drawn, sort_keys=True).encode()).hexdigest()[:16]
+
+
+def markdown(minutes, seeds, results):
     names = [name for name, _ in SETTINGS]
     out = []
     out.append("# Ad session report: what a player's half hour looks like to the ad service\n")
@@ -112,6 +125,7 @@ def write_markdown(path, minutes, seeds, results):
                "(3–20 s), restarts after a failure, goes on after a completion and back to the menu every two to "
                "five levels. It presses only what is on screen, so it waits out every advert.\n")
     out.append("![A timeline per setting](ads-session.png)\n")
+    out.append(f"<!-- the timelines drawn in ads-session.png, digest {timeline_digest(results)} -->\n")
     out.append("## Settings\n")
     out.append("Each setting is `data/ads.json` with the change shown; the line under it is what the networks ran with.\n")
     for (name, change), reports in zip(SETTINGS, results):
@@ -154,10 +168,7 @@ def write_markdown(path, minutes, seeds, results):
                    "drawn, so the restart after a failure (and the interstitial it asks for) does not appear.")
     out.append("- Once the last level is open the player keeps playing it, and \"next\" on the last level leads "
                "to the menu, so late in a session menu visits (and rewarded offers) come more often.")
-    speed = [r["timesRealTime"] for r in sessions]
-    out.append(f"- Each session ran at {min(speed):.0f}–{max(speed):.0f} times real time on the machine that wrote this.")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(out) + "\n")
+    return "\n".join(out) + "\n"
 
 
 def draw_timelines(path, minutes, results):
@@ -227,11 +238,15 @@ def main():
     p.add_argument("--tovren", default=os.path.join(ROOT, "build", "release", "bin", "tovren"))
     p.add_argument("--docs", default=os.path.join(ROOT, "docs"))
     p.add_argument("--jobs", type=int, default=4)
+    p.add_argument("--check", action="store_true",
+                   help="write nothing; exit 1 when docs/ads-session.md is not what the sessions give now")
     a = p.parse_args()
     seeds = [int(s) for s in a.seeds.split(",") if s.strip()]
     if not os.access(a.tovren, os.X_OK):
         sys.exit(f"ads_session: no game at {a.tovren}: build it first "
                  "(cmake --preset release && cmake --build --preset release --target tovren)")
+    if a.check:
+        sys.exit(check(a, seeds))
     try:
         import matplotlib  # noqa: F401
     except ImportError:
@@ -244,6 +259,16 @@ def main():
             sys.exit("ads_session: the picture needs python3-matplotlib, which could not be installed")
         os.environ["TOVREN_REPORT_SETUP"] = "1"
         os.execv("/usr/bin/python3", ["/usr/bin/python3", os.path.abspath(__file__)] + sys.argv[1:])
+    results = play_all(a, seeds, quiet=False)
+    os.makedirs(a.docs, exist_ok=True)
+    with open(os.path.join(a.docs, "ads-session.md"), "w", encoding="utf-8") as f:
+        f.write(markdown(a.minutes, seeds, results))
+    draw_timelines(os.path.join(a.docs, "ads-session.png"), a.minutes, results)
+    print(f"ads_session: wrote {os.path.join(a.docs, 'ads-session.md')} and ads-session.png", file=sys.stderr)
+
+
+def play_all(a, seeds, quiet):
+    """Every setting for every seed, as many at once as --jobs allows; results[setting][seed index]."""
     jobs = [(i, seed, change) for i, (_, change) in enumerate(SETTINGS) for seed in seeds]
     results = [[None] * len(seeds) for _ in SETTINGS]
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, min(a.jobs, 8))) as pool:
@@ -252,11 +277,33 @@ def main():
         for f in concurrent.futures.as_completed(futures):
             i, k = futures[f]
             results[i][k % len(seeds)] = f.result()
-            print(f"ads_session: {SETTINGS[i][0]}, seed {jobs[k][1]} done", file=sys.stderr)
-    os.makedirs(a.docs, exist_ok=True)
-    write_markdown(os.path.join(a.docs, "ads-session.md"), a.minutes, seeds, results)
-    draw_timelines(os.path.join(a.docs, "ads-session.png"), a.minutes, results)
-    print(f"ads_session: wrote {os.path.join(a.docs, 'ads-session.md')} and ads-session.png", file=sys.stderr)
+            if not quiet:
+                print(f"ads_session: {SETTINGS[i][0]}, seed {jobs[k][1]} done", file=sys.stderr)
+    speed = [r["timesRealTime"] for reports in results for r in reports]
+    print(f"ads_session: each session ran at {min(speed):.0f}–{max(speed):.0f} times real time", file=sys.stderr)
+    return results
+
+
+def check(a, seeds):
+    """0 when the document is what the sessions give now; else 1, with the first differences."""
+    path = os.path.join(a.docs, "ads-session.md")
+    try:
+        with open(path, encoding="utf-8") as f:
+            written = f.read()
+    except OSError as e:
+        print(f"ads_session: cannot read {path}: {e.strerror}", file=sys.stderr)
+        return 1
+    now = markdown(a.minutes, seeds, play_all(a, seeds, quiet=True))
+    if written == now:
+        print(f"ads_session: {path} is what the sessions give now", file=sys.stderr)
+        return 0
+    diff = list(difflib.unified_diff(written.splitlines(), now.splitlines(), "docs/ads-session.md (committed)",
+                                     "what the sessions give now", n=0, lineterm=""))
+    print(f"ads_session: {path} is stale; run tools/ads_session.py and commit docs/ads-session.md and "
+          "docs/ads-session.png. The first differences:", file=sys.stderr)
+    for line in diff[:40]:
+        print(line, file=sys.stderr)
+    return 1
 
 
 if __name__ == "__main__":

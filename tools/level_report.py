@@ -6,6 +6,11 @@ one row a level, marked by chapter, one column a care, the colour the share of t
 the end of the table, so that one of them can be made to differ.
 
 Run from the repository root after a release build:  python3 tools/level_report.py [--seeds N]
+
+--check writes nothing and fails when the table's inputs in docs/levels.md are not what the game
+gives now: the levels of the level table, each one's route length and the crates it carries (one
+careful drive through every level, seconds). The driven figures themselves take minutes and are not
+checked; the test suite runs the check (ctest -R Docs).
 """
 import argparse
 import json
@@ -19,7 +24,8 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BIN = os.path.join(ROOT, "build", "release", "bin", "tovren")
+# The test suite names the game it built; by hand it is the release build's.
+BIN = os.environ.get("TOVREN_BIN") or os.path.join(ROOT, "build", "release", "bin", "tovren")
 CARES = [0.0, 0.25, 0.5, 0.75, 1.0]
 LINE = re.compile(r"level (\d+): ([a-z ]+)(?:, (\d+) of (\d+) crates kept, ([0-9.]+) s)?")
 
@@ -137,13 +143,47 @@ def drive(level, care, seed):
     return {"result": m.group(2), "kept": int(m.group(3)), "carried": int(m.group(4)), "time": float(m.group(5))}
 
 
+ROW = re.compile(r"^\| (\d+) \| (\d+) m \| [^|]* \| (\d+) \|")
+
+
+def check_inputs(path):
+    """0 when the table in `path` lists the levels, routes and crates the game has now; else 1."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            written = [tuple(map(int, m.groups())) for m in map(ROW.match, f) if m]
+    except OSError as e:
+        print("level_report: cannot read %s: %s" % (path, e.strerror), file=sys.stderr)
+        return 1
+    lengths = routes()
+    with tempfile.TemporaryDirectory() as d:
+        out = subprocess.run([BIN, "--headless", "--data-dir", d, "--autopilot", "1"], capture_output=True,
+                             text=True, timeout=600).stdout
+    carried = {int(m.group(1)): int(m.group(4)) for m in LINE.finditer(out) if m.group(4)}
+    now = [(lv, round(length), carried.get(lv, -1)) for lv, length in enumerate(lengths, 1)]
+    if written == now:
+        print("level_report: the table's inputs in %s are what the game gives now" % path, file=sys.stderr)
+        return 0
+    print("level_report: %s is stale; run tools/level_report.py and commit docs/levels.md and docs/levels.png"
+          % path, file=sys.stderr)
+    if len(written) != len(now):
+        print("  the table lists %d levels, the level table has %d" % (len(written), len(now)), file=sys.stderr)
+    for w, n in zip(written, now):
+        if w != n:
+            print("  level %d: %d m and %d crates written, %d m and %d crates now" % (n[0], w[1], w[2], n[1], n[2]),
+                  file=sys.stderr)
+    return 1
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--seeds", type=int, default=4, help="runs per level and care (default 4)")
     ap.add_argument("--jobs", type=int, default=8)
+    ap.add_argument("--check", action="store_true", help="write nothing; exit 1 when the table's inputs are stale")
     args = ap.parse_args()
     if not os.access(BIN, os.X_OK):
         sys.exit("level_report: build the game first (cmake --build --preset release)")
+    if args.check:
+        sys.exit(check_inputs(os.path.join(ROOT, "docs", "levels.md")))
     plt = need_matplotlib()
     lengths = routes()
     chapters = chapter_of()

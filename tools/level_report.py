@@ -143,7 +143,7 @@ def drive(level, care, seed):
     return {"result": m.group(2), "kept": int(m.group(3)), "carried": int(m.group(4)), "time": float(m.group(5))}
 
 
-ROW = re.compile(r"^\| (\d+) \| (\d+) m \| [^|]* \| (\d+) \|")
+ROW = re.compile(r"^\| (\d+) \| \d+ \| (\d+) m \| [^|]* \| [^|]* \| (\d+) \|")
 
 
 def check_inputs(path):

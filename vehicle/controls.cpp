@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/os/platform.h"
 #include "engine/ui/button.h"
 #include "vehicle/player.h"
 #include "vehicle/vehicle_controller.h"
@@ -92,6 +93,10 @@ void VehicleControls::onFrame() {
         shownScheme_ != static_cast<int>(settings().mobileController))
         refresh();
     if (!shownMobile_) return;
+    // A device with a tilt sensor steers the tilt controls; elsewhere their value stays as set.
+    if (const auto tilt = engine::os::deviceTilt())
+        if (engine::SceneObject* g = group(MobileControl::Tilt))
+            eachActive<TiltSteering>(*g, [&](TiltSteering& t) { t.tilt = *tilt; });
     const VehicleControl c = held();
     if (engine::SceneObject* g = group(MobileControl::SteeringWheel); g && g->activeInHierarchy())
         eachActive<SteeringWheel>(*g, [&](SteeringWheel& w) {

@@ -15,8 +15,7 @@ namespace engine::render {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kVertex = TOVREN_GLSL_HEADER R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;    // 3..6
@@ -43,8 +42,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec3 vNormal;
+const char* kFragment = TOVREN_GLSL_HEADER R"(in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
 in vec4 vColor;

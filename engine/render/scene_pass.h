@@ -4,7 +4,7 @@
 // detail and a texture are drawn as one instanced call: on a software rasteriser each call has a
 // large fixed cost. Closed meshes are drawn without their back faces, and round ones with fewer
 // segments the smaller they are on the screen. Internal to engine/render.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <cstdint>
 #include <string>

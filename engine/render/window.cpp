@@ -1,7 +1,10 @@
 #include "engine/render/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
+#include "engine/render/gl_api.h"
 
 #include <cstdlib>
 
@@ -90,14 +93,24 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     if (!glLoaded) return fail(std::string("no OpenGL library: ") + SDL_GetError());
     std::unique_ptr<Window> w(new Window());
+#if defined(__EMSCRIPTEN__)
+    // A browser offers WebGL2, which is OpenGL ES 3.0; a desktop core request fails there.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    // The page sizes the canvas (its pixel ratio and render scale); SDL must not resize it.
+    constexpr Uint32 kResizable = 0;
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    constexpr Uint32 kResizable = SDL_WINDOW_RESIZABLE;
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the frame is drawn in the renderer's framebuffer
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  SDL_WINDOW_OPENGL | kResizable | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) return fail(SDL_GetError());
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
@@ -118,7 +131,12 @@ Window::~Window() {
 
 glm::ivec2 Window::size() const {
     int w = 0, h = 0;
+#if defined(__EMSCRIPTEN__)
+    // The canvas's drawing buffer, as the page last sized it.
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+#else
     SDL_GL_GetDrawableSize(window_, &w, &h);
+#endif
     return {w, h};
 }
 
@@ -173,7 +191,9 @@ void Window::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
+#if !defined(__EMSCRIPTEN__)  // a page is closed by the browser, not by a key
             if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) quit_ = true;
+#endif
             if (auto k = keyOf(e.key.keysym.scancode)) in.queueKey(*k, e.type == SDL_KEYDOWN);
             break;
         }

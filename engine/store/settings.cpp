@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/host.h"
 #include "engine/core/log.h"
+#include "engine/core/user_files.h"
 #include "engine/store/store_file.h"
 
 namespace engine {
@@ -229,6 +230,7 @@ bool Settings::write(std::string_view key, Value v) {
     auto same = [&](const auto& u) { return u.first == key; };
     if (saved) {
         writeError_.clear();
+        userFilesWritten();
         return true;
     }
     if (auto it = std::find_if(unsaved_.begin(), unsaved_.end(), same); it != unsaved_.end()) {

@@ -12,6 +12,8 @@
 #include "engine/core/engine.h"
 #include "engine/os/platform.h"
 
+static_assert(engine::Input::kTouchSlots == 4, "Window::touchFingers_ starts with one -1 per slot");
+
 namespace engine::render {
 
 namespace {
@@ -175,6 +177,10 @@ void Window::handle(const SDL_Event& e) {
                 focused_ = false;
                 // Off the screen first, so letting go of a held button is no click on it.
                 in.queuePointer({-1.f, -1.f}, std::nullopt);
+                for (int i = 0; i < Input::kTouchSlots; ++i) {
+                    if (touchFingers_[static_cast<std::size_t>(i)] >= 0) in.queueTouch(i, {-1.f, -1.f}, std::nullopt);
+                    touchFingers_[static_cast<std::size_t>(i)] = -1;
+                }
                 in.queueReleaseAll();
                 finger_ = -1;
                 audio::setFocusPaused(true);
@@ -210,17 +216,28 @@ void Window::handle(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            // The first finger down is the pointer until it lifts; other fingers are ignored.
-            if (e.type == SDL_FINGERDOWN && finger_ < 0) finger_ = static_cast<std::int64_t>(e.tfinger.fingerId);
-            if (static_cast<std::int64_t>(e.tfinger.fingerId) != finger_) break;
+            // The first finger down is the pointer until it lifts; each further one takes a free
+            // touch slot until it lifts (fingers beyond the slots are ignored).
+            const auto id = static_cast<std::int64_t>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN && finger_ < 0) finger_ = id;
             const glm::ivec2 s = size();
             const glm::vec2 p{e.tfinger.x * static_cast<float>(s.x), e.tfinger.y * static_cast<float>(s.y)};
-            if (e.type == SDL_FINGERMOTION) {
-                in.queuePointer(p, std::nullopt);
-            } else {
-                in.queuePointer(p, e.type == SDL_FINGERDOWN);
+            const std::optional<bool> button =
+                e.type == SDL_FINGERMOTION ? std::nullopt : std::optional<bool>(e.type == SDL_FINGERDOWN);
+            if (id == finger_) {
+                in.queuePointer(p, button);
                 if (e.type == SDL_FINGERUP) finger_ = -1;
+                break;
             }
+            int slot = -1;
+            for (int i = 0; i < Input::kTouchSlots; ++i)
+                if (touchFingers_[static_cast<std::size_t>(i)] == id) slot = i;
+            if (slot < 0 && e.type == SDL_FINGERDOWN)
+                for (int i = 0; i < Input::kTouchSlots && slot < 0; ++i)
+                    if (touchFingers_[static_cast<std::size_t>(i)] < 0) slot = i;
+            if (slot < 0) break;
+            touchFingers_[static_cast<std::size_t>(slot)] = e.type == SDL_FINGERUP ? -1 : id;
+            in.queueTouch(slot, p, button);
             break;
         }
         case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;

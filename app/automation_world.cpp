@@ -2,6 +2,7 @@
 // a player would give: key, pointer.
 #include "app/automation_command.h"
 #include "engine/core/engine.h"
+#include "engine/ui/rect_transform.h"
 
 namespace app::automation {
 
@@ -47,6 +48,11 @@ void find(Context& ctx, const Request& r, Json& reply) {
     reply["components"] = componentNames(*o);
     reply["children"] = o->childCount();
     reply["destroyPending"] = o->destroyPending();
+    // A UI object says where it is on the screen, so a client can press it as a finger would.
+    if (const auto* rt = o->getComponent<engine::ui::RectTransform>(); rt && engine::ui::canvasOf(*o)) {
+        const engine::ui::Rect box = rt->screenRect();
+        reply["rect"] = Json::array({box.x, box.y, box.width, box.height});
+    }
 }
 
 void key(Context& ctx, const Request& r, Json& reply) {

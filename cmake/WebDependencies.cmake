@@ -45,10 +45,22 @@ if(TOVREN_TESTS)
   include(GoogleTest)
 endif()
 
+add_compile_options(-fexceptions)
+# SDL's web audio calls two of the runtime's functions that are not linked in unless named. Their
+# names start with '$', which the build tool and the shell would each take for their own: they go to
+# the linker in a response file instead.
+set(_sdl_needs ${CMAKE_BINARY_DIR}/sdl-runtime-functions.rsp)
+file(WRITE ${_sdl_needs} "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
+# WebGL2 (the renderer links in every program, drawing or not).
+set(TOVREN_WEB_LINK -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576 @${_sdl_needs}
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+# Programs run under node see the machine's files and environment, and exit with main's code.
+set(TOVREN_WEB_NODE_LINK ${TOVREN_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/tools/web/node_env.js")
+
 # libc++ 13 offers coroutines only as <experimental/coroutine>, which warns that it is deprecated.
 # The warnings flags are GCC's; clang knows some of them not, and warns of a few things GCC does not
 # (a typeid of a dereference, fields only the native backends use): the native build keeps those.
-add_compile_options(-fexceptions)
 set(TOVREN_PLATFORM_WARNINGS -Wno-deprecated-experimental-coroutine -Wno-unknown-warning-option
     -Wno-potentially-evaluated-expression -Wno-unused-private-field)
 add_link_options(-fexceptions)

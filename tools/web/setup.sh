@@ -180,9 +180,24 @@ tovren_web_deps() {
 tovren_web_build() {
   local deps; deps=$(tovren_web_deps)
   export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs
-  if [ ! -f build/web/build.ninja ] || ! grep -q "TOVREN_WEB_DEPS:PATH=$deps\$" build/web/CMakeCache.txt; then
+  if [ ! -f build/web/build.ninja ] || ! grep -q "TOVREN_WEB_DEPS:PATH=$deps\$" build/web/CMakeCache.txt ||
+     ! grep -q "TOVREN_TESTS:BOOL=ON" build/web/CMakeCache.txt; then
     emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVREN_WEB_DEPS:PATH="$deps" \
-      -DTOVREN_TESTS="${TOVREN_WEB_TESTS:-ON}" -DTOVREN_BENCH=OFF >/dev/null
+      -DTOVREN_TESTS=ON -DTOVREN_BENCH=OFF >/dev/null
   fi
   cmake --build build/web -j"$(tovren_web_jobs)" "$@"
+}
+
+# The browser test's and benchmark's node packages (puppeteer-core, which downloads no browser),
+# installed once into the user's cache, keyed by tools/web/package.json; prints their node_modules.
+tovren_web_node_modules() {
+  local here; here=$(dirname "$TOVREN_WEB_SETUP")
+  local dir="${XDG_CACHE_HOME:-$HOME/.cache}/tovren/web-node/$(sha1sum "$here/package.json" | cut -c1-10)"
+  if [ ! -f "$dir/node_modules/puppeteer-core/package.json" ]; then
+    mkdir -p "$dir"
+    cp "$here/package.json" "$dir/"
+    echo "tovren: installing the browser test's node packages into $dir" >&2
+    (cd "$dir" && npm install --no-audit --no-fund --loglevel=error >&2)
+  fi
+  echo "$dir/node_modules"
 }

@@ -26,8 +26,8 @@ echo "data: $(mb "$data"), $(awk -v a="$data" 'BEGIN { printf "%.2f", a / 314572
 per_frame() { sed -n 's/.* \([0-9.]*\) us per frame.*/\1/p'; }
 ratios=()
 for r in $(seq "$rounds"); do
-  native=$(build/release/bench/autopilot_drive 1 | per_frame)
-  web=$(node --no-experimental-fetch build/web/node/autopilot_drive.js 1 | per_frame)
+  native=$(build/release/bench/autopilot_drive 3 | per_frame)
+  web=$(node --no-experimental-fetch build/web/node/autopilot_drive.js 3 | per_frame)
   ratio=$(awk -v w="$web" -v n="$native" 'BEGIN { printf "%.2f", w / n }')
   ratios+=("$ratio")
   echo "drive round $r: native $native us per frame, web (node) $web us per frame: ${ratio}x"

@@ -11,12 +11,15 @@ const puppeteer = require("puppeteer-core");
 
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
 
-/// Serves the files directly in `root` (no folders, no other names) on a free loopback port.
+const PAGE_FILES = new Set(["index.html", "tovren.js", "tovren.wasm", "tovren.data"]);
+
+/// Serves the page and the files it loads from `root` (nothing else of the build tree) on a free
+/// loopback port.
 function serve(root) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
     const file = path.join(root, name);
-    if (name.includes("/") || name.includes("\\") || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    if (!PAGE_FILES.has(name) || !fs.existsSync(file)) {
       res.writeHead(404);
       return res.end();
     }

@@ -7,7 +7,7 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { serve, launch, openGame, sleep, drawnness, findColour } = require("./browser.js");
+const { serve, launch, openGame, sleep, decodePng, drawnness, findColour } = require("./browser.js");
 
 const root = path.resolve(process.argv[2] || "build/web");
 const shots = path.join(root, "test-shots");
@@ -170,6 +170,14 @@ async function drive(game) {
     await sleep(500);
     img = await game.picture(path.join(shots, "level.png"));
     checkDrawn("level 1", img, 20);
+    // The game's own screen capture reads the WebGL2 frame back (as RGBA: WebGL2 refuses RGB).
+    const shot = await game.auto({ cmd: "screenshot", file: "/tmp/level-capture.png" });
+    const bytes = Buffer.from(await game.page.evaluate(() => Array.from(FS.readFile("/tmp/level-capture.png"))));
+    fs.writeFileSync(path.join(shots, "level-capture.png"), bytes);
+    const capture = decodePng(bytes);
+    check("the game's screenshot command captures the drawn frame", capture.width === shot.width &&
+          capture.height === shot.height && drawnness(capture).lit > 0.5 && drawnness(capture).colours >= 20,
+          `${shot.width}x${shot.height}, ${(drawnness(capture).lit * 100).toFixed(0)} % lit`);
     await game.auto({ cmd: "events" });  // from here on, only what the drive brings
     const turn = await drive(game);
     check("a second finger steers while the first holds GO", turn && turn.after > turn.before + 0.02 && turn.throttle,

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Serves the built web game (build/web/) over HTTP: `serve.py [--host H] [--port P] [--dir D]`.
 
-Only the files of that folder are served (the standard library's handler keeps requests inside it);
-.wasm goes out as application/wasm so the browser compiles it while it downloads. Prints the address
-on one line once it listens.
+Only the page and the three files it loads are served: the folder is a build tree, and with --host
+0.0.0.0 anyone on the network could otherwise list it. .wasm goes out as application/wasm so the
+browser compiles it while it downloads. Prints the address on one line once it listens.
 """
 import argparse
 import functools
@@ -12,9 +12,20 @@ import socket
 import sys
 
 
+PAGE_FILES = {"index.html", "tovren.js", "tovren.wasm", "tovren.data"}
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".data": "application/octet-stream", ".js": "text/javascript"}
+
+    def send_head(self):
+        name = self.path.split("?", 1)[0].split("#", 1)[0].lstrip("/") or "index.html"
+        if name not in PAGE_FILES:
+            self.send_error(404, "Not the game's page")
+            return None
+        self.path = "/" + name
+        return super().send_head()
 
     def end_headers(self):
         # A rebuilt game must not be mixed with a cached part of the old one.

@@ -45,6 +45,7 @@ tovren_web_fetch() {
   [ -d "$root/src/$name" ] && return 0
   mkdir -p "$root/src/dl-$name"
   (cd "$root/src/dl-$name" && apt-get source -q "$spec" >/dev/null 2>"$root/src/dl-$name.log") || {
+    rm -rf "$root/src/dl-$name"
     echo "tovren: apt-get source $spec failed (see $root/src/dl-$name.log)" >&2; return 1; }
   local dir
   dir=$(find "$root/src/dl-$name" -mindepth 1 -maxdepth 1 -type d | head -1)

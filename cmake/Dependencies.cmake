@@ -1,4 +1,9 @@
-# Third-party libraries, all from Debian packages (./play and ./test install them).
+# Third-party libraries, all from Debian packages (./play and ./test install them). The web build
+# (emscripten) has its own, built from the same packages' sources.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED CONFIG)

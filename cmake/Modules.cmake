@@ -2,7 +2,8 @@
 # A folder with no sources yet becomes an interface library so the graph below stays whole.
 # GCC 12 reports -Wrestrict falsely on std::string concatenation at -O3 (a known compiler fault).
 set(TOVREN_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wpedantic -Wold-style-cast
-    -Wnon-virtual-dtor -Woverloaded-virtual -Werror -Wno-missing-field-initializers -Wno-restrict)
+    -Wnon-virtual-dtor -Woverloaded-virtual -Werror -Wno-missing-field-initializers -Wno-restrict
+    ${TOVREN_PLATFORM_WARNINGS})
 
 # Sealed layers: a target does not see the source tree. It sees its own folder, through a folder of
 # its own in the build tree holding one link (build/include/<target>/<dir> -> <dir>), and, through
@@ -24,8 +25,27 @@ function(tovren_sees name dir)
   endif()
 endfunction()
 
+# The platform is chosen at build time, file by file: a folder's web_NAME.cpp replaces its NAME.cpp
+# in the web build (emscripten) and is left out of every other build.
+function(tovren_platform_sources out)
+  set(_kept)
+  foreach(_f ${ARGN})
+    get_filename_component(_dir ${_f} DIRECTORY)
+    get_filename_component(_name ${_f} NAME)
+    if(_name MATCHES "^web_(.*)$")
+      if(EMSCRIPTEN)
+        list(APPEND _kept ${_f})
+      endif()
+    elseif(NOT (EMSCRIPTEN AND EXISTS ${_dir}/web_${_name}))
+      list(APPEND _kept ${_f})
+    endif()
+  endforeach()
+  set(${out} ${_kept} PARENT_SCOPE)
+endfunction()
+
 function(tovren_module name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  tovren_platform_sources(_src ${_src})
   if(_src)
     add_library(${name} STATIC ${_src})
     tovren_sees(${name} ${dir})

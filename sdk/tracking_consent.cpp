@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/user_files.h"
 #include "engine/os/data_folders.h"
 #include "sdk/networks_access.h"
 
@@ -30,7 +31,9 @@ void remember(const std::string& answer) {
     const std::filesystem::path file = rememberedFile();
     std::ofstream out(file, std::ios::trunc);
     out << answer << '\n';
+    out.close();
     if (!out) engine::logError("tracking consent: cannot remember the answer in " + file.string());
+    else engine::userFilesWritten();
 }
 
 }  // namespace

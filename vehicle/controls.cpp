@@ -4,7 +4,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/os/platform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "vehicle/player.h"
 #include "vehicle/vehicle_controller.h"
 
@@ -23,20 +25,27 @@ void eachActive(engine::SceneObject& o, F&& f) {
         if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) f(*t);
     for (std::size_t i = 0; i < o.childCount(); ++i) eachActive<T>(*o.child(i), f);
 }
+
+/// How far the pointer or finger holding the control's button has dragged it since it pressed.
+glm::vec2 drag(const engine::Component& c) {
+    const auto* b = c.object().getComponent<engine::ui::Button>();
+    if (const auto* ui = engine::ui::UiSystem::current(); ui && b)
+        if (const auto hold = ui->holdOf(*b)) return hold->position - hold->pressPosition;
+    const engine::Input& in = engine::input();
+    return in.pointerPosition() - in.pressPosition();
+}
 }  // namespace
 
 bool ControlButton::held() const { return pressed(*this); }
 
 float SteeringWheel::steer() const {
     if (!pressed(*this)) return 0.f;
-    const engine::Input& in = engine::input();
-    return std::clamp((in.pointerPosition().x - in.pressPosition().x) / std::max(fullLockPixels, 1.f), -1.f, 1.f);
+    return std::clamp(drag(*this).x / std::max(fullLockPixels, 1.f), -1.f, 1.f);
 }
 
 glm::vec2 Joystick::stick() const {
     if (!pressed(*this)) return glm::vec2(0.f);
-    const engine::Input& in = engine::input();
-    glm::vec2 d = (in.pointerPosition() - in.pressPosition()) / std::max(radiusPixels, 1.f);
+    glm::vec2 d = drag(*this) / std::max(radiusPixels, 1.f);
     d.y = -d.y;  // screen y grows downwards
     const float len = glm::length(d);
     return len > 1.f ? d / len : d;
@@ -92,6 +101,10 @@ void VehicleControls::onFrame() {
         shownScheme_ != static_cast<int>(settings().mobileController))
         refresh();
     if (!shownMobile_) return;
+    // A device with a tilt sensor steers the tilt controls; elsewhere their value stays as set.
+    if (const auto tilt = engine::os::deviceTilt())
+        if (engine::SceneObject* g = group(MobileControl::Tilt))
+            eachActive<TiltSteering>(*g, [&](TiltSteering& t) { t.tilt = *tilt; });
     const VehicleControl c = held();
     if (engine::SceneObject* g = group(MobileControl::SteeringWheel); g && g->activeInHierarchy())
         eachActive<SteeringWheel>(*g, [&](SteeringWheel& w) {

@@ -3,6 +3,7 @@
 #include "app/protocol/automation_command.h"
 #include "engine/core/engine.h"
 #include "engine/core/quote.h"
+#include "engine/ui/rect_transform.h"
 
 namespace app::automation {
 
@@ -48,6 +49,11 @@ void find(Context& ctx, const Request& r, Json& reply) {
     reply["components"] = componentNames(*o);
     reply["children"] = o->childCount();
     reply["destroyPending"] = o->destroyPending();
+    // A UI object says where it is on the screen, so a client can press it as a finger would.
+    if (const auto* rt = o->getComponent<engine::ui::RectTransform>(); rt && engine::ui::canvasOf(*o)) {
+        const engine::ui::Rect box = rt->screenRect();
+        reply["rect"] = Json::array({box.x, box.y, box.width, box.height});
+    }
 }
 
 void key(Context& ctx, const Request& r, Json& reply) {

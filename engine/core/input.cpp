@@ -27,6 +27,7 @@ void Input::beginFrame() {
     claimed_.fill(false);
     buttonsDown_.fill(false);
     pointerPressed_ = pointerReleased_ = false;
+    for (Touch& t : touches_) t.pressed = t.released = false;
     for (const Event& e : queue_) {
         switch (e.kind) {
             case EventKind::Key: {
@@ -47,6 +48,19 @@ void Input::beginFrame() {
                     pointerHeld_ = e.down;
                 }
                 break;
+            case EventKind::Touch: {
+                Touch& t = touches_[e.code];
+                t.position = e.position;
+                if (e.hasButton) {
+                    if (e.down && !t.held) {
+                        t.pressed = true;
+                        t.pressPosition = e.position;
+                    }
+                    if (!e.down && t.held) t.released = true;
+                    t.held = e.down;
+                }
+                break;
+            }
             case EventKind::Axis: axes_[e.code] = e.position.x; break;
             case EventKind::Button:
                 if (e.down && !buttons_[e.code]) buttonsDown_[e.code] = true;
@@ -59,6 +73,10 @@ void Input::beginFrame() {
                 }
                 if (pointerHeld_) pointerReleased_ = true;
                 pointerHeld_ = false;
+                for (Touch& t : touches_) {
+                    if (t.held) t.released = true;
+                    t.held = false;
+                }
                 axes_.fill(0.f);
                 buttons_.fill(false);
                 break;

@@ -1,5 +1,6 @@
 #pragma once
-// Input: keys, the pointer (mouse or first touch) and a game controller, as engine types. Backends
+// Input: keys, the pointer (mouse or first touch), further touches and a game controller, as engine
+// types. Backends
 // (the window, automation) queue events at any time; they are applied at the platform-messages
 // point of the frame, so a frame sees one consistent state. Queries are allocation-free.
 #include <array>
@@ -43,6 +44,13 @@ public:
     void queueButton(GamepadButton b, bool down) {
         queue_.push_back({EventKind::Button, static_cast<std::uint8_t>(b), down, {}});
     }
+    /// A finger other than the pointer's, in one of kTouchSlots slots (0 is the second finger on
+    /// the screen): moved, or put down or lifted (`down` set). Pressing on screen controls while the
+    /// pointer holds another is what these are for: holding the pedal and steering at once.
+    void queueTouch(int slot, glm::vec2 position, std::optional<bool> down) {
+        if (slot < 0 || slot >= kTouchSlots) return;
+        queue_.push_back({EventKind::Touch, static_cast<std::uint8_t>(slot), down.value_or(false), position, down.has_value()});
+    }
     /// Lets go of every key and button (the window lost focus): nothing stays held.
     void queueReleaseAll() { queue_.push_back({EventKind::ReleaseAll, 0, false, {}}); }
 
@@ -51,7 +59,7 @@ public:
 
     /// One queued change, as backends give it. Public so a recording can keep the events a frame
     /// applied and a replay can give them back.
-    enum class EventKind : std::uint8_t { Key, Pointer, Axis, Button, ReleaseAll };
+    enum class EventKind : std::uint8_t { Key, Pointer, Axis, Button, ReleaseAll, Touch };
     struct Event {
         EventKind kind;
         std::uint8_t code;
@@ -76,6 +84,15 @@ public:
     [[nodiscard]] bool pointerReleased() const { return pointerReleased_; }
     /// Where the current (or last) press began.
     [[nodiscard]] glm::vec2 pressPosition() const { return pressPosition_; }
+    /// Fingers beyond the pointer's that the input follows at once.
+    static constexpr int kTouchSlots = 4;
+    /// One further finger, as the pointer's queries above say of the pointer.
+    struct Touch {
+        glm::vec2 position{0.f}, pressPosition{0.f};
+        bool held = false, pressed = false, released = false;
+    };
+    /// The finger in `slot` (0 .. kTouchSlots-1) this frame.
+    [[nodiscard]] const Touch& touch(int slot) const { return touches_[static_cast<std::size_t>(slot)]; }
     [[nodiscard]] float axis(GamepadAxis a) const { return axes_[static_cast<std::size_t>(a)]; }
     [[nodiscard]] bool button(GamepadButton b) const { return buttons_[static_cast<std::size_t>(b)]; }
     /// Pressed during this frame.
@@ -100,6 +117,7 @@ private:
     std::array<float, static_cast<std::size_t>(GamepadAxis::Count)> axes_{};
     std::array<bool, static_cast<std::size_t>(GamepadButton::Count)> buttons_{}, buttonsDown_{};
     glm::vec2 pointer_{0.f}, pressPosition_{0.f};
+    std::array<Touch, kTouchSlots> touches_{};
     bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
     bool touchSeen_ = false;
 };

@@ -5,6 +5,7 @@
 // headless at 1280x720 with the default opener and nothing recorded.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct OsState {
     Platform platform = Platform::Headless;
     int width = 1280;
     int height = 720;
+    std::optional<float> tilt;
     std::string opener = "xdg-open";
     bool recording = false;
     std::vector<std::string> opened;

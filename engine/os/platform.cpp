@@ -1,5 +1,8 @@
 #include "engine/os/platform.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/core/host.h"
 #include "engine/core/log.h"
@@ -39,6 +42,14 @@ void setScreenSize(int width, int height) {
     if (detail::OsState* s = detail::osStateFor("the screen size")) {
         s->width = width;
         s->height = height;
+    }
+}
+
+std::optional<float> deviceTilt() { return current().tilt; }
+void setDeviceTilt(float tilt) {
+    if (detail::OsState* s = detail::osStateFor("the device tilt")) {
+        if (std::isnan(tilt)) s->tilt.reset();
+        else s->tilt = std::clamp(tilt, -1.f, 1.f);
     }
 }
 

@@ -3,6 +3,8 @@
 // the headless loop) and kept by the current engine's host, so each new host (and so each engine
 // that makes its own) starts headless at 1280x720; with no engine the queries answer those
 // defaults. Queries are plain reads, cheap for every frame.
+#include <optional>
+
 namespace engine::os {
 
 enum class Platform { DesktopPlayer, Headless };
@@ -15,5 +17,11 @@ void setPlatform(Platform p);
 [[nodiscard]] int screenWidth();
 [[nodiscard]] int screenHeight();
 void setScreenSize(int width, int height);
+
+/// The device's tilt to the side from its orientation sensor, -1 (left) .. 1 (right); nullopt on
+/// a device without one (every desktop, and headless). Set by the platform (the web page's
+/// orientation events); NaN says the sensor is gone.
+[[nodiscard]] std::optional<float> deviceTilt();
+void setDeviceTilt(float tilt);
 
 }  // namespace engine::os

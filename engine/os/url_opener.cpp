@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#else
+#include <spawn.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +24,23 @@ namespace engine::os {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// In a page the browser opens links itself, in a new tab with no hold on this one. Only web
+// addresses: a javascript: or data: URL would run inside the browser.
+EM_JS(int, openInBrowser, (const char* url), {
+    let protocol;
+    try {
+        protocol = new URL(UTF8ToString(url)).protocol;
+    } catch (e) {
+        return 0;
+    }
+    // Under node (the unit tests) there is no window: nothing could open the link.
+    if (protocol !== "http:" && protocol !== "https:" || typeof window === "undefined") return 0;
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+    return 1;
+});
+#endif
+
 void reap(std::vector<pid_t>& running) {
     std::erase_if(running, [](pid_t pid) {
         int status = 0;
@@ -30,6 +51,7 @@ void reap(std::vector<pid_t>& running) {
 
 // The opener and whatever browser it starts get no stdin or stdout: those may carry the automation
 // protocol. Errors still reach stderr.
+#if !defined(__EMSCRIPTEN__)
 int spawnOpener(pid_t* pid, std::string program, std::string url) {
     posix_spawn_file_actions_t files;
     posix_spawnattr_t attr;
@@ -51,6 +73,7 @@ int spawnOpener(pid_t* pid, std::string program, std::string url) {
     posix_spawn_file_actions_destroy(&files);
     return rc;
 }
+#endif
 
 }  // namespace
 
@@ -64,6 +87,13 @@ bool openUrl(std::string_view url) {
         logError("os: not opening a URL that holds a NUL byte");
         return false;
     }
+#if defined(__EMSCRIPTEN__)
+    if (!openInBrowser(std::string(url).c_str())) {
+        logError("os: the browser opens only http and https addresses; not opening this URL");
+        return false;
+    }
+    return true;
+#else
     pid_t pid = 0;
     if (const int rc = spawnOpener(&pid, s->opener, std::string(url)); rc != 0) {
         // The URL itself is left out: it may carry tokens.
@@ -72,6 +102,7 @@ bool openUrl(std::string_view url) {
     }
     s->running.push_back(pid);
     return true;
+#endif
 }
 
 void setUrlRecording(bool on) {

@@ -1,6 +1,6 @@
 #pragma once
 // Small OpenGL helpers for the renderer's own passes (internal to engine/render).
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <string>
 

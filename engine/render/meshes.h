@@ -3,7 +3,7 @@
 // uv). Every triangle is wound counter-clockwise seen from outside the mesh, so back faces of the
 // closed meshes (box, cylinder, sphere) can be culled; the plane is open and drawn two-sided.
 // The round meshes come in levels of detail, finest first. Internal to engine/render.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <array>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/render/renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -28,11 +28,10 @@ namespace {
 // zeroed. Keeping freed memory (up to the threshold) makes frames of changing weight cost what
 // their drawing costs. Blocks under the mapping threshold come from the heap, as they would once
 // the library's own adaptive threshold had grown, which fixing the trim threshold turns off.
-constexpr int kKeptFreeBytes = 64 << 20;
-constexpr int kHeapBlockBytes = 4 << 20;
-
 void keepFreedFrameMemory() {
 #if defined(__GLIBC__)
+    constexpr int kKeptFreeBytes = 64 << 20;
+    constexpr int kHeapBlockBytes = 4 << 20;
     mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
     mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
 #endif
@@ -65,9 +64,9 @@ bool Renderer::init(const RendererConfig& config, std::string* error) {
         if (!o) return false;
         surface_ = std::move(o);
     }
-    if (epoxy_gl_version() < 33) {
-        if (error) *error = "render: OpenGL 3.3 is needed, this driver offers " + std::to_string(epoxy_gl_version() / 10) +
-                            "." + std::to_string(epoxy_gl_version() % 10);
+    if (gl::contextVersion() < 33) {
+        if (error) *error = "render: OpenGL 3.3 is needed, this driver offers " + std::to_string(gl::contextVersion() / 10) +
+                            "." + std::to_string(gl::contextVersion() % 10);
         return false;
     }
     textures_ = std::make_unique<TextureCache>();
@@ -147,23 +146,35 @@ void Renderer::finish() {
 
 bool Renderer::capture(Image8& out) {
     if (!ready_ || frames_ == 0) return false;
+    // Read as RGBA, the one format every GL (WebGL2 too) must read back, then drop the alpha: the
+    // frame's alpha is what blending left there, not a picture's transparency.
+    const std::size_t w = static_cast<std::size_t>(size_.x), h = static_cast<std::size_t>(size_.y);
+    std::vector<std::uint8_t> rgba(w * h * 4);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const GLenum readError = glGetError();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // A failed read leaves the buffer as it was (zeros): that is no picture of the frame.
+    if (readError != GL_NO_ERROR) {
+        logError("render: reading the frame back failed (GL error " + std::to_string(readError) + ")");
+        return false;
+    }
     out.width = size_.x;
     out.height = size_.y;
     out.channels = 3;
-    const std::size_t row = static_cast<std::size_t>(size_.x) * 3;
-    out.pixels.resize(row * static_cast<std::size_t>(size_.y));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size_.x, size_.y, GL_RGB, GL_UNSIGNED_BYTE, out.pixels.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    out.pixels.resize(w * h * 3);
     // GL's rows start at the bottom; images start at the top.
-    std::vector<std::uint8_t> tmp(row);
-    for (int y = 0; y < size_.y / 2; ++y) {
-        std::uint8_t* a = out.pixels.data() + static_cast<std::size_t>(y) * row;
-        std::uint8_t* b = out.pixels.data() + static_cast<std::size_t>(size_.y - 1 - y) * row;
-        std::memcpy(tmp.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, tmp.data(), row);
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* src = rgba.data() + (h - 1 - y) * w * 4;
+        std::uint8_t* dst = out.pixels.data() + y * w * 3;
+        for (std::size_t x = 0; x < w; ++x) {
+            dst[3 * x] = src[4 * x];
+            dst[3 * x + 1] = src[4 * x + 1];
+            dst[3 * x + 2] = src[4 * x + 2];
+        }
     }
     return true;
 }
@@ -176,7 +187,9 @@ bool screenshot(const std::filesystem::path& file, int* width, int* height, std:
     }
     Image8 img;
     if (!r->capture(img)) {
-        if (error) *error = "screenshot: no frame has been drawn yet; step a frame first";
+        if (error)
+            *error = r->framesDrawn() == 0 ? "screenshot: no frame has been drawn yet; step a frame first"
+                                           : "screenshot: the frame could not be read back from the GPU (see the log)";
         return false;
     }
     if (!writePng(file, img, error)) return false;

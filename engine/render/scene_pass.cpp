@@ -16,8 +16,7 @@ namespace engine::render {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kVertex = TOVREN_GLSL_HEADER R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;    // 3..6
@@ -89,8 +88,8 @@ void main() {
 }
 )";
 
-const std::string kFragment[2] = {std::string("#version 330 core\n") + kFragmentBody,
-                                  std::string("#version 330 core\n#define TEXTURED\n") + kFragmentBody};
+const std::string kFragment[2] = {std::string(TOVREN_GLSL_HEADER) + kFragmentBody,
+                                  std::string(TOVREN_GLSL_HEADER "#define TEXTURED\n") + kFragmentBody};
 
 constexpr std::uint64_t kTransparentBit = 41, kMirroredBit = 40;
 

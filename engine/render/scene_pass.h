@@ -6,7 +6,7 @@
 // large fixed cost. Closed meshes are drawn without their back faces, and round ones with fewer
 // segments the smaller they are on the screen. The ground and what lies flat on it (the road, its
 // markings) are not drawn into the shadow map: their shadows could not be seen. Internal to engine/render.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <cstdint>
 #include <string>

@@ -13,15 +13,13 @@ namespace engine::render {
 
 namespace {
 
-const char* kShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kShadowVertex = TOVREN_GLSL_HEADER R"(layout(location = 0) in vec3 aPos;
 layout(location = 3) in mat4 iModel;  // 3..6, the scene pass's instance attributes
 uniform mat4 uWorldToClip;
 void main() { gl_Position = uWorldToClip * (iModel * vec4(aPos, 1.0)); }
 )";
 
-const char* kShadowFragment = R"(#version 330 core
-void main() {}
+const char* kShadowFragment = TOVREN_GLSL_HEADER R"(void main() {}
 )";
 
 }  // namespace
@@ -136,16 +134,24 @@ bool ShadowMap::create(std::string* error, int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+#if defined(__EMSCRIPTEN__)
+    // OpenGL ES 3.0 has no border colour: beyond the map the edge's depth is read, and the shadow
+    // fades out before the edge of its reach anyway.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
     // Outside the map nothing is in shadow.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     const float farthest[4] = {1.f, 1.f, 1.f, 1.f};
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farthest);
+#endif
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);  // depth only (glDrawBuffer is not in OpenGL ES)
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

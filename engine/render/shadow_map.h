@@ -2,7 +2,7 @@
 // The sun's shadow map: the scene's depth seen from the directional light, over the part of the
 // world the camera sees up to the light's shadow distance. The scene shader compares against it
 // to keep direct light off what something stands in front of. Internal to engine/render.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Textures by name, loaded from the content folder's textures/ on first use and kept. A name that
 // does not load is reported once and drawn as plain white. Internal to engine/render.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <filesystem>
 #include <string>

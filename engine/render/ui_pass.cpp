@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_api.h"
 #include "engine/ui/ui.h"
 
 namespace engine::render {
@@ -179,7 +180,7 @@ bool UiPass::create(std::string* error) {
     }
     for (auto& f : fonts_)
         if (!f) f = io.Fonts->AddFontDefault();
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    if (!ImGui_ImplOpenGL3_Init(TOVREN_GLSL_VERSION)) {
         if (error) *error = "render: the UI drawing backend did not start on this OpenGL context";
         return false;
     }

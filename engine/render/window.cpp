@@ -1,13 +1,18 @@
 #include "engine/render/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
+#include "engine/render/gl_api.h"
 
 #include <cstdlib>
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/os/platform.h"
+
+static_assert(engine::Input::kTouchSlots == 4, "Window::touchFingers_ starts with one -1 per slot");
 
 namespace engine::render {
 
@@ -94,14 +99,24 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     if (!glLoaded) return fail(std::string("no OpenGL library: ") + SDL_GetError());
     std::unique_ptr<Window> w(new Window());
+#if defined(__EMSCRIPTEN__)
+    // A browser offers WebGL2, which is OpenGL ES 3.0; a desktop core request fails there.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    // The page sizes the canvas (its pixel ratio and render scale); SDL must not resize it.
+    constexpr Uint32 kResizable = 0;
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    constexpr Uint32 kResizable = SDL_WINDOW_RESIZABLE;
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the frame is drawn in the renderer's framebuffer
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  SDL_WINDOW_OPENGL | kResizable | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) return fail(SDL_GetError());
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
@@ -122,7 +137,12 @@ Window::~Window() {
 
 glm::ivec2 Window::size() const {
     int w = 0, h = 0;
+#if defined(__EMSCRIPTEN__)
+    // The canvas's drawing buffer, as the page last sized it.
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+#else
     SDL_GL_GetDrawableSize(window_, &w, &h);
+#endif
     return {w, h};
 }
 
@@ -161,6 +181,10 @@ void Window::handle(const SDL_Event& e) {
                 focused_ = false;
                 // Off the screen first, so letting go of a held button is no click on it.
                 in.queuePointer({-1.f, -1.f}, std::nullopt);
+                for (int i = 0; i < Input::kTouchSlots; ++i) {
+                    if (touchFingers_[static_cast<std::size_t>(i)] >= 0) in.queueTouch(i, {-1.f, -1.f}, std::nullopt);
+                    touchFingers_[static_cast<std::size_t>(i)] = -1;
+                }
                 in.queueReleaseAll();
                 finger_ = -1;
                 audio::setFocusPaused(true);
@@ -193,18 +217,29 @@ void Window::handle(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            // The first finger down is the pointer until it lifts; other fingers are ignored.
+            // The first finger down is the pointer until it lifts; each further one takes a free
+            // touch slot until it lifts (fingers beyond the slots are ignored).
             if (e.type == SDL_FINGERDOWN) in.noteTouch();
-            if (e.type == SDL_FINGERDOWN && finger_ < 0) finger_ = static_cast<std::int64_t>(e.tfinger.fingerId);
-            if (static_cast<std::int64_t>(e.tfinger.fingerId) != finger_) break;
+            const auto id = static_cast<std::int64_t>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN && finger_ < 0) finger_ = id;
             const glm::ivec2 s = size();
             const glm::vec2 p{e.tfinger.x * static_cast<float>(s.x), e.tfinger.y * static_cast<float>(s.y)};
-            if (e.type == SDL_FINGERMOTION) {
-                in.queuePointer(p, std::nullopt);
-            } else {
-                in.queuePointer(p, e.type == SDL_FINGERDOWN);
+            const std::optional<bool> button =
+                e.type == SDL_FINGERMOTION ? std::nullopt : std::optional<bool>(e.type == SDL_FINGERDOWN);
+            if (id == finger_) {
+                in.queuePointer(p, button);
                 if (e.type == SDL_FINGERUP) finger_ = -1;
+                break;
             }
+            int slot = -1;
+            for (int i = 0; i < Input::kTouchSlots; ++i)
+                if (touchFingers_[static_cast<std::size_t>(i)] == id) slot = i;
+            if (slot < 0 && e.type == SDL_FINGERDOWN)
+                for (int i = 0; i < Input::kTouchSlots && slot < 0; ++i)
+                    if (touchFingers_[static_cast<std::size_t>(i)] < 0) slot = i;
+            if (slot < 0) break;
+            touchFingers_[static_cast<std::size_t>(slot)] = e.type == SDL_FINGERUP ? -1 : id;
+            in.queueTouch(slot, p, button);
             break;
         }
         case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;

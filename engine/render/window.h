@@ -1,12 +1,15 @@
 #pragma once
 // Window: the game's resizable SDL window with its OpenGL 3.3 core context. pollEvents() turns the
-// window's events into engine input (keys, mouse, the first touch, game controllers), follows
+// window's events into engine input (keys, mouse, the first touch as the pointer and further
+// touches, game controllers), follows
 // resizes into the screen size, and, when the window loses focus, pauses the audio and lets go of
 // every held key and button, so nothing sticks after switching windows.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/core/input.h"
 #include "engine/render/surface.h"
 
 struct SDL_Window;
@@ -43,6 +46,7 @@ private:
     bool quit_ = false;
     bool focused_ = true;
     std::int64_t finger_ = -1;  // the touch that drives the pointer
+    std::array<std::int64_t, Input::kTouchSlots> touchFingers_{-1, -1, -1, -1};  // the finger in each touch slot
 };
 
 }  // namespace engine::render

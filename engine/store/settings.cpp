@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/host.h"
 #include "engine/core/log.h"
+#include "engine/core/user_files.h"
 #include "engine/store/store_file.h"
 
 namespace engine {
@@ -268,8 +269,11 @@ bool Settings::write(std::string_view key, Value v) {
     // waited for once, not twice).
     const bool saved = saveUnsaved(reason) && writeRow(key, v, reason);
     if (saved) {
-        if (batching_) batched_.emplace_back(std::string(key), std::move(v));
         writeError_.clear();
+        if (batching_)
+            batched_.emplace_back(std::string(key), std::move(v));
+        else
+            userFilesWritten();
         return true;
     }
     if (batching_) {
@@ -300,6 +304,7 @@ bool Settings::endBatch() {
         const bool wasSaving = writeError_.empty();
         if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
             batched_.clear();
+            userFilesWritten();
         } else {
             const std::string reason = sqlite3_errmsg(db_);
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -104,11 +104,59 @@ void UiSystem::pointerEvents() {
     navigator_.update(in, *this);
     if (in.pointerPressed()) press(in.pressPosition());
     if (in.pointerReleased()) release(in.pointerPosition());
+    for (int slot = 0; slot < Input::kTouchSlots; ++slot) {
+        const Input::Touch& t = in.touch(slot);
+        if (t.pressed) pressTouch(slot, t.pressPosition);
+        if (t.released) releaseTouch(slot, t.position);
+    }
+}
+
+void UiSystem::letGo(Button& b) {
+    bool held = pressedButton_.get() == &b;
+    for (const auto& t : touchButtons_) held = held || t.get() == &b;
+    if (!held) b.setPressed(false);
+}
+
+void UiSystem::pressTouch(int slot, glm::vec2 at) {
+    Ref<Button>& mine = touchButtons_[static_cast<std::size_t>(slot)];
+    if (Button* old = mine.get()) {
+        mine.reset();
+        letGo(*old);
+    }
+    if (coveredBy(at)) return;
+    const Hit h = hitTest(at);
+    if (h.interactable) {
+        mine = h.button;
+        h.button->setPressed(true);
+    }
+}
+
+void UiSystem::releaseTouch(int slot, glm::vec2 at) {
+    Ref<Button>& mine = touchButtons_[static_cast<std::size_t>(slot)];
+    Button* b = mine.get();
+    if (!b) return;
+    mine.reset();
+    letGo(*b);
+    if (coveredBy(at)) return;  // an overlay came up while the finger was down: the press is lost
+    const Hit h = hitTest(at);
+    if (h.button == b && h.interactable) clickButton(*b);
+}
+
+std::optional<UiSystem::Hold> UiSystem::holdOf(const Button& button) const {
+    const Input& in = Engine::current().input();
+    if (pressedButton_.get() == &button) return Hold{in.pressPosition(), in.pointerPosition()};
+    for (int slot = 0; slot < Input::kTouchSlots; ++slot) {
+        const Input::Touch& t = in.touch(slot);
+        if (touchButtons_[static_cast<std::size_t>(slot)].get() == &button) return Hold{t.pressPosition, t.position};
+    }
+    return std::nullopt;
 }
 
 void UiSystem::press(glm::vec2 at) {
-    if (Button* old = pressedButton_.get()) old->setPressed(false);
-    pressedButton_.reset();
+    if (Button* old = pressedButton_.get()) {
+        pressedButton_.reset();
+        letGo(*old);
+    }
     pressedCollider_.reset();
     if (coveredBy(at)) return;  // the overlay on top has it
     const Hit h = hitTest(at);
@@ -124,14 +172,16 @@ void UiSystem::press(glm::vec2 at) {
 
 void UiSystem::release(glm::vec2 at) {
     if (coveredBy(at)) {  // an overlay came up while the press was held: the press is lost
-        if (Button* b = pressedButton_.get()) b->setPressed(false);
-        pressedButton_.reset();
+        if (Button* b = pressedButton_.get()) {
+            pressedButton_.reset();
+            letGo(*b);
+        }
         pressedCollider_.reset();
         return;
     }
     if (Button* b = pressedButton_.get()) {
-        b->setPressed(false);
         pressedButton_.reset();
+        letGo(*b);
         const Hit h = hitTest(at);
         if (h.button == b && h.interactable) clickButton(*b);
     }
@@ -176,6 +226,7 @@ void UiSystem::sceneLoaded() {
     navigator_.focus(nullptr);
     pressedButton_.reset();
     pressedCollider_.reset();
+    for (auto& t : touchButtons_) t.reset();
 }
 
 bool tap(SceneObject& object, std::string* error) {

@@ -1,16 +1,19 @@
 #pragma once
 // UiSystem: the UI's part in the frame. At the pointer-events step it turns a press and release
-// into a click on the topmost interactable button (or onMouseUp on a collider's object); at the
+// into a click on the topmost interactable button (or onMouseUp on a collider's object), for the
+// pointer and for each further finger (buttons only: several can be held at once); at the
 // late-frame step it advances tweens; at the draw step it runs the world's onGui pass into its Gui.
 // One per engine; add it to the engine before the renderer.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/core/ref.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/gui.h"
@@ -74,6 +77,14 @@ public:
     [[nodiscard]] FocusNavigator& navigator() { return navigator_; }
     /// Presses `button` now, as a click would (the navigator's Enter).
     void clickFocused(Button& button) { clickButton(button); }
+    /// Where the pointer or finger holding `button` pressed it and where it is now (screen pixels),
+    /// or nullopt when none holds it. An on-screen wheel or stick steers by this drag, whichever
+    /// finger holds it.
+    struct Hold {
+        glm::vec2 pressPosition{0.f};
+        glm::vec2 position{0.f};
+    };
+    [[nodiscard]] std::optional<Hold> holdOf(const Button& button) const;
 
     /// Called for every click, before the button's own listeners (the app plays the click sound).
     void setClickListener(std::function<void(Button&)> listener) { clickListener_ = std::move(listener); }
@@ -81,6 +92,10 @@ public:
 private:
     void press(glm::vec2 at);
     void release(glm::vec2 at);
+    void pressTouch(int slot, glm::vec2 at);
+    void releaseTouch(int slot, glm::vec2 at);
+    /// Lets go of `b` unless the pointer or another finger still holds it.
+    void letGo(Button& b);
     void clickButton(Button& b);
     static void mouseUp(SceneObject& object);
 
@@ -90,6 +105,7 @@ private:
     ColliderPicker picker_;
     Ref<Button> pressedButton_;
     Ref<SceneObject> pressedCollider_;
+    std::array<Ref<Button>, Input::kTouchSlots> touchButtons_{};  // what each further finger holds
     std::vector<Ref<Button>> queued_;
     std::function<void(Button&)> clickListener_;
     std::int64_t guiFrame_ = -1;

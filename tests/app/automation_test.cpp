@@ -116,6 +116,10 @@ TEST_F(AutomationSession, TheSceneIsReadByPathAndAsATree) {
          R"({"ok":true,"id":"p","exists":true,"active":false,"activeInHierarchy":false,"tag":"Popup","components":[]})"},
         {R"({"cmd":"find","path":"/Canvas/Row[1]"})", R"({"exists":true,"tag":"Second"})"},
         {R"({"cmd":"find","path":"/Timer"})", R"({"exists":true,"components":["FrameTrigger"]})"},
+        // UI objects say where they are on the 1280x720 screen: the centred button, the one at the
+        // bottom left corner; objects that are not UI have no rect.
+        {R"({"cmd":"find","path":"/Canvas/Button"})", R"({"rect":[540.0,320.0,200.0,80.0]})"},
+        {R"({"cmd":"find","path":"/Canvas/Locked"})", R"({"rect":[0.0,680.0,100.0,40.0]})"},
         {R"({"cmd":"find","path":"/Nowhere"})", R"({"ok":true,"exists":false})"},
         {R"({"cmd":"tree"})",
          R"({"objects":[{"name":"Canvas","active":true,"tag":"Untagged","components":["Canvas"],"children":[

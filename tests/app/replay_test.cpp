@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <nlohmann/json.hpp>
 
 #include "app/protocol/automation.h"
 #include "app/shell/program.h"
@@ -28,6 +29,7 @@
 #include "app/shell/signals.h"
 #include "app/protocol/state_hash.h"
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/store/settings.h"
 #include "tests/support/temp_dir.h"
 
@@ -171,6 +173,39 @@ TEST(Replay, ARunInAWindowWithTheWallClocksFrameTimesReplaysHeadlessToTheSameHas
     const Replayed r = replay(file, true);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "tovren: replayed 90 frames, state hash " + hashOf(reply) + ", as recorded\n") << r.err;
+}
+
+TEST(Replay, FingersOnTheTouchControlsAreRecordedAndReplayed) {
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path file = dir.path() / "touch.rec";
+    float speed = 0;
+    const std::string reply = record(
+        file, dir.path() / "store", app::Display::Headless,
+        [&](Driven& r) {
+            r.request(R"({"cmd":"step","frames":5})");
+            auto centre = [&](const char* path) {
+                const auto f = nlohmann::json::parse(r.request(std::string(R"({"cmd":"find","path":")") + path + R"("})"));
+                EXPECT_TRUE(f.contains("rect")) << f.dump();
+                const auto& rc = f["rect"];
+                return glm::vec2(rc[0].get<float>() + rc[2].get<float>() / 2, rc[1].get<float>() + rc[3].get<float>() / 2);
+            };
+            const glm::vec2 go = centre("/LevelUI/Controls/TouchControls/throttleBtn");
+            const glm::vec2 right = centre("/LevelUI/Controls/TouchControls/rightBtn");
+            engine::Input& in = r.program.engine().input();
+            in.queueTouch(0, go, true);  // further fingers, as the window gives them
+            r.request(R"({"cmd":"step","frames":60})");
+            in.queueTouch(2, right, true);
+            r.request(R"({"cmd":"step","frames":30})");
+            speed = nlohmann::json::parse(r.request(R"({"cmd":"levelInfo"})"))["truck"]["speed"].get<float>();
+            in.queueTouch(2, right, false);
+            in.queueTouch(0, go, false);
+            r.request(R"({"cmd":"step","frames":10})");
+        },
+        "level_builder_1");
+    EXPECT_GT(speed, 1.f) << "the finger on GO drove the truck";
+    const Replayed r = replay(file, true);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "tovren: replayed 105 frames, state hash " + hashOf(reply) + ", as recorded\n") << r.err;
 }
 
 TEST(Replay, VerifyNamesTheFirstCheckpointThatDiffersAndTheObjectThere) {

@@ -2,17 +2,19 @@
 
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 namespace testsupport {
 
 TempDir::TempDir(const std::string& prefix) {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    // mkdtemp makes a fresh folder or fails: a process id alone is no unique name (the web build's
+    // test programs all have the same one, and run side by side).
+    std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(name.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "cannot make a temporary folder from " + name);
+    path_ = name;
 }
 
 TempDir::~TempDir() {

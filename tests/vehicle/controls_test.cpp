@@ -1,4 +1,7 @@
 // Drivers of the player vehicle: keyboard, game controller, the on-screen canvas; and the cameras.
+#include <cmath>
+
+#include "engine/os/platform.h"
 #include "tests/vehicle/vehicle_fixture.h"
 #include "vehicle/drivers.h"
 
@@ -195,6 +198,65 @@ TEST(OnScreenControls, ShowTheCurrentSchemeAndWriteWhatItsControlsHold) {
     EXPECT_TRUE(engine::log().contains("vehicle: no controller type 7"));
     EXPECT_EQ(vehicle::controller(), ControllerType::Keyboard);
     EXPECT_STREQ(vehicle::mobileControlName(MobileControl::Joystick), "Joystick");
+}
+
+/// The screen point at the middle of a control of the shown group.
+glm::vec2 middleOf(engine::SceneObject* group, const char* name) {
+    return group->findChild(name)->getComponent<engine::ui::RectTransform>()->screenRect().center();
+}
+
+TEST(OnScreenControls, TwoFingersHoldThePedalAndTurnTheWheelAtOnce) {
+    VehicleScene s;
+    engine::ui::UiSystem ui;
+    s.engine.addModule(&ui);
+    auto* truck = s.spawn("hauler");
+    engine::SceneObject* canvas = engine::content::instantiate("vehicle/controls", {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(canvas, nullptr);
+    auto* controls = canvas->getComponent<vehicle::VehicleControls>();
+    vehicle::setController(1);
+    vehicle::settings().mobileController = MobileControl::SteeringWheel;
+    s.run(0.05f);
+    engine::SceneObject* wheelGroup = controls->group(MobileControl::SteeringWheel);
+    ASSERT_TRUE(wheelGroup->activeInHierarchy());
+    const float fullLock = wheelGroup->findChild("steeringWheel")->getComponent<vehicle::SteeringWheel>()->fullLockPixels;
+    const glm::vec2 pedal = middleOf(wheelGroup, "throttleBtn"), wheel = middleOf(wheelGroup, "steeringWheel");
+
+    s.engine.input().queuePointer(pedal, true);  // the first finger holds the pedal
+    s.run(0.05f);
+    s.engine.input().queueTouch(0, wheel, true);  // the second takes the wheel and turns it left
+    s.run(0.05f);
+    s.engine.input().queueTouch(0, wheel - glm::vec2(fullLock * 0.5f, 0.f), std::nullopt);
+    s.run(0.05f);
+    EXPECT_EQ(truck->control.throttle, 1.f);
+    EXPECT_NEAR(truck->control.steer, -0.5f, 1e-4f);
+
+    s.engine.input().queueTouch(0, wheel - glm::vec2(fullLock * 0.5f, 0.f), false);  // the wheel springs back
+    s.run(0.05f);
+    EXPECT_EQ(truck->control.throttle, 1.f) << "the pedal is still held";
+    EXPECT_EQ(truck->control.steer, 0.f);
+    s.engine.input().queuePointer(pedal, false);
+    s.run(0.05f);
+    EXPECT_EQ(truck->control.throttle, 0.f);
+}
+
+TEST(OnScreenControls, ADeviceTiltSensorSteersTheTiltControls) {
+    VehicleScene s;
+    auto* truck = s.spawn("hauler");
+    engine::SceneObject* canvas = engine::content::instantiate("vehicle/controls", {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(canvas, nullptr);
+    vehicle::setController(1);
+    vehicle::settings().mobileController = MobileControl::Tilt;
+    EXPECT_FALSE(engine::os::deviceTilt().has_value()) << "no sensor until the platform reports one";
+    s.run(0.05f);
+    EXPECT_EQ(truck->control.steer, 0.f);
+    engine::os::setDeviceTilt(-0.25f);
+    s.run(0.05f);
+    EXPECT_NEAR(truck->control.steer, -0.25f, 1e-6f);
+    engine::os::setDeviceTilt(4.f);  // turned past full lock
+    s.run(0.05f);
+    EXPECT_EQ(truck->control.steer, 1.f);
+    engine::os::setDeviceTilt(std::nanf(""));
+    EXPECT_FALSE(engine::os::deviceTilt().has_value());
 }
 
 TEST(Cameras, ChaseCameraEndsBehindThePlayerAndSelectionModeCirclesIt) {

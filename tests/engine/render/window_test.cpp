@@ -106,6 +106,52 @@ TEST_F(WindowTest, LosingFocusWhileHoldingAButtonDoesNotClickIt) {
     engine.removeModule(&ui);
 }
 
+TEST_F(WindowTest, TheFirstFingerIsThePointerAndEachFurtherOneTakesAFreeTouchSlot) {
+    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;  // SDL gives fingers as fractions of the window
+        e.tfinger.y = y;
+        return e;
+    };
+    push(finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
+    push(finger(SDL_FINGERDOWN, 3, 0.75f, 0.5f));
+    push(finger(SDL_FINGERDOWN, 9, 0.5f, 0.25f));
+    ASSERT_TRUE(pollAndFrame());
+    const engine::Input& in = engine.input();
+    EXPECT_TRUE(in.pointerPressed());
+    EXPECT_EQ(in.pointerPosition(), glm::vec2(200, 300));
+    EXPECT_TRUE(in.touch(0).pressed);
+    EXPECT_EQ(in.touch(0).position, glm::vec2(600, 300));
+    EXPECT_TRUE(in.touch(1).pressed);
+    EXPECT_EQ(in.touch(1).position, glm::vec2(400, 150));
+
+    push(finger(SDL_FINGERUP, 3, 0.75f, 0.5f));       // slot 0 frees up ...
+    push(finger(SDL_FINGERMOTION, 9, 0.5f, 0.5f));    // ... while the finger in slot 1 moves
+    push(finger(SDL_FINGERMOTION, 7, 0.375f, 0.5f));  // and the pointer's finger moves
+    ASSERT_TRUE(pollAndFrame());
+    EXPECT_TRUE(in.touch(0).released);
+    EXPECT_EQ(in.touch(1).position, glm::vec2(400, 300));
+    EXPECT_TRUE(in.touch(1).held);
+    EXPECT_EQ(in.pointerPosition(), glm::vec2(300, 300));
+    EXPECT_TRUE(in.pointerHeld());
+    push(finger(SDL_FINGERDOWN, 11, 0.1f, 0.1f));     // a new finger takes the free slot 0
+    ASSERT_TRUE(pollAndFrame());
+    EXPECT_TRUE(in.touch(0).pressed);
+    EXPECT_EQ(in.touch(0).position, glm::vec2(80, 60));
+
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));  // every finger lets go, off the screen
+    ASSERT_TRUE(pollAndFrame());
+    EXPECT_FALSE(in.pointerHeld());
+    for (int slot : {0, 1}) {
+        EXPECT_FALSE(in.touch(slot).held);
+        EXPECT_EQ(in.touch(slot).position, glm::vec2(-1, -1));
+    }
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    ASSERT_TRUE(pollAndFrame());
+}
+
 TEST_F(WindowTest, EscapeIsAKeyForTheGame) {
     push(key(SDL_SCANCODE_ESCAPE, true));
     EXPECT_TRUE(pollAndFrame());

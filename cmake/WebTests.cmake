@@ -1,0 +1,41 @@
+# The game's unit tests that need no window, built for the web and run under node (the machine's
+# files visible through NODERAWFS). Drawing, the window, the URL opener's processes and the
+# end-to-end tests that start the executable stay native.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/node --no-experimental-fetch)
+file(GLOB _support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+add_library(tovren_testsupport STATIC ${_support})
+target_include_directories(tovren_testsupport PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(tovren_testsupport PRIVATE ${TOVREN_WARNINGS})
+target_link_libraries(tovren_testsupport PUBLIC tovren_core GTest::gtest)
+target_compile_definitions(tovren_testsupport PUBLIC TOVREN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                           TOVREN_CONTENT_DIR="${PROJECT_SOURCE_DIR}/data" TOVREN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+# Like tovren_tests, less the files that cannot be built here: death tests (a page cannot fork),
+# std::boyer_moore_horspool_searcher (missing from libc++ 13), and one that clang reads differently
+# from GCC (a type used where a value is meant, which GCC accepts).
+set(_native_only engine/content/per_engine_test.cpp engine/store/settings_test.cpp engine/core/engine_state_test.cpp
+    game/services_ad_identifiers_test.cpp)
+function(tovren_web_tests name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(_n ${_native_only})
+    list(REMOVE_ITEM _src ${PROJECT_SOURCE_DIR}/tests/${_n})
+  endforeach()
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} tovren_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_options(${name} PRIVATE ${TOVREN_WEB_NODE_LINK})
+  set_target_properties(${name} PROPERTIES SUFFIX .js)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
+endfunction()
+tovren_web_tests(test_core    tests/engine/core    tovren_core)
+tovren_web_tests(test_store   tests/engine/store   tovren_store)
+tovren_web_tests(test_content tests/engine/content tovren_content)
+tovren_web_tests(test_physics tests/engine/physics tovren_physics PkgConfig::BULLETPC)
+tovren_web_tests(test_ui      tests/engine/ui      tovren_ui)
+tovren_web_tests(test_vehicle tests/vehicle        tovren_vehicle)
+tovren_web_tests(test_sdk     tests/sdk            tovren_sdk)
+tovren_web_tests(test_game    tests/game           tovren_game)

@@ -189,9 +189,14 @@ public:
         return nullptr;
     }
 
-    /// A few frames so the finish panel is drawn, then the picture.
+    /// A few frames so the finish panel is drawn, then the picture. A program that draws only its
+    /// captures draws the last of them, in its drawing step as every frame would be.
     bool shoot(std::ostream& out) {
-        for (int i = 0; i < 20 && !stopping(); ++i) frame();
+        constexpr int kFrames = 20;
+        for (int i = 0; i < kFrames && !stopping(); ++i) {
+            if (i == kFrames - 1) program_.drawNextFrame();
+            frame();
+        }
         std::string error;
         int w = 0, h = 0;
         if (!engine::render::screenshot(run_.finishShot, &w, &h, &error)) {

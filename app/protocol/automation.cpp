@@ -106,8 +106,8 @@ std::vector<Command> commandTable(std::span<const CommandGroup> groups) {
 }  // namespace automation
 
 struct Automation::Impl {
-    Impl(engine::Engine& e, std::function<void()> frame)
-        : ctx(e, std::move(frame)), commands(automation::commandTable(automation::commandGroups())) {
+    Impl(engine::Engine& e, std::function<void()> frame, std::function<void()> beforeCapture)
+        : ctx(e, std::move(frame), std::move(beforeCapture)), commands(automation::commandTable(automation::commandGroups())) {
         for (const auto& c : commands) available += (available.empty() ? "" : ", ") + std::string(c.name);
     }
     [[nodiscard]] const automation::Command* find(const std::string& name) const {
@@ -120,8 +120,8 @@ struct Automation::Impl {
     std::string available;
 };
 
-Automation::Automation(engine::Engine& engine, std::function<void()> frame)
-    : impl_(std::make_unique<Impl>(engine, std::move(frame))) {}
+Automation::Automation(engine::Engine& engine, std::function<void()> frame, std::function<void()> beforeCapture)
+    : impl_(std::make_unique<Impl>(engine, std::move(frame), std::move(beforeCapture))) {}
 Automation::~Automation() = default;
 
 bool Automation::quitRequested() const { return impl_->ctx.engine.quitRequested(); }

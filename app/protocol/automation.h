@@ -19,7 +19,10 @@ class Automation {
 public:
     /// Drives `engine` (and the current settings store, when one is set). `frame` runs one frame
     /// of the fixed step; by default engine.frame(), the program passes one that also serves its window.
-    explicit Automation(engine::Engine& engine, std::function<void()> frame = {});
+    /// `beforeCapture` runs before a screenshot is taken: a program that draws only its captures
+    /// draws the frame there.
+    explicit Automation(engine::Engine& engine, std::function<void()> frame = {},
+                        std::function<void()> beforeCapture = {});
     ~Automation();
     Automation(const Automation&) = delete;
     Automation& operator=(const Automation&) = delete;

@@ -54,11 +54,16 @@ private:
 /// What every command may use.
 class Context {
 public:
-    Context(engine::Engine& e, std::function<void()> frame) : engine(e), runFrame_(std::move(frame)) {}
+    Context(engine::Engine& e, std::function<void()> frame, std::function<void()> beforeCapture = {})
+        : engine(e), runFrame_(std::move(frame)), beforeCapture_(std::move(beforeCapture)) {}
     engine::Engine& engine;
 
     /// Runs one frame of the fixed step.
     void frame();
+    /// Before a screenshot: the frame it saves is drawn, when the program draws only its captures.
+    void beforeCapture() {
+        if (beforeCapture_) beforeCapture_();
+    }
     /// Runs up to `frames` frames; stops early when the program is asked to quit. Frames run.
     std::int64_t step(std::int64_t frames);
     /// The object at `path` (argument "path"), or a CommandError saying no object is there.
@@ -68,6 +73,7 @@ public:
 
 private:
     std::function<void()> runFrame_;
+    std::function<void()> beforeCapture_;
 };
 
 /// Most frames one command may run, so a typo cannot hang a client for hours.

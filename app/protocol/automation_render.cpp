@@ -6,10 +6,11 @@ namespace app::automation {
 
 namespace {
 
-void screenshot(Context&, const Request& r, Json& reply) {
+void screenshot(Context& ctx, const Request& r, Json& reply) {
     const std::string file = r.string("file");
     // The file system would stop at the NUL and write somewhere other than the reply says.
     if (file.find('\0') != std::string::npos) r.fail("\"file\" must not contain a NUL character");
+    ctx.beforeCapture();
     int width = 0, height = 0;
     std::string error;
     if (!engine::render::screenshot(file, &width, &height, &error)) throw CommandError(error);

@@ -21,6 +21,11 @@ namespace app {
 enum class Display {
     Headless,   ///< nothing is drawn
     Offscreen,  ///< every frame drawn offscreen (headless with --render); failing to start is an error
+    /// Offscreen, but only the pictures kept are drawn (--render-captures, an autopilot's finish
+    /// shot): frames run as headless, and drawNextFrame() or drawNow() draws what a capture saves.
+    /// A frame of a level costs tens of milliseconds of CPU to draw on a software rasteriser, the
+    /// simulation well under one.
+    Captures,
     Window,     ///< a window; when none can be opened the game runs headless and says so
 };
 
@@ -78,6 +83,14 @@ public:
     virtual void fixedFrame() = 0;
     /// One frame of this real delta (a replay), the window's events first.
     virtual void frameOf(double realDelta) = 0;
+    /// With Display::Captures: the next frame is drawn, in its drawing step as every frame is with
+    /// Display::Offscreen, and captures find the renderer until the frame after it. Otherwise
+    /// nothing to do: every frame is drawn, or none can be.
+    virtual void drawNextFrame() = 0;
+    /// With Display::Captures: a capture made now sees the scene as the last frame left it (drawn
+    /// now, unless that frame was drawn already; before the first frame nothing is drawn, as with
+    /// Display::Offscreen). Otherwise nothing to do.
+    virtual void drawNow() = 0;
     /// Every frame from now on is shown to `tap` (null: none). Not owned.
     virtual void setFrameTap(FrameTap* tap) = 0;
     /// True once the game was asked to end: by the game, by closing the window, or by Ctrl-C or

@@ -17,7 +17,10 @@
 namespace {
 
 app::Display displayOf(const app::Options& o) {
-    return !o.headless ? app::Display::Window : o.render ? app::Display::Offscreen : app::Display::Headless;
+    if (!o.headless) return app::Display::Window;
+    // An autopilot run keeps one picture, its finish shot: only the frames before it are drawn.
+    if (o.renderCaptures || (o.render && o.autopilot)) return app::Display::Captures;
+    return o.render ? app::Display::Offscreen : app::Display::Headless;
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ struct Parser {
         std::string_view v;
         if (arg == "--headless") return noValue(o.headless);
         if (arg == "--render") return noValue(o.render);
+        if (arg == "--render-captures") return noValue(o.renderCaptures);
         if (arg == "--automation") return noValue(o.automation);
         if (arg == "--help" || arg == "-h") return noValue(o.help);
         if (arg == "--verify") return noValue(o.verify);
@@ -142,6 +143,12 @@ struct Parser {
     bool combinations() {
         const Options& o = result.options;
         if (o.render && !o.headless) return fail("--render draws offscreen and needs --headless");
+        if (o.renderCaptures && (!o.headless || o.render))
+            return fail(std::string("--render-captures draws offscreen and needs --headless") +
+                        (o.render ? ", without --render (which draws every frame)" : ""));
+        if (o.renderCaptures && (o.session || !o.replay.empty() || o.autopilot))
+            return fail("--render-captures is for --automation and --script, whose screenshots it draws; "
+                        "--autopilot draws only its finish shot with --render already");
         if (o.automation && !o.script.empty()) return fail("--automation and --script cannot be used together");
         if (o.frames && (o.automation || !o.script.empty()))
             return fail("--frames cannot be used with --automation or --script (they step the game themselves)");
@@ -282,6 +289,8 @@ std::string usage() {
            "\n"
            "  --headless        run without a window, a fixed 1/60 s of real time per frame\n"
            "  --render          with --headless: draw every frame offscreen (screenshots)\n"
+           "  --render-captures with --headless: draw offscreen only what a screenshot saves, the\n"
+           "                    scene as the last frame left it; the frames run as headless\n"
            "  --frames N        stop after N frames and exit 0\n"
            "  --data-dir DIR    keep the settings store in DIR instead of the user data folder\n"
            "                    ($XDG_DATA_HOME/tovren, by default ~/.local/share/tovren)\n"

@@ -15,6 +15,8 @@ struct Options {
     bool headless = false;
     /// With headless: draw every frame offscreen (screenshots work).
     bool render = false;
+    /// With headless: draw offscreen only what a screenshot saves; the frames run as headless.
+    bool renderCaptures = false;
     /// Stop after this many frames (free-running mode only).
     std::optional<std::int64_t> frames;
     /// Folder of the settings store instead of the user data folder.

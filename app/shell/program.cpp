@@ -151,7 +151,7 @@ bool Program::openDisplay(const ProgramConfig& config, StartError& error) {
     std::string why;
     modules_->renderer = engine::render::Renderer::create(rc, &why);
     if (!modules_->renderer) {
-        if (config.display == Display::Offscreen && !config.offscreenOptional) {
+        if (config.display != Display::Window && !config.offscreenOptional) {
             error.message = why;
             return false;
         }
@@ -159,7 +159,8 @@ bool Program::openDisplay(const ProgramConfig& config, StartError& error) {
         engine::logInfo(why + "; running headless instead");
         return true;
     }
-    engine_->addModule(modules_->renderer.get());
+    drawsOnRequest_ = config.display == Display::Captures;
+    attachRenderer(!drawsOnRequest_);
     if (config.display == Display::Window) {
         engine::os::setPlatform(engine::os::Platform::DesktopPlayer);
         modules_->ads.setWindowed(true);
@@ -200,7 +201,28 @@ void Program::frameOf(double realDelta) {
     runFrame(realDelta);
 }
 
+void Program::attachRenderer(bool on) {
+    if (!modules_->renderer || on == rendererAttached_) return;
+    rendererAttached_ = on;
+    // The renderer is the last module, so it draws after the GUI pass has run, as it always does.
+    if (on)
+        engine_->addModule(modules_->renderer.get());
+    else
+        engine_->removeModule(modules_->renderer.get());
+}
+
+void Program::drawNow() {
+    if (!drawsOnRequest_ || !modules_->renderer || rendererAttached_) return;
+    attachRenderer(true);
+    // Its drawing step runs the frame's GUI pass only when the frame has not run it yet: a frame has.
+    if (engine_->clock().frameCount > 0) modules_->renderer->draw();
+}
+
 void Program::runFrame(double realDelta) {
+    if (drawsOnRequest_) {
+        attachRenderer(drawNext_);
+        drawNext_ = false;
+    }
     if (tap_) tap_->frameBegins(realDelta);
     engine_->frame(realDelta);
     if (tap_) tap_->frameEnded();

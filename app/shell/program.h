@@ -34,6 +34,8 @@ public:
     void frame() override;
     void fixedFrame() override;
     void frameOf(double realDelta) override;
+    void drawNextFrame() override { drawNext_ = true; }
+    void drawNow() override;
     void setFrameTap(FrameTap* tap) override { tap_ = tap; }
     [[nodiscard]] bool stopping() override;
 
@@ -42,6 +44,7 @@ private:
     bool openDisplay(const ProgramConfig& config, StartError& error);
     void pumpWindow();
     void runFrame(double realDelta);
+    void attachRenderer(bool on);
     struct Modules;
 
     engine::Host host_;  // first: it outlives the engine and the audio device that plays its mixer
@@ -50,6 +53,9 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Modules> modules_;
     FrameTap* tap_ = nullptr;
+    bool drawsOnRequest_ = false;  // Display::Captures: the renderer takes part only when asked
+    bool drawNext_ = false;
+    bool rendererAttached_ = false;
 };
 
 }  // namespace app

@@ -58,7 +58,7 @@ int runFrames(Program& program, std::optional<std::int64_t> frames, std::ostream
 }
 
 int runAutomation(Program& program, std::istream& in, std::ostream& out, Recorder* recorder) {
-    Automation automation(program.engine(), [&program] { program.fixedFrame(); });
+    Automation automation(program.engine(), [&program] { program.fixedFrame(); }, [&program] { program.drawNow(); });
     std::string line;
     while (!stopping(program) && std::getline(in, line)) {
         const std::string_view request = trimmed(line);
@@ -72,7 +72,7 @@ int runAutomation(Program& program, std::istream& in, std::ostream& out, Recorde
 
 int runScript(Program& program, std::istream& script, const std::string& scriptName, std::ostream& out,
               Recorder* recorder) {
-    Automation automation(program.engine(), [&program] { program.fixedFrame(); });
+    Automation automation(program.engine(), [&program] { program.fixedFrame(); }, [&program] { program.drawNow(); });
     std::string line;
     int lineNumber = 0;
     int failures = 0;

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <sstream>
+
+#include "app/harness/autopilot_run.h"
 #include "app/protocol/automation.h"
 #include "app/shell/program.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
+#include "engine/render/renderer.h"
 #include "tests/app/program_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -231,6 +236,38 @@ TEST_F(DamagedLevelTest, PlayingALevelWhoseSceneDoesNotLoadAnswersTheReason) {
     EXPECT_NE(error.find("'level_builder_1' did not load"), std::string::npos) << error;
     EXPECT_NE(error.find("NoSuchType"), std::string::npos) << "the load's own reason: " << error;
     EXPECT_EQ(send({{"cmd", "scene"}})["name"], "Menu") << "the menu is still there";
+}
+
+// A run that keeps one picture draws one frame: the frames of the drive run as headless, and the
+// last frame before the finish shot is drawn in its drawing step.
+class FinishShotTest : public AutopilotProgramTest {
+protected:
+    void SetUp() override {
+        app::ProgramConfig config;
+        config.dataFolder = data_.path();
+        config.display = app::Display::Captures;
+        start(config);
+    }
+};
+
+TEST_F(FinishShotTest, TheDriveRunsUndrawnAndOnlyThePictureIsDrawn) {
+    app::AutopilotRun run;
+    run.level = 1;
+    run.finishShot = (data_.path() / "finish.png").string();
+    std::ostringstream out, progress;
+    ASSERT_EQ(app::runAutopilot(*program_, run, out, progress), 0) << out.str() << progress.str();
+    EXPECT_NE(out.str().find("level 1: complete"), std::string::npos) << out.str();
+    EXPECT_TRUE(std::filesystem::exists(run.finishShot)) << out.str();
+    const engine::render::Renderer* renderer = engine::render::Renderer::current();
+    ASSERT_TRUE(renderer) << "the renderer stays in until the next frame, for captures";
+    EXPECT_EQ(renderer->framesDrawn(), 1) << "of " << program_->engine().clock().frameCount << " frames";
+
+    program_->fixedFrame();
+    EXPECT_EQ(engine::render::Renderer::current(), nullptr) << "a frame nobody asked to draw leaves it out";
+    program_->drawNow();
+    ASSERT_TRUE(engine::render::Renderer::current());
+    program_->drawNow();
+    EXPECT_EQ(engine::render::Renderer::current()->framesDrawn(), 2) << "the frame is drawn once, however often asked";
 }
 
 }  // namespace

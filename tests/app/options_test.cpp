@@ -47,6 +47,8 @@ TEST(Options, GoodCommandLines) {
          }},
         {"render with headless", {"--render", "--headless"},
          [](const app::Options& o) { EXPECT_TRUE(o.render && o.headless); }},
+        {"only the captures drawn", {"--headless", "--render-captures", "--script", "s.jsonl"},
+         [](const app::Options& o) { EXPECT_TRUE(o.renderCaptures && !o.render); }},
         {"automation", {"--headless", "--automation", "--seed", "7"},
          [](const app::Options& o) {
              EXPECT_TRUE(o.automation);
@@ -109,6 +111,11 @@ TEST(Options, BadCommandLinesGiveOneLineNamingTheProblem) {
         {{"--ads"}, "--ads needs a value"},
         {{"--headless=yes"}, "takes no value"},
         {{"--render"}, "needs --headless"},
+        {{"--render-captures"}, "--render-captures draws offscreen and needs --headless"},
+        {{"--headless", "--render", "--render-captures"}, "without --render (which draws every frame)"},
+        {{"--headless", "--render-captures", "--autopilot", "1"}, "--autopilot draws only its finish shot"},
+        {{"--headless", "--render-captures", "--session", "5"}, "is for --automation and --script"},
+        {{"--headless", "--render-captures", "--replay", "r.rec"}, "is for --automation and --script"},
         {{"--automation", "--script", "f"}, "cannot be used together"},
         {{"--automation", "--frames", "3"}, "--frames cannot be used"},
         {{"--record"}, "--record needs a value"},
@@ -232,7 +239,7 @@ TEST(Options, ValuesAreQuotedEscaped) {
 
 TEST(Options, UsageNamesEveryFlag) {
     const std::string u = app::usage();
-    for (const char* flag : {"--headless", "--render", "--frames", "--data-dir", "--seed", "--scene", "--automation",
+    for (const char* flag : {"--headless", "--render", "--render-captures", "--frames", "--data-dir", "--seed", "--scene", "--automation",
                              "--script", "--ads", "--record", "--replay", "--verify", "--session", "--autopilot",
                              "--level", "--finish-shot", "--help"})
         EXPECT_NE(u.find(flag), std::string::npos) << flag;

@@ -182,6 +182,44 @@ TEST(Tovren, RenderedHeadlessFramesCanBeCaptured) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
+// Drawing only the captures leaves the simulation as it is and saves the picture that drawing every
+// frame saves; before the first frame there is nothing to capture either way.
+TEST(Tovren, DrawingOnlyTheCapturesSavesThePictureEveryFrameDrawingSaves) {
+    testsupport::TempDir home("tovren-e2e");
+    struct Run {
+        std::vector<Json> out;
+        engine::render::Image8 first, second;
+    };
+    auto run = [&](const std::string& flag) {
+        const auto shot = [&](const char* name) {
+            return "{\"cmd\":\"screenshot\",\"file\":\"" + (home.path() / (flag + name)).string() + "\"}\n";
+        };
+        const auto r = e2e::runTovren({"--headless", flag, "--automation", "--scene", "Yard"},
+                                      shot("-0.png") + R"({"cmd":"drive","throttle":1,"steer":0.4})" "\n"
+                                      R"({"cmd":"step","frames":20})" "\n" + shot("-1.png") + shot("-1.png") +
+                                      R"({"cmd":"step","frames":15})" "\n" + shot("-2.png") + R"({"cmd":"hash"})" "\n",
+                                      isolated(home), 60000);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        Run result{replies(r.out), {}, {}};
+        std::string error;
+        EXPECT_TRUE(engine::render::readPng(home.path() / (flag + "-1.png"), result.first, &error)) << error;
+        EXPECT_TRUE(engine::render::readPng(home.path() / (flag + "-2.png"), result.second, &error)) << error;
+        return result;
+    };
+    const Run every = run("--render"), captures = run("--render-captures");
+    ASSERT_EQ(every.out.size(), 8u);
+    ASSERT_EQ(captures.out.size(), 8u);
+    EXPECT_EQ(captures.out[0]["ok"], false) << "nothing is drawn before the first frame";
+    EXPECT_EQ(captures.out[0]["error"], every.out[0]["error"]);
+    for (std::size_t i = 1; i < 8; ++i) EXPECT_EQ(captures.out[i]["ok"], true) << captures.out[i];
+    EXPECT_EQ(captures.out[7]["hash"], every.out[7]["hash"]) << "the simulation is the same";
+    EXPECT_EQ(captures.out[7]["frame"], 35);
+    // Compared whole (a failing EXPECT_EQ would print megabytes of pixels).
+    EXPECT_TRUE(!every.first.pixels.empty() && captures.first.pixels == every.first.pixels) << "after 20 frames";
+    EXPECT_TRUE(captures.second.pixels == every.second.pixels) << "after 35 frames";
+    EXPECT_FALSE(captures.first.pixels == captures.second.pixels) << "the truck has moved between them";
+}
+
 TEST(Tovren, InterruptQuitsCleanly) {
     testsupport::TempDir home("tovren-e2e");
     // Without --headless it asks for a window; where none can open (no video driver here) it says
@@ -198,12 +236,12 @@ TEST(Tovren, InterruptQuitsCleanly) {
 }
 
 // The test yard: a truck spawned at its start point, driven from the automation protocol, and seen
-// from the chase camera with the on-screen pause button.
+// from the chase camera with the on-screen pause button. Only the picture is drawn.
 TEST(Tovren, YardTruckDrivesForwardAndIsDrawnLitWithItsPauseButton) {
     testsupport::TempDir home("tovren-e2e");
     const auto file = home.path() / "yard.png";
     const std::string position = R"({"cmd":"get","path":"/Hauler","component":"Transform","field":"position"})";
-    const auto r = e2e::runTovren({"--headless", "--render", "--automation", "--scene", "Yard"},
+    const auto r = e2e::runTovren({"--headless", "--render-captures", "--automation", "--scene", "Yard"},
                                   "{\"cmd\":\"step\",\"frames\":60}\n" + position + "\n" +
                                       "{\"cmd\":\"screenshot\",\"file\":\"" + file.string() + "\"}\n" +
                                       R"({"cmd":"drive","throttle":1})" "\n" +

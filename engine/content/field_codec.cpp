@@ -63,14 +63,32 @@ bool readString(const Value& v, std::string& out, LoadContext& ctx) {
     return true;
 }
 
+namespace {
+
+/// A number a float holds, as readFloat takes it; false for anything readFloat refuses.
+bool plainFloat(const Value& v, float& out) {
+    if (!v.isNumber()) return false;
+    const double d = v.asNumber();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+}  // namespace
+
 bool readFloats(const Value& v, float* out, std::size_t n, std::size_t minN, LoadContext& ctx) {
-    const std::string want = minN == n ? std::to_string(n) : std::to_string(minN) + " or " + std::to_string(n);
-    if (!v.isArray()) return ctx.fail("expected an array of " + want + " numbers" + found(v));
-    if (v.size() < minN || v.size() > n)
-        return ctx.fail("expected an array of " + want + " numbers, found " + std::to_string(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i) {
+    // Every position, rotation, scale and colour of a scene comes through here: the messages are
+    // made only for a value that is refused.
+    auto want = [&] { return minN == n ? std::to_string(n) : std::to_string(minN) + " or " + std::to_string(n); };
+    if (!v.isArray()) return ctx.fail("expected an array of " + want() + " numbers" + found(v));
+    const std::size_t size = v.size();
+    if (size < minN || size > n)
+        return ctx.fail("expected an array of " + want() + " numbers, found " + std::to_string(size));
+    for (std::size_t i = 0; i < size; ++i) {
+        const Value e = v.at(i);
+        if (plainFloat(e, out[i])) continue;
         ctx.enter("[" + std::to_string(i) + "]");
-        const bool ok = readFloat(v.at(i), out[i], ctx);
+        const bool ok = readFloat(e, out[i], ctx);
         ctx.leave();
         if (!ok) return false;
     }
@@ -109,18 +127,25 @@ bool requirePositive(const float* parts, std::size_t n, LoadContext& ctx) {
 }
 
 bool readRefPath(const Value& v, const char* key, std::string& path, std::string* type, LoadContext& ctx) {
-    const std::string shape = type ? std::string("{\"") + key + "\": \"/path\", \"type\": \"TypeName\"}"
-                                   : std::string("{\"") + key + "\": \"" + (std::string(key) == "template" ? "name" : "/path") + "\"}";
-    if (!v.isObject()) return ctx.fail("expected " + shape + " or null" + found(v));
-    for (const auto& k : v.keys())
-        if (k != key && !(type && k == "type"))
-            return ctx.fail("unexpected key " + quote(k) + " in a reference; expected " + shape);
+    // Every reference of a scene comes through here: the expected shape is spelt out only for a
+    // reference that is refused.
+    auto shape = [&] {
+        return type ? std::string("{\"") + key + "\": \"/path\", \"type\": \"TypeName\"}"
+                    : std::string("{\"") + key + "\": \"" + (std::string(key) == "template" ? "name" : "/path") + "\"}";
+    };
+    if (!v.isObject()) return ctx.fail("expected " + shape() + " or null" + found(v));
     const Value p = v.member(key);
-    if (!p.isString() || p.asString().empty()) return ctx.fail("expected " + shape + " (\"" + key + "\" missing or not a string)");
+    const Value t = type ? v.member("type") : Value();
+    // Any member beyond the ones looked up is one the reference may not have.
+    if (v.size() != std::size_t{p.valid()} + std::size_t{t.valid()}) {
+        for (const auto& k : v.keys())
+            if (k != key && !(type && k == "type"))
+                return ctx.fail("unexpected key " + quote(k) + " in a reference; expected " + shape());
+    }
+    if (!p.isString() || p.asString().empty()) return ctx.fail("expected " + shape() + " (\"" + key + "\" missing or not a string)");
     path = p.asString();
     if (type) {
-        const Value t = v.member("type");
-        if (!t.isString() || t.asString().empty()) return ctx.fail("expected " + shape + " (\"type\" missing or not a string)");
+        if (!t.isString() || t.asString().empty()) return ctx.fail("expected " + shape() + " (\"type\" missing or not a string)");
         *type = t.asString();
     }
     return true;

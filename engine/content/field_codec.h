@@ -213,18 +213,70 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     }
 };
 
+namespace content {
+
+/// The loader as one element of an array sees it: whatever the element's codec reports, defers or
+/// enters is placed under "[index]". The index is named only when something asks for a location,
+/// so an element read without a fault or a reference costs no message text.
+class ElementContext final : public LoadContext {
+public:
+    ElementContext(LoadContext& outer, std::size_t index) : outer_(outer), index_(index) {}
+    bool fail(std::string message) override {
+        return inside([&] { return outer_.fail(std::move(message)); });
+    }
+    void enter(std::string part) override {
+        if (depth_++ == 0) enterIndex();
+        outer_.enter(std::move(part));
+    }
+    void leave() override {
+        outer_.leave();
+        if (--depth_ == 0) outer_.leave();
+    }
+    void deferObject(std::string path, std::function<void(SceneObject*)> assign) override {
+        inside([&] {
+            outer_.deferObject(std::move(path), std::move(assign));
+            return true;
+        });
+    }
+    void deferComponent(std::string path, std::string typeName, std::function<bool(Component*)> assign) override {
+        inside([&] {
+            outer_.deferComponent(std::move(path), std::move(typeName), std::move(assign));
+            return true;
+        });
+    }
+    bool resolveTemplate(const std::string& name, TemplateRef& out) override {
+        return inside([&] { return outer_.resolveTemplate(name, out); });
+    }
+
+private:
+    void enterIndex() { outer_.enter("[" + std::to_string(index_) + "]"); }
+    /// Runs `f` with the index entered, unless an enter() of the element's already holds it.
+    template <class F>
+    bool inside(F&& f) {
+        if (depth_ > 0) return f();
+        enterIndex();
+        const bool r = f();
+        outer_.leave();
+        return r;
+    }
+    LoadContext& outer_;
+    std::size_t index_;
+    int depth_ = 0;
+};
+
+}  // namespace content
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static bool read(const content::Value& v, std::vector<T>& out, content::LoadContext& ctx) {
         if (!v.isArray()) return ctx.fail(std::string("expected an array, found ") + v.describe());
         // Sized first, so deferred references point at elements that will not move.
         out.clear();
-        out.resize(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            ctx.enter("[" + std::to_string(i) + "]");
-            const bool ok = FieldCodec<T>::read(v.at(i), out[i], ctx);
-            ctx.leave();
-            if (!ok) return false;
+        const std::size_t size = v.size();
+        out.resize(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            content::ElementContext element(ctx, i);
+            if (!FieldCodec<T>::read(v.at(i), out[i], element)) return false;
         }
         return true;
     }

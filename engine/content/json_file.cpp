@@ -1,7 +1,6 @@
 #include "engine/content/json_file.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "engine/content/value.h"
 #include "engine/core/quote.h"
@@ -9,7 +8,52 @@
 namespace engine::content::detail {
 
 namespace {
+
 struct TooDeep {};
+
+/// Builds the document as the library's own parser does, refusing arrays and objects nested deeper
+/// than kMaxDepth as they start. Cheaper than the library's callback parser, which does the same
+/// with a filter it asks about every value: scene files are read on every load.
+class DepthLimitedBuilder {
+public:
+    explicit DepthLimitedBuilder(nlohmann::json& out) : dom_(out, true) {}
+    using number_integer_t = nlohmann::json::number_integer_t;
+    using number_unsigned_t = nlohmann::json::number_unsigned_t;
+    using number_float_t = nlohmann::json::number_float_t;
+    using string_t = nlohmann::json::string_t;
+    using binary_t = nlohmann::json::binary_t;
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
+    bool string(string_t& v) { return dom_.string(v); }
+    bool binary(binary_t& v) { return dom_.binary(v); }
+    bool key(string_t& v) { return dom_.key(v); }
+    bool start_object(std::size_t n) { return deeper() && dom_.start_object(n); }
+    bool end_object() { return shallower() && dom_.end_object(); }
+    bool start_array(std::size_t n) { return deeper() && dom_.start_array(n); }
+    bool end_array() { return shallower() && dom_.end_array(); }
+    bool parse_error(std::size_t at, const std::string& token, const nlohmann::json::exception& e) {
+        return dom_.parse_error(at, token, e);  // throws it, as the library's parser does
+    }
+
+private:
+    // `depth_` counts the arrays and objects around the one that starts.
+    bool deeper() {
+        if (depth_ >= kMaxDepth) throw TooDeep{};
+        ++depth_;
+        return true;
+    }
+    bool shallower() {
+        --depth_;
+        return true;
+    }
+    nlohmann::detail::json_sax_dom_parser<nlohmann::json> dom_;
+    int depth_ = 0;
+};
+
 }  // namespace
 
 bool parseJson(std::string_view text, nlohmann::json& out, std::string& error) {
@@ -20,12 +64,10 @@ bool parseJson(std::string_view text, nlohmann::json& out, std::string& error) {
         return escapeControl(what);  // it quotes what it last read
     };
     try {
-        // `depth` counts the arrays and objects around the one that starts.
-        using Event = nlohmann::json::parse_event_t;
-        out = nlohmann::json::parse(text.begin(), text.end(), [](int depth, Event event, nlohmann::json&) {
-            if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxDepth) throw TooDeep{};
-            return true;
-        });
+        nlohmann::json doc;
+        DepthLimitedBuilder builder(doc);
+        nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+        out = std::move(doc);  // `out` is left as it was when the text is refused
         return true;
     } catch (const TooDeep&) {
         error = "arrays and objects nest deeper than " + std::to_string(kMaxDepth) + " levels";
@@ -49,13 +91,21 @@ bool readTextFile(const std::filesystem::path& file, std::string& out, std::stri
         error = "cannot open the file for reading";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read straight into the string, in blocks: the size on disk is only a first guess (a file may
+    // change while it is read), so reading goes on to the end whatever it said.
+    out.clear();
+    const auto size = std::filesystem::file_size(file, ec);
+    std::size_t have = 0;
+    out.resize(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
+    while (in.read(out.data() + have, static_cast<std::streamsize>(out.size() - have)), in.gcount() > 0) {
+        have += static_cast<std::size_t>(in.gcount());
+        if (have == out.size()) out.resize(out.size() * 2);
+    }
     if (in.bad()) {
         error = "cannot read the file";
         return false;
     }
-    out = std::move(text).str();
+    out.resize(have);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/content/tree_builder.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "engine/content/json_file.h"
 #include "engine/content/library.h"
@@ -13,6 +14,7 @@
 namespace engine::content {
 
 using nlohmann::json;
+using namespace std::string_view_literals;  // member lookups with their length known, no strlen each
 
 namespace {
 
@@ -93,6 +95,19 @@ bool TreeBuilder::fail(std::string message) {
     return false;
 }
 
+void TreeBuilder::setPart(std::string_view part) {
+    // In place: a part is set for every value read, and its string keeps its room from the last.
+    parts_.resize(1);
+    parts_[0].assign(part);
+}
+
+void TreeBuilder::setIndexedPart(std::string_view array, std::size_t index) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    parts_.resize(1);
+    parts_[0].assign(array).append(1, '[').append(digits, end).append(1, ']');
+}
+
 // ---- references ----------------------------------------------------------------------------
 
 void TreeBuilder::deferObject(std::string path, std::function<void(SceneObject*)> assign) {
@@ -118,7 +133,7 @@ bool TreeBuilder::buildScene(const json& doc, std::string origin, Roots& roots, 
     f.scope.roots = &roots;
     roots.clear();
     bool ok = true;
-    if (!doc.is_object() || !doc.contains("objects")) {
+    if (!doc.is_object() || !doc.contains("objects"sv)) {
         ok = fail(std::string("expected {\"objects\": [...]}, found ") +
                   (doc.is_object() ? "an object without \"objects\"" : detail::describe(doc)));
     } else if (!checkKeys(doc, {"objects", "generated"}, "a scene file")) {
@@ -128,7 +143,7 @@ bool TreeBuilder::buildScene(const json& doc, std::string origin, Roots& roots, 
         parts_ = {"generated"};
         ok = fail(std::string("expected a note (a string), found ") + detail::describe(doc["generated"]));
     } else if (const json& objects = doc["objects"]; !objects.is_array()) {
-        parts_ = {"objects"};
+        setPart("objects");
         ok = fail(std::string("expected an array of objects, found ") + detail::describe(objects));
     } else {
         for (std::size_t i = 0; i < objects.size() && ok; ++i)
@@ -178,12 +193,12 @@ std::unique_ptr<SceneObject> TreeBuilder::buildTemplateRoot(const TemplateAsset&
     return root;
 }
 
-bool TreeBuilder::checkKeys(const json& entry, std::initializer_list<const char*> allowed, const char* what) {
+bool TreeBuilder::checkKeys(const json& entry, std::initializer_list<std::string_view> allowed, const char* what) {
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string& k = it.key();
-        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; })) {
+        if (std::none_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return k == a; })) {
             std::string list;
-            for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+            for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
             parts_.push_back((parts_.empty() ? "" : ".") + k);
             return fail(std::string("unknown key in ") + what + " (it may have " + list + ")");
         }
@@ -203,13 +218,13 @@ SceneObject* TreeBuilder::adopt(std::unique_ptr<SceneObject> o, SceneObject* par
 SceneObject* TreeBuilder::buildEntry(const json& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
     current_ = parent;
     component_.clear();
-    parts_ = {slot};
+    setPart(slot);
     if (!entry.is_object()) {
         fail(std::string("expected an object entry, found ") + detail::describe(entry));
         return nullptr;
     }
-    if (entry.contains("template")) return placeTemplate(entry, parent, roots, slot);
-    const auto name = entry.find("name");
+    if (entry.contains("template"sv)) return placeTemplate(entry, parent, roots, slot);
+    const auto name = entry.find("name"sv);
     std::string why;
     if (name == entry.end()) {
         fail("the object has no \"name\"");
@@ -232,7 +247,7 @@ SceneObject* TreeBuilder::buildEntry(const json& entry, SceneObject* parent, Roo
 SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
     if (!checkKeys(entry, {"template", "name", "tag", "active", "transform"}, "a placed template")) return nullptr;
     const json& t = entry["template"];
-    parts_ = {slot + ".template"};
+    setPart(slot + ".template");
     if (!t.is_string()) {
         fail(std::string("expected a template name, found ") + detail::describe(t));
         return nullptr;
@@ -253,8 +268,8 @@ SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, 
         return nullptr;
     }
     std::string placedName = asset->rootName;
-    if (const auto n = entry.find("name"); n != entry.end()) {
-        parts_ = {slot + ".name"};
+    if (const auto n = entry.find("name"sv); n != entry.end()) {
+        setPart(slot + ".name");
         if (!validObjectName(*n, why)) {
             fail(why);
             return nullptr;
@@ -270,16 +285,16 @@ SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, 
     instance->setName(placedName);
     SceneObject* o = adopt(std::move(instance), parent, roots);
     current_ = o;
-    if (const auto tag = entry.find("tag"); tag != entry.end()) {
-        parts_ = {"tag"};
+    if (const auto tag = entry.find("tag"sv); tag != entry.end()) {
+        setPart("tag");
         if (!tag->is_string()) {
             fail(std::string("expected a string, found ") + detail::describe(*tag));
             return nullptr;
         }
         o->setTag(tag->get<std::string>());
     }
-    if (const auto active = entry.find("active"); active != entry.end()) {
-        parts_ = {"active"};
+    if (const auto active = entry.find("active"sv); active != entry.end()) {
+        setPart("active");
         if (!active->is_boolean()) {
             fail(std::string("expected a boolean, found ") + detail::describe(*active));
             return nullptr;
@@ -287,7 +302,7 @@ SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, 
         o->setActive(active->get<bool>());
     }
     parts_.clear();
-    if (const auto tr = entry.find("transform"); tr != entry.end() && !readTransform(*o, *tr)) return nullptr;
+    if (const auto tr = entry.find("transform"sv); tr != entry.end() && !readTransform(*o, *tr)) return nullptr;
     return o;
 }
 
@@ -295,46 +310,46 @@ bool TreeBuilder::fillObject(SceneObject& o, const json& entry) {
     current_ = &o;
     component_.clear();
     parts_.clear();
-    if (const auto tag = entry.find("tag"); tag != entry.end()) {
-        parts_ = {"tag"};
+    if (const auto tag = entry.find("tag"sv); tag != entry.end()) {
+        setPart("tag");
         if (!tag->is_string()) return fail(std::string("expected a string, found ") + detail::describe(*tag));
         o.setTag(tag->get<std::string>());
     }
-    if (const auto active = entry.find("active"); active != entry.end()) {
-        parts_ = {"active"};
+    if (const auto active = entry.find("active"sv); active != entry.end()) {
+        setPart("active");
         if (!active->is_boolean()) return fail(std::string("expected a boolean, found ") + detail::describe(*active));
         o.setActive(active->get<bool>());
     }
     parts_.clear();
-    if (const auto tr = entry.find("transform"); tr != entry.end() && !readTransform(o, *tr)) return false;
-    if (const auto rect = entry.find("rect"); rect != entry.end()) {
+    if (const auto tr = entry.find("transform"sv); tr != entry.end() && !readTransform(o, *tr)) return false;
+    if (const auto rect = entry.find("rect"sv); rect != entry.end()) {
         if (!rect->is_object()) {
-            parts_ = {"rect"};
+            setPart("rect");
             return fail(std::string("expected an object of RectTransform fields, found ") + detail::describe(*rect));
         }
         if (!addComponent(o, "RectTransform", *rect, false)) return false;
     }
-    if (const auto comps = entry.find("components"); comps != entry.end()) {
+    if (const auto comps = entry.find("components"sv); comps != entry.end()) {
         if (!comps->is_array()) {
-            parts_ = {"components"};
+            setPart("components");
             return fail(std::string("expected an array of components, found ") + detail::describe(*comps));
         }
         for (std::size_t i = 0; i < comps->size(); ++i) {
             const json& c = (*comps)[i];
             current_ = &o;
             component_.clear();
-            parts_ = {"components[" + std::to_string(i) + "]"};
+            setIndexedPart("components", i);
             if (!c.is_object()) return fail(std::string("expected a component entry, found ") + detail::describe(c));
-            const auto type = c.find("type");
+            const auto type = c.find("type"sv);
             if (type == c.end() || !type->is_string())
                 return fail("a component entry needs \"type\": the registered type name");
             parts_.clear();
             if (!addComponent(o, type->get<std::string>(), c, true)) return false;
         }
     }
-    if (const auto children = entry.find("children"); children != entry.end()) {
+    if (const auto children = entry.find("children"sv); children != entry.end()) {
         if (!children->is_array()) {
-            parts_ = {"children"};
+            setPart("children");
             return fail(std::string("expected an array of objects, found ") + detail::describe(*children));
         }
         for (std::size_t i = 0; i < children->size(); ++i)
@@ -346,22 +361,22 @@ bool TreeBuilder::fillObject(SceneObject& o, const json& entry) {
 bool TreeBuilder::readTransform(SceneObject& o, const json& t) {
     current_ = &o;
     component_.clear();
-    parts_ = {"transform"};
+    setPart("transform");
     if (!t.is_object()) return fail(std::string("expected {\"position\", \"rotation\", \"scale\"}, found ") + detail::describe(t));
     if (!checkKeys(t, {"position", "rotation", "scale"}, "a transform")) return false;
     glm::vec3 v{0.f};
-    if (const auto p = t.find("position"); p != t.end()) {
-        parts_ = {"transform.position"};
+    if (const auto p = t.find("position"sv); p != t.end()) {
+        setPart("transform.position");
         if (!readCoordinates(Value(&*p), &v[0], 3, *this)) return false;
         o.transform().setLocalPosition(v);
     }
-    if (const auto r = t.find("rotation"); r != t.end()) {
-        parts_ = {"transform.rotation"};
+    if (const auto r = t.find("rotation"sv); r != t.end()) {
+        setPart("transform.rotation");
         if (!readFloats(Value(&*r), &v[0], 3, 3, *this)) return false;
         o.transform().setLocalRotation(eulerDegrees(v));
     }
-    if (const auto s = t.find("scale"); s != t.end()) {
-        parts_ = {"transform.scale"};
+    if (const auto s = t.find("scale"sv); s != t.end()) {
+        setPart("transform.scale");
         if (!readCoordinates(Value(&*s), &v[0], 3, *this)) return false;
         // A mirror (below 0) is a scale; 0 flattens the object and its colliders to nothing, and
         // nothing under it can be placed back from world space.
@@ -384,10 +399,10 @@ bool TreeBuilder::addComponent(SceneObject& o, const std::string& type, const js
     void* self = dynamic_cast<void*>(c);  // the registered type is the most derived one
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const std::string& key = it.key();
-        if (typeKey && key == "type") continue;
-        parts_ = {key};
+        if (typeKey && key == "type"sv) continue;
+        setPart(key);
         const FieldBinding* f = ct->field(key);
-        if (!f && key == "enabled") {
+        if (!f && key == "enabled"sv) {
             if (!it->is_boolean()) return fail(std::string("expected a boolean, found ") + detail::describe(*it));
             c->setEnabled(it->get<bool>());
             continue;

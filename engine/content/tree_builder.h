@@ -51,7 +51,10 @@ private:
     bool fillObject(SceneObject& o, const nlohmann::json& entry);
     bool readTransform(SceneObject& o, const nlohmann::json& t);
     bool addComponent(SceneObject& o, const std::string& type, const nlohmann::json& fields, bool typeKey);
-    bool checkKeys(const nlohmann::json& entry, std::initializer_list<const char*> allowed, const char* what);
+    bool checkKeys(const nlohmann::json& entry, std::initializer_list<std::string_view> allowed, const char* what);
+    /// The field being read is `part` alone ("transform.position"), or "array[index]".
+    void setPart(std::string_view part);
+    void setIndexedPart(std::string_view array, std::size_t index);
     SceneObject* adopt(std::unique_ptr<SceneObject> o, SceneObject* parent, Roots* roots);
 
     /// The path of `o` as the current file names it; its sibling index within `parent`/roots.

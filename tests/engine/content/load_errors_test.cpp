@@ -58,6 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"bad_dangling_object",
                  {kScenes + "bad_dangling_object.json", "/Root component Fields field 'target'",
                   "no object at /Root/Missing"}},
+        // An element of a list is named by its index, whether its own value is wrong or the object
+        // it names is missing once the scene is built.
+        BadScene{"bad_list_element",
+                 {kScenes + "bad_list_element.json", "/Root component Fields field 'names[2]': expected a string"}},
+        BadScene{"bad_dangling_in_list",
+                 {kScenes + "bad_dangling_in_list.json", "/Root component Fields field 'targets[1]'",
+                  "no object at /Root/Missing"}},
         BadScene{"bad_dangling_component",
                  {kScenes + "bad_dangling_component.json", "/Root component Fields field 'marker'",
                   "/Root/Child has no Marker component"}},

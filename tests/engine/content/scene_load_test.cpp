@@ -12,6 +12,17 @@ namespace {
 
 bool near(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
 
+TEST_F(ContentTest, AListOfReferencesResolvesEachElementToItsOwnObject) {
+    load("Targets");
+    auto* f = componentAt<Fields>("/Root");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->targets.size(), 3u);
+    EXPECT_EQ(f->targets[0].get(), engine.world().findPath("/Root/B"));
+    EXPECT_EQ(f->targets[1].get(), nullptr) << "null is no reference";
+    EXPECT_EQ(f->targets[2].get(), engine.world().findPath("/Root/A"));
+    EXPECT_NE(f->targets[0].get(), nullptr);
+}
+
 TEST_F(ContentTest, FieldsOfEveryKindLand) {
     load("Good");
     auto* f = componentAt<Fields>("/Root");

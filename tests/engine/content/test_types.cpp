@@ -54,6 +54,7 @@ void registerTypes() {
         f.field("items", &Fields::items);
         f.field("names", &Fields::names);
         f.field("target", &Fields::target);
+        f.field("targets", &Fields::targets);
         f.field("anyComponent", &Fields::anyComponent);
         f.field("marker", &Fields::marker);
         f.field("prefab", &Fields::prefab);

@@ -60,6 +60,7 @@ public:
     std::vector<Item> items;
     std::vector<std::string> names;
     engine::Ref<engine::SceneObject> target;
+    std::vector<engine::Ref<engine::SceneObject>> targets;
     engine::Ref<engine::Component> anyComponent;
     engine::Ref<Marker> marker;
     engine::TemplateRef prefab;

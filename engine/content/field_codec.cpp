@@ -67,8 +67,8 @@ namespace {
 
 /// A number a float holds, as readFloat takes it; false for anything readFloat refuses.
 bool plainFloat(const Value& v, float& out) {
-    if (!v.isNumber()) return false;
-    const double d = v.asNumber();
+    double d = 0;
+    if (!v.number(d)) return false;
     if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
     out = static_cast<float>(d);
     return true;

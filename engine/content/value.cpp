@@ -56,6 +56,12 @@ std::int64_t Value::asInt() const {
 
 double Value::asNumber() const { return isNumber() ? j(json_).get<double>() : 0.0; }
 
+bool Value::number(double& out) const {
+    if (!json_ || !j(json_).is_number()) return false;
+    out = j(json_).get<double>();
+    return true;
+}
+
 std::string Value::asString() const { return isString() ? j(json_).get<std::string>() : std::string(); }
 
 std::size_t Value::size() const {
@@ -65,7 +71,7 @@ std::size_t Value::size() const {
 }
 
 Value Value::at(std::size_t i) const {
-    if (!isArray() || i >= size()) return Value();
+    if (!json_ || !j(json_).is_array() || i >= j(json_).size()) return Value();
     return Value(&j(json_)[i]);
 }
 

@@ -29,6 +29,9 @@ public:
     [[nodiscard]] bool asBool() const;
     [[nodiscard]] std::int64_t asInt() const;
     [[nodiscard]] double asNumber() const;
+    /// The number, when this is one (integer or floating point): asNumber() with its check in one
+    /// call, for the loops that read every coordinate of a scene.
+    [[nodiscard]] bool number(double& out) const;
     [[nodiscard]] std::string asString() const;
 
     /// Array length or number of object members.

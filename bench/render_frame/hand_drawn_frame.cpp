@@ -328,7 +328,8 @@ void HandDrawnFrame::drawAndWait() {
     glUseProgram(shadowProgram_);
     bool cull = false, clockwise = false, blend = false;
     glDisable(GL_CULL_FACE);
-    for (const Group& g : casterGroups_) {
+    // Face culling and winding change only between groups that differ, in both passes.
+    auto faces = [&](const Group& g) {
         if (g.cull != cull) {
             if (g.cull)
                 glEnable(GL_CULL_FACE);
@@ -340,6 +341,9 @@ void HandDrawnFrame::drawAndWait() {
             glFrontFace(g.frontClockwise ? GL_CW : GL_CCW);
             clockwise = g.frontClockwise;
         }
+    };
+    for (const Group& g : casterGroups_) {
+        faces(g);
         glBindVertexArray(g.vao);
         glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, g.instances);
     }
@@ -354,17 +358,7 @@ void HandDrawnFrame::drawAndWait() {
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
     for (const Group& g : groups_) {
-        if (g.cull != cull) {
-            if (g.cull)
-                glEnable(GL_CULL_FACE);
-            else
-                glDisable(GL_CULL_FACE);
-            cull = g.cull;
-        }
-        if (g.frontClockwise != clockwise) {
-            glFrontFace(g.frontClockwise ? GL_CW : GL_CCW);
-            clockwise = g.frontClockwise;
-        }
+        faces(g);
         if (g.blend && !blend) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -103,11 +103,10 @@ void LevelHud::showCargo() {
     }
 }
 
-void LevelHud::showWay(const glm::vec3& truck) {
-    const LevelManager* lm = engine::world().findComponent<LevelManager>();
-    const engine::SceneObject* goal = lm ? lm->currentGoal() : nullptr;
+void LevelHud::showWay(const LevelManager& level, const glm::vec3& truck) {
+    const engine::SceneObject* goal = level.goalPoint();
     const engine::render::Camera* cam = engine::render::Camera::main();
-    if (!goal || !cam) return;
+    if (!goal || !goal->activeSelf() || !cam) return;
     const engine::Transform& view = cam->transform();
     const glm::vec3 g = goal->transform().position();
     turn(goalPointer, bearing(truck, g, view.forward(), view.right()));
@@ -154,10 +153,12 @@ void LevelHud::watchStuck(const glm::vec3& truckUp) {
 
 void LevelHud::onFrame() {
     showCargo();
-    const LevelManager* lm = engine::world().findComponent<LevelManager>();
+    // Found once: a scene walk every frame would visit each of a level's hundreds of objects.
+    if (!level_) level_ = engine::world().findComponent<LevelManager>();
+    const LevelManager* lm = level_.get();
     const vehicle::VehicleController* truck = lm ? lm->currentVehicle() : nullptr;
     if (truck) {
-        showWay(truck->transform().position());
+        showWay(*lm, truck->transform().position());
         watchStuck(truck->transform().up());
     }
     if (!hintDone_ && engine::time().timeSinceLevelLoad >= hintSeconds) {
@@ -165,7 +166,8 @@ void LevelHud::onFrame() {
         setActive(hint, false);
     }
     if (touchHidden_) {
-        vehicle::VehicleControls* controls = engine::world().findComponent<vehicle::VehicleControls>();
+        if (!controls_) controls_ = engine::world().findComponent<vehicle::VehicleControls>();
+        vehicle::VehicleControls* controls = controls_.get();
         if (engine::input().touchSeen() || vehicle::settings().mobileController != vehicle::MobileControl::TouchScreen) {
             touchHidden_ = false;
             if (controls) controls->refresh();

@@ -19,8 +19,13 @@ namespace engine::ui {
 class Image;
 class Text;
 }  // namespace engine::ui
+namespace vehicle {
+class VehicleControls;
+}
 
 namespace game {
+
+class LevelManager;
 
 class LevelHud : public engine::Component {
 public:
@@ -62,7 +67,7 @@ public:
 
 private:
     void showCargo();
-    void showWay(const glm::vec3& truck);
+    void showWay(const LevelManager& level, const glm::vec3& truck);
     void watchStuck(const glm::vec3& truckUp);
 
     int shownKept_ = -1, shownLoaded_ = -1;
@@ -72,6 +77,8 @@ private:
     bool stuck_ = false;
     bool hintDone_ = false;
     bool touchHidden_ = false;
+    engine::Ref<LevelManager> level_;
+    engine::Ref<vehicle::VehicleControls> controls_;
 };
 
 }  // namespace game

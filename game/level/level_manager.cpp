@@ -30,12 +30,6 @@ int LevelManager::GetLevelInfo(int index) const {
     return levels[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(levels.size()) - 1))];
 }
 
-engine::SceneObject* LevelManager::currentGoal() const {
-    for (const auto& g : targetPoints)
-        if (engine::SceneObject* o = g.get(); o && o->activeSelf()) return o;
-    return nullptr;
-}
-
 vehicle::VehicleController* LevelManager::currentVehicle() const { return currentVehiclePrefab.get(); }
 
 void LevelManager::onCreate() {

@@ -40,8 +40,6 @@ public:
 
     /// The truck spawned for this level, or null.
     [[nodiscard]] vehicle::VehicleController* currentVehicle() const;
-    /// The goal marker switched on for this level, or null.
-    [[nodiscard]] engine::SceneObject* currentGoal() const;
     /// `levels` at `index` clamped to 0 .. length - 1 (0 when there are none).
     [[nodiscard]] int GetLevelInfo(int index) const;
     /// The start point and the goal marker this level's entry names (its tens and its units), or

@@ -41,12 +41,12 @@ tovren_web_deps_dir() {
 
 # Fetches a source package into $1/src/<name> (once).
 tovren_web_fetch() {
-  local root=$1 spec=$2 name=${2%%=*}
+  local root=$1 package=$2 name=${2%%=*}
   [ -d "$root/src/$name" ] && return 0
   mkdir -p "$root/src/dl-$name"
-  (cd "$root/src/dl-$name" && apt-get source -q "$spec" >/dev/null 2>"$root/src/dl-$name.log") || {
+  (cd "$root/src/dl-$name" && apt-get source -q "$package" >/dev/null 2>"$root/src/dl-$name.log") || {
     rm -rf "$root/src/dl-$name"
-    echo "tovren: apt-get source $spec failed (see $root/src/dl-$name.log)" >&2; return 1; }
+    echo "tovren: apt-get source $package failed (see $root/src/dl-$name.log)" >&2; return 1; }
   local dir
   dir=$(find "$root/src/dl-$name" -mindepth 1 -maxdepth 1 -type d | head -1)
   mv "$dir" "$root/src/$name"
@@ -152,8 +152,8 @@ tovren_web_deps() {
   mkdir -p "$root"
   if [ ! -f "$root/stamp/all" ]; then
     tovren_web_add_debsrc >&2
-    local spec
-    for spec in "${TOVREN_WEB_SOURCES[@]}"; do tovren_web_fetch "$root" "$spec" >&2; done
+    local package
+    for package in "${TOVREN_WEB_SOURCES[@]}"; do tovren_web_fetch "$root" "$package" >&2; done
     # The mirror lacks the .dsc of some of OpenSSL's versions: take the newest that it has.
     local v
     for v in $(apt-cache showsrc openssl | awk '/^Version:/{print $2}' | sort -rV); do

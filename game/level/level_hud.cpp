@@ -70,7 +70,10 @@ float LevelHud::bearing(glm::vec3 from, glm::vec3 target, glm::vec3 forward, glm
 float LevelHud::groundDistance(glm::vec3 a, glm::vec3 b) { return glm::length(ground(b) - ground(a)); }
 
 void LevelHud::onStart() {
-    const bool firstLevel = engine::settings().getInt(keys::kLevelSelect, keys::kLevelSelectDefault) == 0;
+    // The hint names space as the brake: a room that gives space another job (the older rooms'
+    // next-room key, which moves the handbrake before any start) gets no hint.
+    const bool firstLevel = engine::settings().getInt(keys::kLevelSelect, keys::kLevelSelectDefault) == 0 &&
+                            vehicle::handbrakeKey() == engine::Key::Space;
     setActive(hint, firstLevel);
     hintDone_ = !firstLevel;
     setActive(stuckPanel, false);

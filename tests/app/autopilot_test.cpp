@@ -182,6 +182,20 @@ TEST_F(PlayCommandTest, StartsTheLevelAsItsButtonDoesAndTheAutopilotDrivesItHome
     EXPECT_GT(status["progress"].get<double>(), 0.95) << status;
 }
 
+TEST_F(PlayCommandTest, TheFirstLevelsHintShowsOnlyWhereSpaceBrakes) {
+    auto hintShown = [&] {
+        send({{"cmd", "step"}, {"frames", 2}});
+        const Json r = send({{"cmd", "find"}, {"path", "/LevelUI/HUD/Hint"}});
+        EXPECT_TRUE(r["exists"].get<bool>()) << r;
+        return r.value("active", false);
+    };
+    ASSERT_TRUE(send({{"cmd", "play"}, {"number", 1}})["ok"].get<bool>());
+    EXPECT_TRUE(hintShown()) << "level 1 shows its hint";
+    // An older room: space moves on to the next room there and the handbrake is another key.
+    ASSERT_TRUE(send({{"cmd", "load"}, {"name", "final_level_01"}})["ok"].get<bool>());
+    EXPECT_FALSE(hintShown()) << "the hint's keys are not this room's";
+}
+
 TEST_F(PlayCommandTest, ANumberOutsideTheTableIsRefused) {
     for (const Json& number : {Json(0), Json(31), Json("one")}) {
         const Json r = send({{"cmd", "play"}, {"number", number}});

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/os/platform.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_system.h"
@@ -16,18 +18,20 @@ constexpr engine::Color kBanner{0.95f, 0.78f, 0.2f, 1.f};
 constexpr engine::Color kDark{0.1f, 0.1f, 0.1f, 1.f};
 constexpr engine::Color kWhite{1.f, 1.f, 1.f, 1.f};
 constexpr engine::Color kButton{0.25f, 0.45f, 0.85f, 1.f};
+constexpr engine::Color kFocusRing{1.f, 0.84f, 0.2f, 1.f};  // as the game's own panels ring a focused button
 }  // namespace
 
 void AdNetworks::draw() {
     const bool dialog = consentWaiting() && !consentScheduled_ &&
                         (config_.consent == ConsentMode::Dialog || (config_.consent == ConsentMode::Answer && windowed_));
+    if (!screen_ && !dialog) modalFocus_ = -1;  // the next modal screen starts without a focus
     if (!screen_ && !dialog && NetworksAccess::bannerState(*this) == nullptr) return;
     engine::ui::UiSystem* ui = engine::ui::UiSystem::current();
     if (!ui) return;
     ui->runGui();  // once per frame: this drawing goes after the scene's onGui calls, on top
     engine::Gui& gui = ui->gui();
     const float scale = std::max(0.5f, static_cast<float>(engine::os::screenHeight()) / 720.f);
-    drawAdverts(gui, scale);
+    drawAdverts(gui, scale, !dialog);
     if (dialog) drawConsentDialog(gui, scale);
     // A full-screen advert and the consent question are modal, as on a device: nothing of the game
     // under them takes a press. The banner covers nothing: the game lays out around it.
@@ -37,7 +41,7 @@ void AdNetworks::draw() {
     else if (dialog) ui->cover(screen, "the tracking-consent question");
 }
 
-void AdNetworks::drawAdverts(engine::Gui& gui, float scale) {
+void AdNetworks::drawAdverts(engine::Gui& gui, float scale, bool keys) {
     const float w = static_cast<float>(engine::os::screenWidth());
     const float h = static_cast<float>(engine::os::screenHeight());
     if (const primary::detail::AdState* b = NetworksAccess::bannerState(*this)) {
@@ -70,7 +74,42 @@ void AdNetworks::drawAdverts(engine::Gui& gui, float scale) {
     gui.fontSize = 24.f * scale;
     const engine::ui::Rect close{w - 180.f * scale, 20.f * scale, 160.f * scale, 60.f * scale};
     // Closing before the countdown ends is leaving early: no reward, a video counts it as skipped.
-    if (gui.button(close, kCloseButton)) endAdvert(left > 0 ? EndAction::Close : EndAction::Finish);
+    const int pressed = keys ? modalKeys(1) : -1;
+    if (modalButton(gui, close, kCloseButton, keys ? 0 : -1, pressed, scale))
+        endAdvert(left > 0 ? EndAction::Close : EndAction::Finish);
+}
+
+int AdNetworks::modalKeys(int buttons) {
+    // The keys the game's focus rings take (engine/ui/focus.h): the game's panels are all covered
+    // while a modal screen is up, so these reach only its buttons.
+    using engine::GamepadButton;
+    using engine::Key;
+    const engine::Input& in = engine::Engine::current().input();
+    const bool back = in.keyDown(Key::Left) || in.keyDown(Key::Up) || in.buttonDown(GamepadButton::DpadLeft) ||
+                      in.buttonDown(GamepadButton::DpadUp);
+    const bool next = in.keyDown(Key::Right) || in.keyDown(Key::Down) || in.keyDown(Key::Tab) ||
+                      in.buttonDown(GamepadButton::DpadRight) || in.buttonDown(GamepadButton::DpadDown);
+    const bool press = in.keyDown(Key::Return) || in.buttonDown(GamepadButton::A);
+    if (!back && !next && !press) return -1;
+    if (modalFocus_ < 0 || modalFocus_ >= buttons) {
+        modalFocus_ = 0;  // the first key shows where the focus is
+        return -1;
+    }
+    if (press) return modalFocus_;
+    modalFocus_ = (modalFocus_ + (next ? 1 : buttons - 1)) % buttons;
+    return -1;
+}
+
+bool AdNetworks::modalButton(engine::Gui& gui, const engine::ui::Rect& rect, const char* text, int index, int pressed,
+                             float scale) {
+    if (index >= 0 && index == modalFocus_) {
+        const engine::Color fill = gui.backgroundColor;
+        const float gap = 5.f * scale;
+        gui.backgroundColor = kFocusRing;
+        gui.box({rect.x - gap, rect.y - gap, rect.width + 2.f * gap, rect.height + 2.f * gap});
+        gui.backgroundColor = fill;
+    }
+    return gui.button(rect, text) || (index >= 0 && index == pressed);
 }
 
 void AdNetworks::drawConsentDialog(engine::Gui& gui, float scale) {
@@ -89,8 +128,9 @@ void AdNetworks::drawConsentDialog(engine::Gui& gui, float scale) {
     gui.fontSize = 20.f * scale;
     const float bw = (dw - 60.f * scale) / 2.f, bh = 56.f * scale, by = box.bottom() - bh - 20.f * scale;
     // The answers are the platform's authorisation states as text: 2 denied, 3 authorised.
-    if (gui.button({box.x + 20.f * scale, by, bw, bh}, kDenyButton)) answerConsent("2");
-    if (gui.button({box.x + 40.f * scale + bw, by, bw, bh}, kAllowButton)) answerConsent("3");
+    const int pressed = modalKeys(2);
+    if (modalButton(gui, {box.x + 20.f * scale, by, bw, bh}, kDenyButton, 0, pressed, scale)) answerConsent("2");
+    if (modalButton(gui, {box.x + 40.f * scale + bw, by, bw, bh}, kAllowButton, 1, pressed, scale)) answerConsent("3");
 }
 
 }  // namespace sdk

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/ui/rect.h"
 #include "engine/core/random.h"
 #include "sdk/config.h"
 
@@ -194,8 +195,16 @@ private:
     void recordCall(std::string_view network, std::string_view kind, int id, std::string_view op);
     void recordDelivery(std::string_view network, std::string_view kind, int id, std::string_view event,
                         std::string_view detail = {});
+    /// `keys`: this screen is the one on top, so the keyboard and controller reach its buttons.
     void drawConsentDialog(engine::Gui& gui, float scale);
-    void drawAdverts(engine::Gui& gui, float scale);
+    void drawAdverts(engine::Gui& gui, float scale, bool keys);
+    /// The keyboard and controller on the modal screen on top, of `buttons` buttons: moves its
+    /// focus and answers the button Enter (or the controller's A) pressed this frame, or -1.
+    int modalKeys(int buttons);
+    /// A button of the modal screen on top (`index` of its buttons, -1 for a button of a screen
+    /// under it): a ring when focused; true when pressed by pointer or by `pressed`.
+    bool modalButton(engine::Gui& gui, const engine::ui::Rect& rect, const char* text, int index, int pressed,
+                     float scale);
 
     NetworkConfig config_;
     engine::Random rng_;
@@ -228,6 +237,7 @@ private:
     bool consentAsked_ = false;
     bool consentAnswered_ = false;
     std::uint64_t consentTicket_ = 0;  // bumped when a scheduled answer is superseded
+    int modalFocus_ = -1;              // the focused button of the advert or dialog; -1 until a key
     bool consentScheduled_ = false;    // an answer is on its way: no dialog meanwhile
     std::string consentLast_;
 };

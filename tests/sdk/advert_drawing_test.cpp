@@ -150,4 +150,70 @@ TEST_F(AdvertDrawing, AWindowAsksTheConsentQuestionAndRemembersTheAnswer) {
     EXPECT_EQ(line, "3");
 }
 
+TEST_F(AdvertDrawing, TheKeyboardAndAControllerAnswerTheQuestionAndCloseTheAdvert) {
+    nets.setWindowed(true);
+    configure(R"({"latency": 0, "advertSeconds": 5})");
+    struct Receiver : engine::Component, sdk::tracking::ConsentReceiver {
+        std::string answer;
+        void SetResult(const std::string& r) override { answer = r; }
+    };
+    auto* r = engine.world().createObject("Tracking")->addComponent<Receiver>();
+    sdk::tracking::requestAuthorization();
+    frames(2);
+    auto tap = [&](engine::Key k) {
+        engine.input().queueKey(k, true);
+        engine.frame();
+        engine.input().queueKey(k, false);
+        engine.frame();
+    };
+    // The ring is a box just larger than the focused button, drawn under it.
+    auto ringAround = [&](const char* text) {
+        const engine::Gui::Call* b = drawn(text);
+        if (!b) return false;
+        for (const engine::Gui::Call& c : ui.gui().recorded())
+            if (c.kind == engine::Gui::Kind::Box && c.text.empty() && c.rect.contains(b->rect.center()) &&
+                c.rect.width > b->rect.width)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(ringAround(sdk::AdNetworks::kDenyButton));
+    EXPECT_FALSE(ringAround(sdk::AdNetworks::kAllowButton)) << "no focus until a key";
+    tap(engine::Key::Return);
+    EXPECT_EQ(r->answer, "") << "the first key only shows the focus";
+    EXPECT_TRUE(ringAround(sdk::AdNetworks::kDenyButton));
+    tap(engine::Key::Right);
+    EXPECT_TRUE(ringAround(sdk::AdNetworks::kAllowButton));
+    EXPECT_FALSE(ringAround(sdk::AdNetworks::kDenyButton));
+    tap(engine::Key::Tab);  // round to the first again
+    EXPECT_TRUE(ringAround(sdk::AdNetworks::kDenyButton));
+    tap(engine::Key::Left);
+    EXPECT_TRUE(ringAround(sdk::AdNetworks::kAllowButton));
+    tap(engine::Key::Return);
+    engine.frame();
+    EXPECT_EQ(r->answer, "3") << "Enter pressed the focused Allow";
+    EXPECT_EQ(drawn(sdk::AdNetworks::kAllowButton), nullptr);
+
+    // An advert's close button: the controller's pad shows the focus, A presses it.
+    auto ad = std::make_shared<InterstitialAd>("unit");
+    ad->loadAd(AdRequest::Builder().build());
+    engine.frame();
+    ad->show();
+    engine.frame();
+    ASSERT_NE(nets.onScreen(), nullptr);
+    EXPECT_FALSE(ringAround(sdk::AdNetworks::kCloseButton)) << "a new screen starts without a focus";
+    for (engine::GamepadButton b : {engine::GamepadButton::DpadDown, engine::GamepadButton::A}) {
+        engine.input().queueButton(b, true);
+        engine.frame();
+        engine.input().queueButton(b, false);
+        if (b == engine::GamepadButton::DpadDown) {
+            ASSERT_NE(nets.onScreen(), nullptr);
+            EXPECT_TRUE(ringAround(sdk::AdNetworks::kCloseButton));
+        }
+    }
+    engine.frame();
+    EXPECT_EQ(nets.onScreen(), nullptr) << "A closed the advert";
+    ASSERT_EQ(nets.shown().size(), 1u);
+    EXPECT_EQ(nets.shown()[0].ended, "closed");
+}
+
 }  // namespace

@@ -82,6 +82,7 @@ void LevelHud::onStart() {
     // cover the road until the screen is touched.
     touchHidden_ = engine::os::platform() == engine::os::Platform::DesktopPlayer && !engine::input().touchSeen() &&
                    vehicle::settings().mobileController == vehicle::MobileControl::TouchScreen;
+    if (touchHidden_) setActive(controlScheme, false);
 }
 
 void LevelHud::showCargo() {
@@ -173,6 +174,7 @@ void LevelHud::onFrame() {
         vehicle::VehicleControls* controls = controls_.get();
         if (engine::input().touchSeen() || vehicle::settings().mobileController != vehicle::MobileControl::TouchScreen) {
             touchHidden_ = false;
+            setActive(controlScheme, true);
             if (controls) controls->refresh();
         } else if (controls) {
             if (engine::SceneObject* g = controls->group(vehicle::MobileControl::TouchScreen); g && g->activeSelf())

@@ -6,7 +6,8 @@
 // - Stuck: a truck on its side or roof for `stuckSeconds` while crates are still counted shows
 //   the stuck panel ("Stuck? Restart", with a restart button) and says so in the event record.
 // - On the first level, a short hint of the controls and of the goal for its first seconds.
-// - In a window, the touch buttons keep out of the way until the screen has been touched.
+// - In a window, the touch buttons and the choice between them keep out of the way until the
+//   screen has been touched.
 // It writes its labels only when what they show changes.
 #include <string>
 
@@ -43,6 +44,8 @@ public:
     engine::Ref<engine::SceneObject> stuckPanel;
     /// Shown for `hintSeconds` of game time on global level 0.
     engine::Ref<engine::SceneObject> hint;
+    /// The choice of touch controls (buttons, tilt, wheel): out of the way with the touch buttons.
+    engine::Ref<engine::SceneObject> controlScheme;
 
     float offRoadMetres = 9.f;
     float stuckSeconds = 3.f;

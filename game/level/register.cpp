@@ -80,6 +80,7 @@ void registerLevelComponents(engine::ComponentRegistry& r) {
         f.field("roadDistance", &LevelHud::roadDistance);
         f.field("stuckPanel", &LevelHud::stuckPanel);
         f.field("hint", &LevelHud::hint);
+        f.field("controlScheme", &LevelHud::controlScheme);
         f.field("offRoadMetres", &LevelHud::offRoadMetres);
         f.field("stuckSeconds", &LevelHud::stuckSeconds);
         f.field("hintSeconds", &LevelHud::hintSeconds);

@@ -5,12 +5,14 @@
 
 #include <cmath>
 
+#include "engine/os/platform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/catalogue/progress_keys.h"
 #include "game/level/game_timer.h"
 #include "game/level/level_hud.h"
 #include "game/level/level_result.h"
+#include "vehicle/controls.h"
 #include "tests/game/level_fixture.h"
 
 namespace {
@@ -191,6 +193,31 @@ TEST_F(Hud, TheCompletePanelShowsTheResultAndStoresTheBest) {
         auto* star = at("/LevelUI/Panels/LevelCompletePanel/Card/Star" + std::to_string(i + 1))->getComponent<engine::ui::Image>();
         EXPECT_EQ(star->color.a, i < stars ? game::GameMenu::kStarLit.a : game::GameMenu::kStarUnlit.a) << i;
     }
+}
+
+TEST_F(Hud, InAWindowTheTouchControlsStayHiddenUntilTheScreenIsTouched) {
+    struct Headless {
+        ~Headless() { engine::os::setPlatform(engine::os::Platform::Headless); }
+    } restore;
+    engine::os::setPlatform(engine::os::Platform::DesktopPlayer);
+    startLevel();
+    auto* controls = engine.world().findComponent<vehicle::VehicleControls>();
+    ASSERT_NE(controls, nullptr);
+    engine::SceneObject* touch = controls->group(vehicle::MobileControl::TouchScreen);
+    engine::SceneObject* scheme = at("/LevelUI/HUD/ControlScheme");
+    ASSERT_NE(touch, nullptr);
+    ASSERT_NE(scheme, nullptr);
+    frames(30);
+    EXPECT_FALSE(touch->activeInHierarchy()) << "the touch buttons would cover the road";
+    EXPECT_FALSE(scheme->activeInHierarchy()) << "buttons, tilt or wheel mean nothing to a keyboard";
+
+    engine.input().noteTouch();  // as the window does at the first finger
+    engine.input().queueTouch(0, {640.f, 360.f}, true);
+    engine.frame();
+    engine.input().queueTouch(0, {640.f, 360.f}, false);
+    frames(2);
+    EXPECT_TRUE(touch->activeInHierarchy());
+    EXPECT_TRUE(scheme->activeInHierarchy());
 }
 
 TEST_F(Hud, EscapePausesTheLevelAndEscapeAgainResumesIt) {

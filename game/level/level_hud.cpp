@@ -83,6 +83,8 @@ void LevelHud::onStart() {
     touchHidden_ = engine::os::platform() == engine::os::Platform::DesktopPlayer && !engine::input().touchSeen() &&
                    vehicle::settings().mobileController == vehicle::MobileControl::TouchScreen;
     if (touchHidden_) setActive(controlScheme, false);
+    const bool keyboard = engine::os::platform() == engine::os::Platform::DesktopPlayer && !engine::input().touchSeen();
+    if (engine::ui::Text* t = hintLabel.get(); t && firstLevel && !keyboard && !touchHintText.empty()) t->text = touchHintText;
 }
 
 void LevelHud::showCargo() {

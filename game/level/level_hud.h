@@ -44,6 +44,10 @@ public:
     engine::Ref<engine::SceneObject> stuckPanel;
     /// Shown for `hintSeconds` of game time on global level 0.
     engine::Ref<engine::SceneObject> hint;
+    /// The hint's text names the keys; where the screen has been touched, or outside a window,
+    /// it says `touchHintText` instead.
+    engine::Ref<engine::ui::Text> hintLabel;
+    std::string touchHintText;
     /// The choice of touch controls (buttons, tilt, wheel): out of the way with the touch buttons.
     engine::Ref<engine::SceneObject> controlScheme;
 

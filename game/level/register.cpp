@@ -80,6 +80,8 @@ void registerLevelComponents(engine::ComponentRegistry& r) {
         f.field("roadDistance", &LevelHud::roadDistance);
         f.field("stuckPanel", &LevelHud::stuckPanel);
         f.field("hint", &LevelHud::hint);
+        f.field("hintLabel", &LevelHud::hintLabel);
+        f.field("touchHintText", &LevelHud::touchHintText);
         f.field("controlScheme", &LevelHud::controlScheme);
         f.field("offRoadMetres", &LevelHud::offRoadMetres);
         f.field("stuckSeconds", &LevelHud::stuckSeconds);

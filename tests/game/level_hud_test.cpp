@@ -210,6 +210,8 @@ TEST_F(Hud, InAWindowTheTouchControlsStayHiddenUntilTheScreenIsTouched) {
     frames(30);
     EXPECT_FALSE(touch->activeInHierarchy()) << "the touch buttons would cover the road";
     EXPECT_FALSE(scheme->activeInHierarchy()) << "buttons, tilt or wheel mean nothing to a keyboard";
+    EXPECT_TRUE(at("/LevelUI/HUD/Hint")->activeInHierarchy());
+    EXPECT_NE(text("/LevelUI/HUD/Hint/Label").find("arrow keys"), std::string::npos) << "the hint names the keys";
 
     engine.input().noteTouch();  // as the window does at the first finger
     engine.input().queueTouch(0, {640.f, 360.f}, true);
@@ -218,6 +220,13 @@ TEST_F(Hud, InAWindowTheTouchControlsStayHiddenUntilTheScreenIsTouched) {
     frames(2);
     EXPECT_TRUE(touch->activeInHierarchy());
     EXPECT_TRUE(scheme->activeInHierarchy());
+
+    // The next level start on this device, touched: the hint speaks of the buttons on the screen.
+    load("level_builder_1");
+    frames(2);
+    EXPECT_TRUE(at("/LevelUI/HUD/Hint")->activeInHierarchy());
+    EXPECT_EQ(text("/LevelUI/HUD/Hint/Label").find("arrow keys"), std::string::npos);
+    EXPECT_NE(text("/LevelUI/HUD/Hint/Label").find("buttons on the screen"), std::string::npos);
 }
 
 TEST_F(Hud, EscapePausesTheLevelAndEscapeAgainResumesIt) {

@@ -5,6 +5,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/catalogue/vehicle_table.h"
+#include "game/level/beacon.h"
 #include "game/level/box_crates.h"
 #include "game/level/end_menu.h"
 #include "game/level/game_menu.h"
@@ -28,6 +29,7 @@ void registerLevelComponents(engine::ComponentRegistry& r) {
         f.field("levels", &LevelManager::levels);
         f.field("roadBlocks", &LevelManager::roadBlocks);
     });
+    r.add<Beacon>("Beacon", [](engine::FieldList<Beacon>& f) { f.field("minPixels", &Beacon::minPixels); });
     r.add<BoxCrates>("BoxCrates", [](engine::FieldList<BoxCrates>& f) { f.field("boxes", &BoxCrates::boxes); });
     r.add<SpawnPoint>("SpawnPoint", [](engine::FieldList<SpawnPoint>& f) { f.field("id", &SpawnPoint::id); });
     r.add<GameMenu>("GameMenu", [](engine::FieldList<GameMenu>& f) {

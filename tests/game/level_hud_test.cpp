@@ -9,6 +9,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/catalogue/progress_keys.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/level/beacon.h"
 #include "game/level/game_timer.h"
 #include "game/level/level_hud.h"
 #include "game/level/level_result.h"
@@ -110,6 +113,44 @@ TEST_F(Hud, ThePointerTurnsTowardsTheDropOffAndTheDistanceFollowsTheTruck) {
     EXPECT_LT(metres(), before - 5);
     EXPECT_EQ(text("/LevelUI/HUD/Way/Distance"), std::to_string(metres()) + " m");
     EXPECT_FALSE(at("/LevelUI/HUD/Road")->activeSelf()) << "on the road there is no way back to show";
+}
+
+TEST(BeaconWidth, WidensOnlyWhereItWouldDrawNarrowerThanItsPixels) {
+    struct Case {
+        float width, distance, fov, minPixels, widening;
+    } cases[] = {
+        {3.f, 20.f, 60.f, 9.f, 1.f},                                       // near: its own width
+        {3.f, 300.f, 60.f, 9.f, 9.f / (3.f * 360.f / (300.f * 0.57735f))},  // 6.2 px: widened to 9
+        {3.f, 600.f, 60.f, 9.f, 9.f / (3.f * 360.f / (600.f * 0.57735f))},  // twice as far, twice as much
+        {3.f, 300.f, 30.f, 9.f, 1.f},                                      // a narrow view magnifies
+        {0.f, 300.f, 60.f, 9.f, 1.f},                                      // nothing to widen
+        {3.f, 0.f, 60.f, 9.f, 1.f},                                        // under the camera
+        {3.f, std::nanf(""), 60.f, 9.f, 1.f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(game::Beacon::widening(c.width, c.distance, c.fov, c.minPixels), c.widening, 1e-3f)
+            << c.width << " m at " << c.distance << " m, " << c.fov << " degrees";
+}
+
+TEST_F(Hud, TheBeaconOverTheDropOffIsSeveralPixelsWideFromTheStart) {
+    startLevel();
+    frames(5);
+    const engine::render::Camera* cam = engine::render::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    engine::SceneObject* beacon = nullptr;
+    for (game::Beacon* b : engine.world().findComponents<game::Beacon>())
+        if (b->minPixels >= 9.f) beacon = &b->object();
+    ASSERT_NE(beacon, nullptr);
+    const auto* mesh = beacon->getComponent<engine::render::MeshRenderer>();
+    // Both sides of the column at its foot, as the camera sees them.
+    const glm::vec3 foot = beacon->transform().position() - glm::vec3(0.f, 30.f, 0.f);
+    const glm::vec3 side = cam->transform().right() * (mesh->size.x * beacon->transform().localScale().x * 0.5f);
+    const glm::vec2 screen{1280.f, 720.f};
+    const glm::vec3 a = cam->worldToScreenPoint(foot - side, screen), b = cam->worldToScreenPoint(foot + side, screen);
+    ASSERT_GT(a.z, 200.f) << "the drop-off of level 1 lies far ahead of its start";
+    EXPECT_GE(std::abs(b.x - a.x), 8.5f) << "a column " << mesh->size.x << " m wide would be a thread at " << a.z << " m";
+    EXPECT_GT(beacon->transform().localScale().x, 1.f);
+    EXPECT_EQ(beacon->transform().localScale().y, 1.f) << "only its width changes";
 }
 
 TEST_F(Hud, LeavingTheRoadShowsTheWayBack) {

@@ -152,6 +152,40 @@ TEST_F(WindowTest, TheFirstFingerIsThePointerAndEachFurtherOneTakesAFreeTouchSlo
     ASSERT_TRUE(pollAndFrame());
 }
 
+TEST_F(WindowTest, AControllerPluggedInWhileRunningDrivesTheInput) {
+    // A virtual controller, as SDL offers for tests: it comes and goes like a real one, through
+    // the same device and motion events. The offscreen window never has the focus, which SDL asks
+    // of a window before it passes a controller's motion on.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    struct Detach {
+        int device;
+        ~Detach() { SDL_JoystickDetachVirtual(device); }
+    } detach{device};
+    ASSERT_TRUE(pollAndFrame());  // the window opens it as it arrives
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(stick, nullptr) << "the window did not open the controller";
+
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -16384), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32768), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1), 0);
+    ASSERT_TRUE(pollAndFrame());
+    const engine::Input& in = engine.input();
+    EXPECT_NEAR(in.axis(engine::GamepadAxis::TriggerRight), 1.f, 1e-3f);
+    EXPECT_NEAR(in.axis(engine::GamepadAxis::LeftX), -0.5f, 1e-3f);
+    EXPECT_NEAR(in.axis(engine::GamepadAxis::LeftY), 1.f, 1e-3f) << "a stick pushed up reads +1, as the up arrow";
+    EXPECT_TRUE(in.buttonDown(engine::GamepadButton::A));
+
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1), 0);
+    ASSERT_TRUE(pollAndFrame());
+    EXPECT_FALSE(in.button(engine::GamepadButton::A));
+    EXPECT_TRUE(in.buttonDown(engine::GamepadButton::DpadDown));
+}
+
 TEST_F(WindowTest, EscapeIsAKeyForTheGame) {
     push(key(SDL_SCANCODE_ESCAPE, true));
     EXPECT_TRUE(pollAndFrame());

@@ -122,8 +122,18 @@ void LevelHud::showWay(const LevelManager& level, const glm::vec3& truck) {
         if (engine::ui::Text* t = goalDistance.get()) t->text = std::to_string(metres) + " m";
     }
 
-    const LevelRoute* route = LevelRoute::nearestActive(truck);
-    if (!route || !roadPointer) return;
+    if (!roadPointer) return;
+    LevelRoute* route = route_.get();
+    if (!route || !route->enabled() || !route->object().activeInHierarchy()) {
+        route = nullptr;
+        const double now = engine::time().timeSinceLevelLoad;
+        if (now >= nextRouteSearch_) {
+            route = LevelRoute::nearestActive(truck);
+            route_ = route;
+            if (!route) nextRouteSearch_ = now + 1.0;
+        }
+    }
+    if (!route) return;
     const glm::vec3 road = nearestOnRoute(*route, truck);
     const float off = groundDistance(truck, road);
     const bool offRoad = off > offRoadMetres;

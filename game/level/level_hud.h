@@ -27,6 +27,7 @@ class VehicleControls;
 namespace game {
 
 class LevelManager;
+class LevelRoute;
 
 class LevelHud : public engine::Component {
 public:
@@ -86,6 +87,10 @@ private:
     bool touchHidden_ = false;
     engine::Ref<LevelManager> level_;
     engine::Ref<vehicle::VehicleControls> controls_;
+    /// The level's route, found once (finding it walks the scene); looked for again at most once a
+    /// second while there is none.
+    engine::Ref<LevelRoute> route_;
+    double nextRouteSearch_ = 0.0;
 };
 
 }  // namespace game

@@ -11,7 +11,7 @@
 
 namespace sdk {
 
-AdNetworks::AdNetworks(NetworkConfig config) : config_(std::move(config)) {}
+AdNetworks::AdNetworks(NetworkConfig config) : engine::Module(engine::ModulePhase::Sdk), config_(std::move(config)) {}
 
 AdNetworks::~AdNetworks() = default;
 

@@ -37,11 +37,28 @@ namespace engine {
 
 class Engine;
 
+/// Where a module runs among the others. At every point of the frame the engine calls its modules
+/// by phase, in this order, and modules of one phase in the order they were added; so the order of
+/// `addModule` calls does not decide who draws last.
+enum class ModulePhase : std::uint8_t {
+    /// SDK stand-ins: their events are the first of the platform messages.
+    Sdk,
+    /// The physics world: steps and trigger dispatch.
+    Physics,
+    /// Pointer events, tweens and the GUI pass.
+    Ui,
+    /// Drawing: after the GUI pass has recorded the frame's immediate-mode calls.
+    Render,
+    /// What sees or replaces the input the frame takes in (the recorder, a replay's feeder): last of
+    /// the platform messages, after every backend has queued its events.
+    InputTap,
+};
+
 /// A subsystem's part in the frame. Each method is called at its point of the frame order. Added to
 /// an engine, a module is in it until removed or destroyed: its destructor takes it out.
 class Module {
 public:
-    Module() = default;
+    explicit Module(ModulePhase phase) : phase_(phase) {}
     virtual ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
@@ -60,8 +77,11 @@ public:
     /// After a scene load has placed its objects.
     virtual void sceneLoaded() {}
 
+    [[nodiscard]] ModulePhase phase() const { return phase_; }
+
 private:
     friend class Engine;
+    ModulePhase phase_;
     Engine* engine_ = nullptr;  // the engine it is in: its handle, cleared by either side going away
 };
 
@@ -97,8 +117,8 @@ public:
     /// The host this engine runs on: the program's, or the engine's own.
     [[nodiscard]] Host& host() { return *host_; }
 
-    /// Adds a module; modules run in the order they were added. The engine does not own them; a
-    /// module destroyed first takes itself out.
+    /// Adds a module; modules run by their phase, and in the order they were added within one. The
+    /// engine does not own them; a module destroyed first takes itself out.
     void addModule(Module* m);
     void removeModule(Module* m);
     template <class T>

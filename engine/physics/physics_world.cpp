@@ -64,7 +64,7 @@ bool nearIdentity(const btTransform& t) {
 
 // ---- life --------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<detail::BulletWorld>()) {
+PhysicsWorld::PhysicsWorld() : Module(ModulePhase::Physics), bullet_(std::make_unique<detail::BulletWorld>()) {
     bullet_->world.setGravity(toBt(gravity_));
     // Stacked cargo on an accelerating bed creeps with the default friction solving; cached friction
     // directions in two axes hold it.

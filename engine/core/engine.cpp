@@ -41,9 +41,13 @@ void Engine::addModule(Module* m) {
     modules_.insert(at, m);
 }
 
-Engine& Engine::current() {
-    if (!g_current) {
-        logError("engine: no engine is running");
+std::string noEngineRunning(std::string_view form) {
+    return std::string(form) + ": no engine is running; make the engine first";
+}
+
+Engine& Engine::current(std::string_view form) {
+    if (!g_current) [[unlikely]] {
+        logError(noEngineRunning(form));
         std::abort();
     }
     return *g_current;

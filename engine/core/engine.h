@@ -21,6 +21,8 @@
 // current engine itself.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -100,8 +102,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    /// The current engine; the program must have one.
-    static Engine& current();
+    /// The current engine; the program must have one. With none running, says so in the one way
+    /// every short form does (noEngineRunning(form), `form` naming the call that needed it) and stops.
+    static Engine& current(std::string_view form = "engine::engine");
     /// The current engine, or null.
     static Engine* tryCurrent();
 
@@ -173,14 +176,20 @@ private:
     bool endOfFramePass_ = false;
 };
 
+/// What every short form answers when no engine is running, the same for all of them:
+/// "<form>: no engine is running; make the engine first", `form` naming the call ("engine::world",
+/// "engine::settings", "engine::os::setPlatform"). A form that hands back a reference logs it and
+/// stops the program (Engine::current(form)); one that can do nothing logs it and does nothing.
+[[nodiscard]] std::string noEngineRunning(std::string_view form);
+
 // Short forms for game code.
-inline Engine& engine() { return Engine::current(); }
-inline const Clock& time() { return Engine::current().clock(); }
-inline void setTimeScale(float s) { Engine::current().clock().timeScale = s; }
-inline Random& random() { return Engine::current().random(); }
-inline World& world() { return Engine::current().world(); }
-inline SceneManager& scenes() { return Engine::current().scenes(); }
-inline Events& events() { return Engine::current().events(); }
-inline Input& input() { return Engine::current().input(); }
+inline Engine& engine() { return Engine::current("engine::engine"); }
+inline const Clock& time() { return Engine::current("engine::time").clock(); }
+inline void setTimeScale(float s) { Engine::current("engine::setTimeScale").clock().timeScale = s; }
+inline Random& random() { return Engine::current("engine::random").random(); }
+inline World& world() { return Engine::current("engine::world").world(); }
+inline SceneManager& scenes() { return Engine::current("engine::scenes").scenes(); }
+inline Events& events() { return Engine::current("engine::events").events(); }
+inline Input& input() { return Engine::current("engine::input").input(); }
 
 }  // namespace engine

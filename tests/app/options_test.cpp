@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <iterator>
 #include <vector>
 
 #include "tests/support/scoped_env.h"
@@ -237,12 +242,40 @@ TEST(Options, ValuesAreQuotedEscaped) {
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
 }
 
-TEST(Options, UsageNamesEveryFlag) {
-    const std::string u = app::usage();
-    for (const char* flag : {"--headless", "--render", "--render-captures", "--frames", "--data-dir", "--seed", "--scene", "--automation",
-                             "--script", "--ads", "--record", "--replay", "--verify", "--session", "--autopilot",
-                             "--level", "--finish-shot", "--help"})
-        EXPECT_NE(u.find(flag), std::string::npos) << flag;
+// The usage text against the parser, not against a list kept by hand: every flag the parser compares
+// an argument with (read from its source) has a usage line and every usage line a flag the parser
+// takes; a line that shows a value (--frames N) is a flag the parser asks a value of, and one that
+// shows none is a flag that refuses one.
+TEST(Options, TheUsageListsExactlyTheFlagsTheParserTakesEachWithOrWithoutItsValue) {
+    std::map<std::string, bool> usageFlags;  // flag, whether its line shows a value
+    std::istringstream lines(app::usage());
+    const std::regex usageLine(R"(^  (--[a-z-]+)( [A-Z]+)? +\S.*$)");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, usageLine)) usageFlags.emplace(m[1].str(), m[2].matched);
+    }
+    std::ifstream in(std::filesystem::path(TOVREN_SOURCE_DIR) / "app" / "shell" / "options.cpp");
+    ASSERT_TRUE(in);
+    const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::set<std::string> parserFlags;
+    const std::regex compared(R"re(arg == "(--[a-z-]+)")re");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), compared); it != std::sregex_iterator(); ++it)
+        parserFlags.insert((*it)[1].str());
+    ASSERT_GT(parserFlags.size(), 10u) << "the parser's flags were not found in its source";
+
+    std::set<std::string> listed;
+    for (const auto& [flag, takesValue] : usageFlags) listed.insert(flag);
+    EXPECT_EQ(listed, parserFlags) << "a flag without a usage line, or a usage line for a flag the parser does not take";
+
+    for (const auto& [flag, takesValue] : usageFlags) {
+        SCOPED_TRACE(flag);
+        if (takesValue) {
+            EXPECT_EQ(parse({flag}).error, flag + " needs a value (see --help)");
+        } else {
+            const std::string withValue = flag + "=1";
+            EXPECT_EQ(parse({withValue}).error, flag + " takes no value");
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <set>
+#include <regex>
 
 #include "engine/core/engine.h"
 #include "game/ads/ad_conf.h"
@@ -52,23 +54,26 @@ TEST(EncryptBytes, HighBytesAreTakenUnsigned) {
     EXPECT_EQ(e.RawValue(), std::string("\xC2\xA5\xC3\x9A" "A") + std::string(1, '\0'));
 }
 
-TEST(AdConf, OneInstanceWithIdentifiersOfTheStatedLengths) {
+// The identifiers by the shapes the SDKs need, not a restatement of their table: the app id and the
+// three ad units belong to one publisher (the unit ids say so after the app's prefix, with "/" where
+// the app id has "~"), no two are the same (a table copied into the wrong member shows), and the video
+// SDK's game id is a number. A wrong key or a table cut short breaks the shapes.
+TEST(AdConf, OneInstanceWhoseIdentifiersHaveTheShapesTheSdksNeed) {
     engine::Engine engine;  // the instance is the engine's
     AdConf& conf = AdConf::Instance();
     EXPECT_EQ(&AdConf::Instance(), &conf);
-    struct Case {
-        EncryptBytes* value;
-        std::size_t length;
-    };
-    for (auto [value, length] : {Case{&conf.appId, 38}, Case{&conf.adBarUnitId, 38}, Case{&conf.adInterstitialUnitId, 38},
-                                 Case{&conf.adRewardVideoUnitId, 38}, Case{&conf.gameId, 7}}) {
-        ASSERT_TRUE(value->encryptVal().has_value());
-        EXPECT_EQ(value->encryptVal()->size(), length);
-        EXPECT_EQ(value->RawValue().size(), length) << "plain text, one byte per character";
+    std::smatch m;
+    const std::string& app = conf.appId.RawValue();
+    ASSERT_TRUE(std::regex_match(app, m, std::regex(R"(^tvr-app-([0-9]{16})~([0-9]{10,13})$)"))) << app;
+    const std::string publisher = m[1].str();
+    std::set<std::string> seen{app};
+    for (EncryptBytes* unit : {&conf.adBarUnitId, &conf.adInterstitialUnitId, &conf.adRewardVideoUnitId}) {
+        const std::string& id = unit->RawValue();
+        ASSERT_TRUE(std::regex_match(id, m, std::regex(R"(^tvr-app-([0-9]{16})/([0-9]{10,13})$)"))) << id;
+        EXPECT_EQ(m[1].str(), publisher) << id << ": another publisher than the app's";
+        EXPECT_TRUE(seen.insert(id).second) << id << " is given twice";
     }
-    EXPECT_EQ(conf.appId.RawValue().rfind("tvr-app-", 0), 0u);
-    EXPECT_NE(conf.appId.RawValue(), conf.adBarUnitId.RawValue());
-    EXPECT_EQ(conf.gameId.RawValue().find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_TRUE(std::regex_match(conf.gameId.RawValue(), std::regex("^[0-9]{5,10}$"))) << conf.gameId.RawValue();
     EXPECT_EQ(game::ConstStringConf::Instance().sample.RawValue().size(), 6u);
 }
 

@@ -1,6 +1,7 @@
 // CorvaneGlobals: seeding a settings key, Base64 text, the stored addresses, screen-shape tests
 // and the local data folder.
 #include <filesystem>
+#include <regex>
 #include <stdexcept>
 
 #include "engine/os/platform.h"
@@ -62,22 +63,24 @@ TEST(GlobalsBase64, RoundTripsAnyTextAndRefusesWhatIsNotBase64) {
         EXPECT_THROW((void)CorvaneGlobals::Base64ToString(bad), std::invalid_argument) << bad;
 }
 
-TEST(GlobalsConstants, AddressesHaveTheirForms) {
-    EXPECT_EQ(CorvaneGlobals::GameTitle(), "Tovren");
-    EXPECT_EQ(CorvaneGlobals::version, "1.0");
-    EXPECT_EQ(CorvaneGlobals::taptapId, "");
+// What the addresses are for, not the literals they are written as: the ad server decodes (Base64)
+// to a host and a port a socket takes; the web store page names this app's bundle id, which is a
+// reverse domain name; the iOS store id is the store's number.
+TEST(GlobalsConstants, TheAddressesDecodeToWhatTheirUsersNeed) {
     const std::string& server = CorvaneGlobals::AD_SERVER();
     EXPECT_EQ(&CorvaneGlobals::AD_SERVER(), &server) << "decoded once and cached";
-    ASSERT_EQ(server.rfind("http://", 0), 0u) << server;
-    const auto colon = server.rfind(':');
-    EXPECT_EQ(server.size() - colon - 1, 4u) << "a four-digit port and no path: " << server;
-    EXPECT_EQ(server.find('/', 7), std::string::npos) << server;
-    const std::string prefix = "/store/apps/details?id=";
-    ASSERT_EQ(CorvaneGlobals::APP_URL.rfind("https://", 0), 0u);
-    EXPECT_EQ(CorvaneGlobals::APP_URL.substr(CorvaneGlobals::APP_URL.size() - CorvaneGlobals::BundleId.size() -
-                                             prefix.size()),
-              prefix + CorvaneGlobals::BundleId);
-    EXPECT_EQ(CorvaneGlobals::APPLE_ID.find_first_not_of("0123456789"), std::string::npos);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(server, m, std::regex(R"(^http://([a-z0-9-]+(\.[a-z0-9-]+)*):([0-9]+)$)"))) << server;
+    const int port = std::stoi(m[3].str());
+    EXPECT_GE(port, 1) << server;
+    EXPECT_LE(port, 65535) << server;
+
+    EXPECT_TRUE(std::regex_match(CorvaneGlobals::BundleId, std::regex(R"(^[a-z][a-z0-9]*(\.[a-z][a-z0-9]*){2,}$)")))
+        << CorvaneGlobals::BundleId;
+    ASSERT_TRUE(std::regex_match(CorvaneGlobals::APP_URL, m, std::regex(R"(^https://[a-z0-9.-]+/[^?#]*\?id=(.+)$)")))
+        << CorvaneGlobals::APP_URL;
+    EXPECT_EQ(m[1].str(), CorvaneGlobals::BundleId) << "the page of this app, with the id made at start";
+    EXPECT_TRUE(std::regex_match(CorvaneGlobals::APPLE_ID, std::regex("^[1-9][0-9]{8,9}$"))) << CorvaneGlobals::APPLE_ID;
 }
 
 TEST(GlobalsScreen, ShapeTestsFollowTheRatio) {

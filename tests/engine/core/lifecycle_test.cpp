@@ -238,9 +238,9 @@ TEST_F(LifecycleTest, ObjectMovedUnderAnInactiveParentDuringCreationIsDisabledAn
 
 // A creation hook that switches its own object (or the object's parent) off: the component was
 // created, but it is not live, so it gets no enable and no start, and neither does the component
-// after it, until the object is switched on again.
-// Which object the hook switches off is part of the type: a field set after addComponent would come
-// too late for a component added to a live object, whose creation hook runs inside the call.
+// after it, until the object is switched on again. (Which object the hook switches off is part of
+// the type: a field set after addComponent would come too late for a component added to a live
+// object, whose creation hook runs inside the call.)
 template <bool Parent>
 struct SwitchOffOnCreate : engine::Component {
     void onCreate() override {

@@ -6,11 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
-#include <iterator>
 #include <vector>
 
 #include "tests/support/scoped_env.h"
@@ -247,20 +246,27 @@ TEST(Options, ValuesAreQuotedEscaped) {
 // takes; a line that shows a value (--frames N) is a flag the parser asks a value of, and one that
 // shows none is a flag that refuses one.
 TEST(Options, TheUsageListsExactlyTheFlagsTheParserTakesEachWithOrWithoutItsValue) {
+    // A usage line: two spaces, the flag, a space and its value in capitals when it takes one.
     std::map<std::string, bool> usageFlags;  // flag, whether its line shows a value
     std::istringstream lines(app::usage());
-    const std::regex usageLine(R"(^  (--[a-z-]+)( [A-Z]+)? +\S.*$)");
     for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, usageLine)) usageFlags.emplace(m[1].str(), m[2].matched);
+        if (!line.starts_with("  --")) continue;
+        const std::size_t end = line.find(' ', 2);
+        ASSERT_NE(end, std::string::npos) << line;
+        const std::size_t valueEnd = line.find(' ', end + 1);
+        const std::string value = line.substr(end + 1, valueEnd == std::string::npos ? std::string::npos : valueEnd - end - 1);
+        const bool takesValue = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        usageFlags.emplace(line.substr(2, end - 2), takesValue);
     }
     std::ifstream in(std::filesystem::path(TOVREN_SOURCE_DIR) / "app" / "shell" / "options.cpp");
     ASSERT_TRUE(in);
     const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::set<std::string> parserFlags;
-    const std::regex compared(R"re(arg == "(--[a-z-]+)")re");
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), compared); it != std::sregex_iterator(); ++it)
-        parserFlags.insert((*it)[1].str());
+    const std::string compared = "arg == \"--";
+    for (std::size_t at = source.find(compared); at != std::string::npos; at = source.find(compared, at + 1)) {
+        const std::size_t from = at + compared.size() - 2, close = source.find('"', from);
+        parserFlags.insert(source.substr(from, close - from));
+    }
     ASSERT_GT(parserFlags.size(), 10u) << "the parser's flags were not found in its source";
 
     std::set<std::string> listed;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <fstream>
 #include <set>
-#include <regex>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "game/ads/ad_conf.h"
@@ -54,6 +54,20 @@ TEST(EncryptBytes, HighBytesAreTakenUnsigned) {
     EXPECT_EQ(e.RawValue(), std::string("\xC2\xA5\xC3\x9A" "A") + std::string(1, '\0'));
 }
 
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// The publisher's 16 digits of "tvr-app-<16 digits><sep><10 to 13 digits>"; empty for any other shape.
+std::string publisherOf(std::string_view id, char sep) {
+    constexpr std::string_view prefix = "tvr-app-";
+    if (!id.starts_with(prefix) || id.size() < prefix.size() + 17) return {};
+    const std::string_view rest = id.substr(prefix.size());
+    const std::string_view publisher = rest.substr(0, 16), unit = rest.substr(17);
+    if (rest[16] != sep || !allDigits(publisher) || !allDigits(unit) || unit.size() < 10 || unit.size() > 13) return {};
+    return std::string(publisher);
+}
+
 // The identifiers by the shapes the SDKs need, not a restatement of their table: the app id and the
 // three ad units belong to one publisher (the unit ids say so after the app's prefix, with "/" where
 // the app id has "~"), no two are the same (a table copied into the wrong member shows), and the video
@@ -62,18 +76,17 @@ TEST(AdConf, OneInstanceWhoseIdentifiersHaveTheShapesTheSdksNeed) {
     engine::Engine engine;  // the instance is the engine's
     AdConf& conf = AdConf::Instance();
     EXPECT_EQ(&AdConf::Instance(), &conf);
-    std::smatch m;
     const std::string& app = conf.appId.RawValue();
-    ASSERT_TRUE(std::regex_match(app, m, std::regex(R"(^tvr-app-([0-9]{16})~([0-9]{10,13})$)"))) << app;
-    const std::string publisher = m[1].str();
+    const std::string publisher = publisherOf(app, '~');
+    ASSERT_FALSE(publisher.empty()) << app;
     std::set<std::string> seen{app};
     for (EncryptBytes* unit : {&conf.adBarUnitId, &conf.adInterstitialUnitId, &conf.adRewardVideoUnitId}) {
         const std::string& id = unit->RawValue();
-        ASSERT_TRUE(std::regex_match(id, m, std::regex(R"(^tvr-app-([0-9]{16})/([0-9]{10,13})$)"))) << id;
-        EXPECT_EQ(m[1].str(), publisher) << id << ": another publisher than the app's";
+        EXPECT_EQ(publisherOf(id, '/'), publisher) << id << ": not an ad unit of the app's publisher";
         EXPECT_TRUE(seen.insert(id).second) << id << " is given twice";
     }
-    EXPECT_TRUE(std::regex_match(conf.gameId.RawValue(), std::regex("^[0-9]{5,10}$"))) << conf.gameId.RawValue();
+    const std::string& game = conf.gameId.RawValue();
+    EXPECT_TRUE(allDigits(game) && game.size() >= 5 && game.size() <= 10) << game;
     EXPECT_EQ(game::ConstStringConf::Instance().sample.RawValue().size(), 6u);
 }
 

@@ -88,7 +88,8 @@ public:
     }
     /// A field of a component that reads it only when it is enabled, with a setter that applies a
     /// change at once: content and automation write through `set`, so a write to a running component
-    /// takes effect (Rigidbody's drag and gravity flag). `positive` as above when `mustBePositive`.
+    /// takes effect (Rigidbody's drag and gravity flag). A float is checked as `positive` does when
+    /// `mustBePositive`.
     template <class M, class S>
     FieldList& field(const char* name, M Owner::*member, void (Owner::*set)(S), bool mustBePositive = false) {
         static_assert(std::is_base_of_v<Component, Owner>, "only components have setters");
@@ -98,8 +99,10 @@ public:
                 Owner& owner = *static_cast<Owner*>(o);
                 M value = owner.*member;
                 if (!FieldCodec<M>::read(v, value, ctx)) return false;
-                if constexpr (std::is_same_v<M, float>) {
-                    if (mustBePositive && !content::requirePositive(&value, 1, ctx)) return false;
+                if (mustBePositive) {
+                    if constexpr (std::is_same_v<M, float>) {
+                        if (!content::requirePositive(&value, 1, ctx)) return false;
+                    }
                 }
                 (owner.*set)(value);
                 return true;

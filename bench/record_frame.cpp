@@ -34,7 +34,7 @@ struct Rounds {
 /// Times the recorder's own work inside each frame: its two frame calls and its platform messages.
 class Timed final : public engine::Module, public app::FrameTap {
 public:
-    explicit Timed(app::Recorder& r) : r_(r) {}
+    explicit Timed(app::Recorder& r) : engine::Module(engine::ModulePhase::InputTap), r_(r) {}
     void frameBegins(double d) override { time([&] { r_.frameBegins(d); }); }
     void frameEnded() override { time([&] { r_.frameEnded(); }); }
     void platformMessages() override { time([&] { r_.platformMessages(); }); }

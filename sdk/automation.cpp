@@ -12,7 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json fail(const std::string& message) { return Json{{"ok", false}, {"error", "ads: " + message}}; }
 
 Json records(const std::vector<AdRecord>& list, std::int64_t since, const char* extra) {
     Json out = Json::array();
@@ -28,25 +27,28 @@ Json records(const std::vector<AdRecord>& list, std::int64_t since, const char* 
 
 }  // namespace
 
-std::string automationAds(const std::string& requestJson) {
+bool automationAds(const Json& req, Json& reply, std::string& error) {
+    auto fail = [&](const std::string& message) {
+        error = "ads: " + message;
+        return false;
+    };
     AdNetworks* n = AdNetworks::current();
-    if (!n) return fail("no simulated networks are running").dump();
-    const Json req = Json::parse(requestJson, nullptr, false);
-    if (req.is_discarded() || !req.is_object()) return fail("the request is not a JSON object").dump();
+    if (!n) return fail("no simulated networks are running");
+    if (!req.is_object()) return fail("the request is not a JSON object");
 
     std::int64_t since = 0;
     bool clear = false;
     if (req.contains("since")) {
-        if (!req["since"].is_number_integer()) return fail("\"since\" must be a frame number").dump();
+        if (!req["since"].is_number_integer()) return fail("\"since\" must be a frame number");
         since = req["since"].get<std::int64_t>();
     }
     if (req.contains("clear")) {
-        if (!req["clear"].is_boolean()) return fail("\"clear\" must be true or false").dump();
+        if (!req["clear"].is_boolean()) return fail("\"clear\" must be true or false");
         clear = req["clear"].get<bool>();
     }
     if (req.contains("configure")) {
-        std::string error;
-        if (!n->configure(req["configure"].dump(), error)) return fail(error).dump();
+        std::string why;
+        if (!n->configureParsed(nlohmann::json(req["configure"]), why)) return fail(why);
     }
     if (req.contains("action")) {
         const Json& a = req["action"];
@@ -55,18 +57,17 @@ std::string automationAds(const std::string& requestJson) {
         if (action == "finish") how = EndAction::Finish;
         else if (action == "skip") how = EndAction::Skip;
         else if (action == "close") how = EndAction::Close;
-        else return fail("\"action\" must be \"finish\", \"skip\" or \"close\"").dump();
-        if (!n->endAdvert(how)) return fail("no advert is on screen to " + action).dump();
+        else return fail("\"action\" must be \"finish\", \"skip\" or \"close\"");
+        if (!n->endAdvert(how)) return fail("no advert is on screen to " + action);
     }
     if (req.contains("consent")) {
-        if (!req["consent"].is_string()) return fail("\"consent\" must be the answer as text").dump();
-        if (!n->answerConsent(req["consent"].get<std::string>()))
-            return fail("no consent question is waiting for an answer").dump();
+        if (!req["consent"].is_string()) return fail("\"consent\" must be the answer as text");
+        if (!n->answerConsent(req["consent"].get<std::string>())) return fail("no consent question is waiting for an answer");
     }
 
     engine::Engine* e = engine::Engine::tryCurrent();
     const double now = e ? e->clock().realtimeSinceStartup : 0.0;
-    Json reply{{"ok", true}, {"frame", e ? e->clock().frameCount : 0}};
+    reply["frame"] = e ? e->clock().frameCount : 0;
     reply["requested"] = records(n->requested(), since, "");
     reply["loaded"] = records(n->loaded(), since, "filled");
     reply["shown"] = records(n->shown(), since, "ended");
@@ -79,7 +80,7 @@ std::string automationAds(const std::string& requestJson) {
     else reply["banner"] = nullptr;
     reply["consent"] = Json{{"asked", n->consentAsked()}, {"waiting", n->consentWaiting()}, {"answer", n->consentAnswer()}};
     if (clear) n->clearRecords();
-    return reply.dump();
+    return true;
 }
 
 }  // namespace sdk

@@ -198,11 +198,15 @@ const KindConfig& NetworkConfig::kind(std::string_view name) const {
 }
 
 bool applyConfigJson(std::string_view jsonText, NetworkConfig& config, Script* script, std::string& error) {
-    Json doc = Json::parse(jsonText, nullptr, false);
+    const Json doc = Json::parse(jsonText, nullptr, false);
     if (doc.is_discarded()) {
         error = "ads config: not valid JSON";
         return false;
     }
+    return applyConfigObject(doc, config, script, error);
+}
+
+bool applyConfigObject(const Json& doc, NetworkConfig& config, Script* script, std::string& error) {
     NetworkConfig next = config;
     Script s;
     Reader r{error};

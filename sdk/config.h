@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace sdk {
 
 /// What the viewer does with a full-screen advert.
@@ -76,5 +78,7 @@ struct Script {
     std::vector<Viewer> viewers;                                    ///< next full-screen adverts
 };
 bool applyConfigJson(std::string_view jsonText, NetworkConfig& config, Script* script, std::string& error);
+/// The same for a configuration object already parsed (automation's `ads`).
+bool applyConfigObject(const nlohmann::json& doc, NetworkConfig& config, Script* script, std::string& error);
 
 }  // namespace sdk

@@ -11,7 +11,7 @@
 
 namespace sdk {
 
-AdNetworks::AdNetworks(NetworkConfig config) : config_(std::move(config)) {}
+AdNetworks::AdNetworks(NetworkConfig config) : engine::Module(engine::ModulePhase::Sdk), config_(std::move(config)) {}
 
 AdNetworks::~AdNetworks() = default;
 
@@ -29,10 +29,22 @@ bool AdNetworks::configure(std::string_view jsonText, std::string& error) {
     NetworkConfig next = config_;
     Script script;
     if (!applyConfigJson(jsonText, next, &script, error)) return false;
+    adopt(std::move(next), std::move(script));
+    return true;
+}
+
+bool AdNetworks::configureParsed(const nlohmann::json& doc, std::string& error) {
+    NetworkConfig next = config_;
+    Script script;
+    if (!applyConfigObject(doc, next, &script, error)) return false;
+    adopt(std::move(next), std::move(script));
+    return true;
+}
+
+void AdNetworks::adopt(NetworkConfig next, Script script) {
     setConfig(std::move(next));
     for (auto& [kind, outcomes] : script.loads) scriptLoads(kind, std::move(outcomes));
     if (!script.viewers.empty()) scriptViewers(std::move(script.viewers));
-    return true;
 }
 
 bool AdNetworks::configureFile(const std::filesystem::path& file, std::string& error) {

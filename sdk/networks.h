@@ -112,6 +112,8 @@ public:
     void setConfig(NetworkConfig c);
     /// Applies a JSON configuration text (keys in sdk/config.h); false with `error` when invalid.
     bool configure(std::string_view jsonText, std::string& error);
+    /// The same for a configuration object already parsed.
+    bool configureParsed(const nlohmann::json& doc, std::string& error);
     /// Reads a configuration file; false with `error` naming the file when it cannot be read or is invalid.
     bool configureFile(const std::filesystem::path& file, std::string& error);
     /// In a window full-screen adverts wait for the player's close button and the consent question
@@ -163,6 +165,8 @@ public:
     static constexpr const char* kDenyButton = "Ask App Not to Track";
 
 private:
+    /// A configuration checked in full, and the outcomes its script queues.
+    void adopt(NetworkConfig next, Script script);
     friend struct NetworksAccess;
     struct Pending {
         double due = 0;

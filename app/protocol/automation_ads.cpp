@@ -7,11 +7,9 @@ namespace app::automation {
 namespace {
 
 void ads(Context&, const Request& r, Json& reply) {
-    Json out = Json::parse(sdk::automationAds(r.json().dump()));
-    if (!out.is_object()) r.fail("the networks answered something that is not an object");
-    if (!out.value("ok", false)) throw CommandError(out.value("error", std::string("ads: failed")));
-    for (auto it = out.begin(); it != out.end(); ++it)
-        if (it.key() != "ok" && it.key() != "id") reply[it.key()] = it.value();
+    // The request object as parsed, and the reply filled in place: no text in between.
+    std::string error;
+    if (!sdk::automationAds(r.json(), reply, error)) throw CommandError(error);
 }
 
 constexpr Command kCommands[] = {{"ads", ads, "since clear configure action consent"}};

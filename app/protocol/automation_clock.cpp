@@ -162,15 +162,12 @@ constexpr Command kCommands[] = {
 std::span<const Command> clockCommands() { return kCommands; }
 
 void failUnlessLoaded(Context& ctx, const Request& r, const std::string& wanted, int loadsBefore) {
-    if (ctx.engine.scenes().loadCount() != loadsBefore) return;
-    // The scene manager logged why (file, object path, field); pass that on.
-    std::string why = "see the log";
-    const auto& lines = ctx.engine.log().lines();
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (it->level == engine::LogLevel::Error) {
-            why = it->text;
-            break;
-        }
+    const engine::SceneManager& scenes = ctx.engine.scenes();
+    if (scenes.loadCount() != loadsBefore) return;
+    // The scene manager keeps why (file, object path, field), whatever the log said since.
+    const std::string why = scenes.loadPending()            ? "no frame ran to carry the load out (the game is quitting)"
+                            : !scenes.lastLoadError().empty() ? scenes.lastLoadError()
+                                                              : "the load was replaced by another before the frame ended";
     r.fail("scene " + engine::quote(wanted) + " did not load: " + why);
 }
 

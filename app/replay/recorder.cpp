@@ -91,7 +91,7 @@ void Recorder::begin(GameRun& program, RecordingStart start) {
         w.text(f.path);
         w.text(f.contents);
     }
-    // Last of the platform messages, so it sees what every backend queued for the frame.
+    // Of the input-tap phase, the last of the platform messages: it sees what every backend queued.
     program.engine().addModule(this);
     program.setFrameTap(this);
     flush();

@@ -43,7 +43,7 @@ public:
     void platformMessages() override;
 
 private:
-    Recorder() = default;
+    Recorder() : engine::Module(engine::ModulePhase::InputTap) {}
     void checkpoint(char type);
     /// The content record: the files the run's content library read, and their digest.
     void content();

@@ -44,12 +44,14 @@ private:
     std::filesystem::path path_;
 };
 
-/// Gives each frame its recorded input, as the last module of the platform messages: whatever the
-/// window or a replayed request queued is replaced by what the recorded frame applied.
+/// Gives each frame its recorded input, as a module of the input-tap phase (the last of the platform
+/// messages): whatever the window or a replayed request queued is replaced by what the recorded
+/// frame applied.
 class Feeder final : public engine::Module {
 public:
     explicit Feeder(const Recording& r)
-        : recording_(r), width_(r.start.screenWidth), height_(r.start.screenHeight) {
+        : engine::Module(engine::ModulePhase::InputTap),
+          recording_(r), width_(r.start.screenWidth), height_(r.start.screenHeight) {
         std::uint32_t most = 0;
         for (const auto& f : r.frames) most = std::max(most, f.eventCount);
         events_.reserve(most);

@@ -21,10 +21,10 @@
 
 namespace app {
 
-/// The engine's subsystems. They are added to the engine in this order, which is the order their
-/// parts of each frame step run in: the ad networks deliver their events with the platform messages,
-/// physics steps, the UI turns presses into clicks, advances tweens and runs the GUI pass, and the
-/// renderer (when there is one) draws last.
+/// The engine's subsystems. Each runs by its phase (engine::ModulePhase), whatever the order they are
+/// added in: the ad networks deliver their events with the platform messages, physics steps, the UI
+/// turns presses into clicks, advances tweens and runs the GUI pass, and the renderer (when there is
+/// one) draws last.
 struct Program::Modules {
     explicit Modules(engine::Engine& e) : engine(e) {
         for (engine::Module* m : {static_cast<engine::Module*>(&ads), static_cast<engine::Module*>(&physics),
@@ -204,7 +204,8 @@ void Program::frameOf(double realDelta) {
 void Program::attachRenderer(bool on) {
     if (!modules_->renderer || on == rendererAttached_) return;
     rendererAttached_ = on;
-    // The renderer is the last module, so it draws after the GUI pass has run, as it always does.
+    // The renderer's phase puts it after the UI, so it draws after the GUI pass has run, however often
+    // it is attached again.
     if (on)
         engine_->addModule(modules_->renderer.get());
     else

@@ -46,7 +46,7 @@ bool loadTemplate(std::string_view name, TemplateRef& out, std::string* error) {
     std::string why;
     Library* library = Library::current();
     if (!library) {
-        why = "template " + quote(name) + ": no engine is running";
+        why = noEngineRunning("engine::content::loadTemplate(" + quote(name) + ")");
     } else if (library->checked(name, out, why)) {
         return true;
     }
@@ -61,7 +61,10 @@ SceneObject* instantiate(const TemplateRef& t, const glm::vec3& position, const 
         return nullptr;
     };
     Engine* engine = Engine::tryCurrent();
-    if (!engine) return refuse("instantiate: no engine is running");
+    if (!engine) {
+        logError(noEngineRunning("engine::content::instantiate"));
+        return nullptr;
+    }
     TemplateRef ref = t;
     std::string why;
     if (!ref.valid()) {

@@ -34,7 +34,7 @@ public:
     bool resolveTemplate(const std::string& name, TemplateRef& out) override {
         std::string why;
         Library* library = Library::current();
-        if (!library) return fail("template '" + name + "': no engine is running");
+        if (!library) return fail(noEngineRunning("template '" + name + "'"));
         return library->checked(name, out, why) || fail(why);
     }
 

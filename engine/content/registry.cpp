@@ -10,14 +10,7 @@ namespace engine {
 
 ComponentRegistry& registry(Engine& engine) { return engine.state<ComponentRegistry>(); }
 
-ComponentRegistry& registry() {
-    Engine* e = Engine::tryCurrent();
-    if (!e) {
-        logError("registry: no engine is running; component types are registered into an engine once it is made");
-        std::abort();
-    }
-    return registry(*e);
-}
+ComponentRegistry& registry() { return registry(Engine::current("engine::registry")); }
 
 const ComponentType* ComponentRegistry::find(std::string_view name) const {
     for (const auto& t : types_)

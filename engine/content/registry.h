@@ -86,6 +86,51 @@ public:
             }});
         return *this;
     }
+    /// A field of a component that reads it only when it is enabled, with a setter that applies a
+    /// change at once: content and automation write through `set`, so a write to a running component
+    /// takes effect (Rigidbody's drag and gravity flag). A float is checked as `positive` does when
+    /// `mustBePositive`.
+    template <class M, class S>
+    FieldList& field(const char* name, M Owner::*member, void (Owner::*set)(S), bool mustBePositive = false) {
+        static_assert(std::is_base_of_v<Component, Owner>, "only components have setters");
+        out_->push_back(FieldBinding{
+            name,
+            [member, set, mustBePositive](void* o, const content::Value& v, content::LoadContext& ctx) {
+                Owner& owner = *static_cast<Owner*>(o);
+                M value = owner.*member;
+                if (!FieldCodec<M>::read(v, value, ctx)) return false;
+                if (mustBePositive) {
+                    if constexpr (std::is_same_v<M, float>) {
+                        if (!content::requirePositive(&value, 1, ctx)) return false;
+                    }
+                }
+                (owner.*set)(value);
+                return true;
+            },
+            [member](const void* o, content::Writer& w) {
+                FieldCodec<M>::write(static_cast<const Owner*>(o)->*member, w);
+            }});
+        return *this;
+    }
+    /// A field of a component that reads it only when it is enabled and has no setter: a write to a
+    /// component that is running is refused with one line saying so, instead of being kept unused.
+    template <class M>
+    FieldList& readWhenEnabled(const char* name, M Owner::*member) {
+        static_assert(std::is_base_of_v<Component, Owner>, "only components are enabled");
+        out_->push_back(FieldBinding{
+            name,
+            [member](void* o, const content::Value& v, content::LoadContext& ctx) {
+                Owner& owner = *static_cast<Owner*>(o);
+                if (owner.isActiveAndEnabled())
+                    return ctx.fail("is read when the component is enabled; disable it (or its object), set the "
+                                    "field and enable it again");
+                return FieldCodec<M>::read(v, owner.*member, ctx);
+            },
+            [member](const void* o, content::Writer& w) {
+                FieldCodec<M>::write(static_cast<const Owner*>(o)->*member, w);
+            }});
+        return *this;
+    }
     /// Names a handler that scenes may bind button clicks to (components only; structs have none).
     FieldList& handler(const char* name, void (Owner::*fn)()) {
         static_assert(std::is_base_of_v<Component, Owner>, "only components have handlers");

@@ -36,12 +36,18 @@ void Engine::addModule(Module* m) {
     if (m->engine_ == this) return;
     if (m->engine_) m->engine_->removeModule(m);
     m->engine_ = this;
-    modules_.push_back(m);
+    // After every module of its phase or an earlier one: the frame order, whatever the order of adding.
+    const auto at = std::find_if(modules_.begin(), modules_.end(), [m](const Module* o) { return o->phase() > m->phase(); });
+    modules_.insert(at, m);
 }
 
-Engine& Engine::current() {
-    if (!g_current) {
-        logError("engine: no engine is running");
+std::string noEngineRunning(std::string_view form) {
+    return std::string(form) + ": no engine is running; make the engine first";
+}
+
+Engine& Engine::current(std::string_view form) {
+    if (!g_current) [[unlikely]] {
+        logError(noEngineRunning(form));
         std::abort();
     }
     return *g_current;

@@ -21,6 +21,8 @@
 // current engine itself.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -37,11 +39,28 @@ namespace engine {
 
 class Engine;
 
+/// Where a module runs among the others. At every point of the frame the engine calls its modules
+/// by phase, in this order, and modules of one phase in the order they were added; so the order of
+/// `addModule` calls does not decide who draws last.
+enum class ModulePhase : std::uint8_t {
+    /// SDK stand-ins: their events are the first of the platform messages.
+    Sdk,
+    /// The physics world: steps and trigger dispatch.
+    Physics,
+    /// Pointer events, tweens and the GUI pass.
+    Ui,
+    /// Drawing: after the GUI pass has recorded the frame's immediate-mode calls.
+    Render,
+    /// What sees or replaces the input the frame takes in (the recorder, a replay's feeder): last of
+    /// the platform messages, after every backend has queued its events.
+    InputTap,
+};
+
 /// A subsystem's part in the frame. Each method is called at its point of the frame order. Added to
 /// an engine, a module is in it until removed or destroyed: its destructor takes it out.
 class Module {
 public:
-    Module() = default;
+    explicit Module(ModulePhase phase) : phase_(phase) {}
     virtual ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
@@ -60,8 +79,11 @@ public:
     /// After a scene load has placed its objects.
     virtual void sceneLoaded() {}
 
+    [[nodiscard]] ModulePhase phase() const { return phase_; }
+
 private:
     friend class Engine;
+    ModulePhase phase_;
     Engine* engine_ = nullptr;  // the engine it is in: its handle, cleared by either side going away
 };
 
@@ -80,8 +102,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    /// The current engine; the program must have one.
-    static Engine& current();
+    /// The current engine; the program must have one. With none running, says so in the one way
+    /// every short form does (noEngineRunning(form), `form` naming the call that needed it) and stops.
+    static Engine& current(std::string_view form = "engine::engine");
     /// The current engine, or null.
     static Engine* tryCurrent();
 
@@ -97,8 +120,8 @@ public:
     /// The host this engine runs on: the program's, or the engine's own.
     [[nodiscard]] Host& host() { return *host_; }
 
-    /// Adds a module; modules run in the order they were added. The engine does not own them; a
-    /// module destroyed first takes itself out.
+    /// Adds a module; modules run by their phase, and in the order they were added within one. The
+    /// engine does not own them; a module destroyed first takes itself out.
     void addModule(Module* m);
     void removeModule(Module* m);
     template <class T>
@@ -153,14 +176,20 @@ private:
     bool endOfFramePass_ = false;
 };
 
+/// What every short form answers when no engine is running, the same for all of them:
+/// "<form>: no engine is running; make the engine first", `form` naming the call ("engine::world",
+/// "engine::settings", "engine::os::setPlatform"). A form that hands back a reference logs it and
+/// stops the program (Engine::current(form)); one that can do nothing logs it and does nothing.
+[[nodiscard]] std::string noEngineRunning(std::string_view form);
+
 // Short forms for game code.
-inline Engine& engine() { return Engine::current(); }
-inline const Clock& time() { return Engine::current().clock(); }
-inline void setTimeScale(float s) { Engine::current().clock().timeScale = s; }
-inline Random& random() { return Engine::current().random(); }
-inline World& world() { return Engine::current().world(); }
-inline SceneManager& scenes() { return Engine::current().scenes(); }
-inline Events& events() { return Engine::current().events(); }
-inline Input& input() { return Engine::current().input(); }
+inline Engine& engine() { return Engine::current("engine::engine"); }
+inline const Clock& time() { return Engine::current("engine::time").clock(); }
+inline void setTimeScale(float s) { Engine::current("engine::setTimeScale").clock().timeScale = s; }
+inline Random& random() { return Engine::current("engine::random").random(); }
+inline World& world() { return Engine::current("engine::world").world(); }
+inline SceneManager& scenes() { return Engine::current("engine::scenes").scenes(); }
+inline Events& events() { return Engine::current("engine::events").events(); }
+inline Input& input() { return Engine::current("engine::input").input(); }
 
 }  // namespace engine

@@ -16,7 +16,7 @@ void writeLine(LogLevel level, std::string_view text) {
 }
 }  // namespace
 
-Log& log() { return Engine::current().log(); }
+Log& log() { return Engine::current("engine::log").log(); }
 void logInfo(std::string_view text) { writeLine(LogLevel::Info, text); }
 void logError(std::string_view text) { writeLine(LogLevel::Error, text); }
 

@@ -16,8 +16,9 @@ int SceneManager::buildIndexOf(std::string_view name) const {
 
 bool SceneManager::loadScene(std::string_view name) {
     if (buildIndexOf(name) < 0) {
-        logError("scene: '" + std::string(name) +
-                 "' is not in the build list (data/build.json); only listed scenes can be loaded");
+        lastError_ = "scene: '" + std::string(name) +
+                     "' is not in the build list (data/build.json); only listed scenes can be loaded";
+        logError(lastError_);
         return false;
     }
     pending_ = std::string(name);
@@ -26,8 +27,9 @@ bool SceneManager::loadScene(std::string_view name) {
 
 bool SceneManager::loadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-        logError("scene: build index " + std::to_string(buildIndex) + " is out of range (the build list has " +
-                 std::to_string(buildList_.size()) + " scenes)");
+        lastError_ = "scene: build index " + std::to_string(buildIndex) + " is out of range (the build list has " +
+                     std::to_string(buildList_.size()) + " scenes)";
+        logError(lastError_);
         return false;
     }
     pending_ = buildList_[static_cast<std::size_t>(buildIndex)];
@@ -45,6 +47,7 @@ void SceneManager::processPending() {
 bool SceneManager::loadNow(std::string_view name, std::string* error) {
     const int index = buildIndexOf(name);
     auto fail = [&](std::string msg) {
+        lastError_ = msg;
         if (error) *error = std::move(msg);
         return false;
     };
@@ -55,6 +58,7 @@ bool SceneManager::loadNow(std::string_view name, std::string* error) {
     if (!builder_(std::string(name), roots, why)) return fail(why);
     // Built in full: only now does the previous scene go.
     world_->destroySceneObjects();
+    lastError_.clear();
     activeName_ = std::string(name);
     activeIndex_ = index;
     ++loads_;

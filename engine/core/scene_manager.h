@@ -37,6 +37,9 @@ public:
     [[nodiscard]] bool loadPending() const { return !pending_.empty(); }
     /// Scene loads carried out so far.
     [[nodiscard]] int loadCount() const { return loads_; }
+    /// Why the last load asked for (at the end of a frame or now) did not happen: the build list,
+    /// or the file, object path and field its builder named. Empty once a load succeeds.
+    [[nodiscard]] const std::string& lastLoadError() const { return lastError_; }
     /// Carries out a pending load (end of frame).
     void processPending();
 
@@ -50,6 +53,7 @@ private:
     std::string activeName_;
     int activeIndex_ = -1;
     int loads_ = 0;
+    std::string lastError_;
 };
 
 }  // namespace engine

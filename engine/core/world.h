@@ -106,22 +106,24 @@ public:
         return state_.get<T>();
     }
 
-    // The one lifecycle path. Placing a tree, activating or re-parenting an object, adding or enabling a
-    // component all end here. attach() joins a built tree to this world (flags and hook lists, no hooks);
-    // syncActivation() then brings every component of the subtree in line with its object's flags:
-    // created, enabled and queued to start when active, disabled (routines stopped) when not. It walks a
-    // snapshot of each object's components and children, so hooks may add, move or deactivate objects
-    // (a sibling that moves itself away does not make the next one be skipped); it is idempotent.
+    /// Number of components in the per-frame hook lists (for benchmarks and tests).
+    [[nodiscard]] std::size_t frameListSize() const { return frameList_.size(); }
+
+private:
+    // The one lifecycle path, reached only through SceneObject and Component (setActive, setParent,
+    // addComponent, setEnabled) and the placing calls above. Placing a tree, activating or re-parenting
+    // an object, adding or enabling a component all end here. attach() joins a built tree to this
+    // world (flags and hook lists, no hooks); syncActivation() then brings every component of the
+    // subtree in line with its object's flags: created, enabled and queued to start when active,
+    // disabled (routines stopped) when not. It walks a snapshot of each object's components and
+    // children, so hooks may add, move or deactivate objects (a sibling that moves itself away does
+    // not make the next one be skipped); it is idempotent.
     void attach(SceneObject& tree);
     void registerComponent(Component& c);
     void syncActivation(SceneObject& tree);
     void bringUp(Component& c);
     void bringDown(Component& c);
 
-    /// Number of components in the per-frame hook lists (for benchmarks and tests).
-    [[nodiscard]] std::size_t frameListSize() const { return frameList_.size(); }
-
-private:
     template <class T>
     static void collect(SceneObject& o, bool includeInactive, std::vector<T*>& out) {
         if (!includeInactive && !o.activeInHierarchy()) return;
@@ -130,6 +132,7 @@ private:
         for (std::size_t i = 0; i < o.childCount(); ++i) collect<T>(*o.child(i), includeInactive, out);
     }
     friend class SceneObject;
+    friend class Component;  // setEnabled brings the component up or down
     std::unique_ptr<SceneObject> releaseRoot(SceneObject& root);
     void destroyNow(SceneObject& object);
     void tearDown(SceneObject& object);

@@ -28,13 +28,12 @@ const Folders* currentFolders() {
     return e ? foldersOf(e->host()) : nullptr;
 }
 
-/// The current engine's host's folders, for a change; null, with an error line naming `what`,
-/// when no engine runs.
-Folders* currentFoldersFor(const char* what) {
+/// The current engine's host's folders, for a change; null, with the line every short form gives
+/// when no engine runs (`form` the call that asked).
+Folders* currentFoldersFor(const char* form) {
     Engine* e = Engine::tryCurrent();
     if (!e) {
-        logError(std::string("os: ") + what + " is kept by the engine's host and no engine is running; " +
-                 "make the engine first or set it on the host");
+        logError(noEngineRunning(form) + " (or set it on the host)");
         return nullptr;
     }
     return &e->host().state<Folders>();
@@ -87,7 +86,7 @@ std::filesystem::path contentFolderOf(const Folders* f) {
 
 void setDataFolderOverride(std::filesystem::path p) {
     if (p.empty() && !Engine::tryCurrent()) return;  // nothing to clear
-    if (Folders* f = currentFoldersFor("the data folder")) f->dataOverride = std::move(p);
+    if (Folders* f = currentFoldersFor("engine::os::setDataFolderOverride")) f->dataOverride = std::move(p);
 }
 void setDataFolderOverride(Host& host, std::filesystem::path p) { host.state<Folders>().dataOverride = std::move(p); }
 
@@ -101,7 +100,7 @@ std::filesystem::path applicationDataPath() { return ensured(userDataFolder() / 
 
 void setContentFolder(std::filesystem::path p) {
     if (p.empty() && !Engine::tryCurrent()) return;  // nothing to clear
-    if (Folders* f = currentFoldersFor("the content folder")) f->content = std::move(p);
+    if (Folders* f = currentFoldersFor("engine::os::setContentFolder")) f->content = std::move(p);
 }
 void setContentFolder(Host& host, std::filesystem::path p) { host.state<Folders>().content = std::move(p); }
 

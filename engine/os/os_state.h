@@ -26,7 +26,8 @@ struct OsState {
 
 /// The current engine's host's; null when no engine runs (queries then answer the defaults).
 [[nodiscard]] OsState* osState();
-/// The current engine's host's, for a change; null, with an error line naming `what`, when no engine runs.
-[[nodiscard]] OsState* osStateFor(const char* what);
+/// The current engine's host's, for a change; null, with the line every short form gives when no
+/// engine runs (engine::noEngineRunning(form), `form` the call that asked).
+[[nodiscard]] OsState* osStateFor(const char* form);
 
 }  // namespace engine::os::detail

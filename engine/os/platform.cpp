@@ -16,9 +16,9 @@ OsState* osState() {
     return e ? &e->host().state<OsState>() : nullptr;
 }
 
-OsState* osStateFor(const char* what) {
+OsState* osStateFor(const char* form) {
     OsState* s = osState();
-    if (!s) logError(std::string("os: ") + what + " is kept by the engine's host and no engine is running; make the engine first");
+    if (!s) logError(noEngineRunning(form));
     return s;
 }
 }  // namespace detail
@@ -33,13 +33,13 @@ const detail::OsState& current() {
 
 Platform platform() { return current().platform; }
 void setPlatform(Platform p) {
-    if (detail::OsState* s = detail::osStateFor("the platform")) s->platform = p;
+    if (detail::OsState* s = detail::osStateFor("engine::os::setPlatform")) s->platform = p;
 }
 
 int screenWidth() { return current().width; }
 int screenHeight() { return current().height; }
 void setScreenSize(int width, int height) {
-    if (detail::OsState* s = detail::osStateFor("the screen size")) {
+    if (detail::OsState* s = detail::osStateFor("engine::os::setScreenSize")) {
         s->width = width;
         s->height = height;
     }
@@ -47,7 +47,7 @@ void setScreenSize(int width, int height) {
 
 std::optional<float> deviceTilt() { return current().tilt; }
 void setDeviceTilt(float tilt) {
-    if (detail::OsState* s = detail::osStateFor("the device tilt")) {
+    if (detail::OsState* s = detail::osStateFor("engine::os::setDeviceTilt")) {
         if (std::isnan(tilt)) s->tilt.reset();
         else s->tilt = std::clamp(tilt, -1.f, 1.f);
     }

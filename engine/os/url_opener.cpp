@@ -78,7 +78,7 @@ int spawnOpener(pid_t* pid, std::string program, std::string url) {
 }  // namespace
 
 bool openUrl(std::string_view url) {
-    detail::OsState* s = detail::osStateFor("the URL opener");
+    detail::OsState* s = detail::osStateFor("engine::os::openUrl");
     if (!s) return false;
     reap(s->running);
     s->opened.emplace_back(url);
@@ -106,7 +106,7 @@ bool openUrl(std::string_view url) {
 }
 
 void setUrlRecording(bool on) {
-    if (detail::OsState* s = detail::osStateFor("URL recording")) s->recording = on;
+    if (detail::OsState* s = detail::osStateFor("engine::os::setUrlRecording")) s->recording = on;
 }
 const std::vector<std::string>& openedUrls() {
     static const std::vector<std::string> none;
@@ -117,7 +117,7 @@ void clearOpenedUrls() {
     if (detail::OsState* s = detail::osState()) s->opened.clear();
 }
 void setUrlOpener(std::string program) {
-    if (detail::OsState* s = detail::osStateFor("the URL opener")) s->opener = std::move(program);
+    if (detail::OsState* s = detail::osStateFor("engine::os::setUrlOpener")) s->opener = std::move(program);
 }
 
 std::size_t runningUrlOpeners() {

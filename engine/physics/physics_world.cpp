@@ -56,6 +56,19 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
     return nullptr;
 }
 
+/// The body's damping from its component's drag fields.
+void applyDamping(btRigidBody& body, const Rigidbody& rb) {
+    body.setDamping(std::clamp(rb.drag, 0.f, 1.f), std::clamp(rb.angularDrag, 0.f, 1.f));
+}
+
+/// Whether the world's gravity pulls the body, from its component's flags. Before the body joins
+/// the world the flag decides what joining gives it; the gravity set after that is what it keeps.
+bool pulledByGravity(btRigidBody& body, const Rigidbody& rb) {
+    const bool gravity = rb.useGravity && !rb.isKinematic;
+    body.setFlags(gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    return gravity;
+}
+
 bool nearIdentity(const btTransform& t) {
     return t.getOrigin().length2() < 1e-10f && std::abs(std::abs(t.getRotation().w()) - 1.f) < 1e-6f;
 }
@@ -64,7 +77,7 @@ bool nearIdentity(const btTransform& t) {
 
 // ---- life --------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<detail::BulletWorld>()) {
+PhysicsWorld::PhysicsWorld() : Module(ModulePhase::Physics), bullet_(std::make_unique<detail::BulletWorld>()) {
     bullet_->world.setGravity(toBt(gravity_));
     // Stacked cargo on an accelerating bed creeps with the default friction solving; cached friction
     // directions in two axes hold it.
@@ -180,6 +193,15 @@ void PhysicsWorld::refreshBody(Rigidbody& rb) {
     flush();
 }
 
+void PhysicsWorld::refreshMotion(Rigidbody& rb) {
+    detail::BodyState* b = rb.state_;
+    if (!b || !b->inWorld) return;  // a body still to be built reads the fields when it is
+    btRigidBody& body = *b->body;
+    applyDamping(body, rb);
+    body.setGravity(pulledByGravity(body, rb) ? toBt(gravity_) : btVector3(0, 0, 0));
+    body.activate(true);
+}
+
 void PhysicsWorld::destroyBody(detail::BodyState& b) {
     for (btActionInterface* a : b.actions) bullet_->world.removeAction(a);
     b.actions.clear();
@@ -229,14 +251,13 @@ void PhysicsWorld::rebuildBody(detail::BodyState& b) {
         if (body.getActivationState() == DISABLE_DEACTIVATION && b.actions.empty()) body.forceActivationState(ACTIVE_TAG);
     }
     body.updateInertiaTensor();
-    body.setDamping(std::clamp(rb.drag, 0.f, 1.f), std::clamp(rb.angularDrag, 0.f, 1.f));
+    applyDamping(body, rb);
     body.setSleepingThresholds(0.2f, 0.2f);
     if (!b.solids.empty()) {
         body.setFriction(b.solids[0]->c->friction);
         body.setRestitution(b.solids[0]->c->restitution);
     }
-    const bool gravity = rb.useGravity && !rb.isKinematic;
-    body.setFlags(gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    const bool gravity = pulledByGravity(body, rb);
     bullet_->world.addRigidBody(&body, group, mask);
     body.setGravity(gravity ? toBt(gravity_) : btVector3(0, 0, 0));
     body.activate(true);

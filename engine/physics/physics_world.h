@@ -73,6 +73,9 @@ public:
     void removeBody(Rigidbody& rb);
     /// Applies changed mass or kinematic flag to a body in the world.
     void refreshBody(Rigidbody& rb);
+    /// Applies changed drag or gravity flag to a body in the world, at once (also during a step:
+    /// the body is not rebuilt, only its damping and gravity change). O(1).
+    void refreshMotion(Rigidbody& rb);
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
     /// Builds what changed since the last step (shapes, bodies joining), so queries see it.

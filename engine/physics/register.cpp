@@ -7,12 +7,14 @@ namespace engine::physics {
 
 namespace {
 void describeRigidbody(FieldList<Rigidbody>& f) {
-    f.positive("mass", &Rigidbody::mass);
-    f.field("isKinematic", &Rigidbody::isKinematic);
-    f.field("useGravity", &Rigidbody::useGravity);
-    f.field("drag", &Rigidbody::drag);
-    f.field("angularDrag", &Rigidbody::angularDrag);
-    f.field("centerOfMass", &Rigidbody::centerOfMass);
+    // Read when the body is enabled: written through their setters, so a change to a running body
+    // takes effect; the centre of mass has none, and a running body refuses it.
+    f.field("mass", &Rigidbody::mass, &Rigidbody::setMass, true);
+    f.field("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setKinematic);
+    f.field("useGravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity);
+    f.field("drag", &Rigidbody::drag, &Rigidbody::setDrag);
+    f.field("angularDrag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag);
+    f.readWhenEnabled("centerOfMass", &Rigidbody::centerOfMass);
 }
 void describeBox(FieldList<BoxCollider>& f) {
     f.field<bool>("isTrigger", &BoxCollider::isTrigger);

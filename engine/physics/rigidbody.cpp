@@ -80,6 +80,21 @@ void Rigidbody::setMass(float kg) {
     if (state_) state_->world->refreshBody(*this);
 }
 
+void Rigidbody::setUseGravity(bool on) {
+    useGravity = on;
+    if (state_) state_->world->refreshMotion(*this);
+}
+
+void Rigidbody::setDrag(float perSecond) {
+    drag = perSecond;
+    if (state_) state_->world->refreshMotion(*this);
+}
+
+void Rigidbody::setAngularDrag(float perSecond) {
+    angularDrag = perSecond;
+    if (state_) state_->world->refreshMotion(*this);
+}
+
 void Rigidbody::setKinematic(bool on) {
     if (isKinematic == on) return;
     isKinematic = on;

@@ -3,7 +3,9 @@
 // simulated body. A dynamic body owns its world pose: each physics step writes it to the Transform;
 // moving the Transform yourself teleports the body (velocity kept). A kinematic body follows its
 // Transform and pushes dynamic bodies out of the way. Units: metres, kilograms, seconds, newtons.
-// Field values are read when the body is enabled; use the setters to change them while it runs.
+// Field values are read when the body is enabled: a scene file or code before that sets them;
+// once it runs, the setters change them (writing a field then changes nothing until the body is
+// enabled again). Automation's `set` goes through the setters, and refuses centerOfMass on a live body.
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -63,6 +65,12 @@ public:
 
     void setMass(float kg);
     void setKinematic(bool on);
+    /// Takes effect at once: the world's gravity pulls the body from its next step (or no longer).
+    void setUseGravity(bool on);
+    /// Fraction of linear velocity lost per second (0..1), at once.
+    void setDrag(float perSecond);
+    /// Fraction of angular velocity lost per second (0..1), at once.
+    void setAngularDrag(float perSecond);
     [[nodiscard]] bool inWorld() const { return state_ != nullptr; }
 
     void onEnable() override;

@@ -39,7 +39,7 @@ void keepFreedFrameMemory() {
 
 }  // namespace
 
-Renderer::Renderer() = default;
+Renderer::Renderer() : Module(ModulePhase::Render) {}
 
 std::unique_ptr<Renderer> Renderer::create(const RendererConfig& config, std::string* error) {
     std::unique_ptr<Renderer> r(new Renderer());

@@ -358,6 +358,7 @@ Settings* trySettings(const Host& host) {
 void setSettings(Host& host, Settings* s) { host.state<StoreInUse>().store = s; }
 
 Settings& settings() {
+    (void)Engine::current("engine::settings");  // the store is the engine's host's: no engine, no store
     Settings* s = currentStore();
     if (!s) {
         logError("store: no settings store is set; the program opens one and sets it on its host "
@@ -373,8 +374,7 @@ void setCurrentSettings(Settings* s) {
     if (Engine* e = Engine::tryCurrent()) {
         setSettings(e->host(), s);
     } else if (s) {
-        logError("store: the settings store in use is kept by the engine's host and no engine is running; "
-                 "make the engine first or set it on the host (engine::setSettings)");
+        logError(noEngineRunning("engine::setCurrentSettings") + " (or set the store on the host: engine::setSettings)");
     }
 }
 

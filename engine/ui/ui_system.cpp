@@ -55,7 +55,7 @@ std::string describe(glm::vec2 p) {
 
 }  // namespace
 
-UiSystem::UiSystem() { queued_.reserve(8); }
+UiSystem::UiSystem() : Module(ModulePhase::Ui) { queued_.reserve(8); }
 UiSystem::~UiSystem() = default;
 
 UiSystem* UiSystem::current() {

@@ -9,7 +9,7 @@ namespace game {
 void BoxCrates::onStart() {
     if (engine::scenes().activeIndex() == 0 || boxes.empty()) return;
     const int n = static_cast<int>(boxes.size());
-    const int s = engine::settings().getInt("level_select", keys::kLevelSelectDefault);
+    const int s = engine::settings().getInt(keys::kLevelSelect, keys::kLevelSelectDefault);
     // A stored value below 0 (a store edited by hand) still picks a set instead of reading outside.
     engine::SceneObject* set = boxes[static_cast<std::size_t>(((s % n) + n) % n)].get();
     if (!set) return;

@@ -138,8 +138,8 @@ void GameMenu::OnNextBtn() {
     CorvaneAds::AdsBannerShow(false);
     CorvaneAds::s_ShowInterstitial(kInterstitialDelay, nullptr, false);
     engine::Settings& store = engine::settings();
-    const int s = store.getInt("level_select", keys::kLevelSelectDefault);
-    store.setInt("level_select", s + 1);
+    const int s = store.getInt(keys::kLevelSelect, keys::kLevelSelectDefault);
+    store.setInt(keys::kLevelSelect, s + 1);
     std::string name = LevelTable::GetLevel(s + 1);
     engine::setTimeScale(1.f);
     startRoutine(LoadNextLevel(std::move(name)));
@@ -186,13 +186,13 @@ void GameMenu::ShowLevelFailed() {
     if (engine::ui::Text* label = youFailed.get()) label->object().setActive(false);
     engine::setTimeScale(0.f);
     if (engine::SceneObject* panel = levelFailedPanel.get()) panel->setActive(true);
-    engine::events().emit("levelFailed", {{"level", std::int64_t{engine::settings().getInt("level_select", 0)}}});
+    engine::events().emit("levelFailed", {{"level", std::int64_t{engine::settings().getInt(keys::kLevelSelect, keys::kLevelSelectDefault)}}});
 }
 
 void GameMenu::ShowLevelComplete() {
     engine::Settings& store = engine::settings();
-    const int s = store.getInt("level_select", keys::kLevelSelectDefault);
-    if (store.getInt("level_pass", keys::kLevelPassDefault) < s + 1) store.setInt("level_pass", s + 1);
+    const int s = store.getInt(keys::kLevelSelect, keys::kLevelSelectDefault);
+    if (store.getInt(keys::kLevelPass, keys::kLevelPassDefault) < s + 1) store.setInt(keys::kLevelPass, s + 1);
     levelFinished = true;
 
     const int kept = std::max(0, smallInVolume::numberOfCrates());

@@ -163,7 +163,7 @@ void LevelHud::watchStuck(const glm::vec3& truckUp) {
     if (!stuck_ && overFor_ >= stuckSeconds) {
         stuck_ = true;
         setActive(stuckPanel, true);
-        engine::events().emit("levelStuck", {{"level", std::int64_t{engine::settings().getInt(keys::kLevelSelect, 0)}}});
+        engine::events().emit("levelStuck", {{"level", std::int64_t{engine::settings().getInt(keys::kLevelSelect, keys::kLevelSelectDefault)}}});
     }
 }
 

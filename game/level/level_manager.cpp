@@ -34,7 +34,7 @@ vehicle::VehicleController* LevelManager::currentVehicle() const { return curren
 
 void LevelManager::onCreate() {
     const std::string where = "LevelManager " + object().path() + ": ";
-    currentSelelectIndex = engine::settings().getInt("vehicle_select", keys::kVehicleSelectDefault);
+    currentSelelectIndex = engine::settings().getInt(keys::kVehicleSelect, keys::kVehicleSelectDefault);
     levelSelect = LevelTable::LocalLevel();
 
     // The level's inputs are authored together; a gap in them is an authoring fault, said once

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "tests/support/scoped_env.h"
@@ -237,12 +241,47 @@ TEST(Options, ValuesAreQuotedEscaped) {
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
 }
 
-TEST(Options, UsageNamesEveryFlag) {
-    const std::string u = app::usage();
-    for (const char* flag : {"--headless", "--render", "--render-captures", "--frames", "--data-dir", "--seed", "--scene", "--automation",
-                             "--script", "--ads", "--record", "--replay", "--verify", "--session", "--autopilot",
-                             "--level", "--finish-shot", "--help"})
-        EXPECT_NE(u.find(flag), std::string::npos) << flag;
+// The usage text against the parser, not against a list kept by hand: every flag the parser compares
+// an argument with (read from its source) has a usage line and every usage line a flag the parser
+// takes; a line that shows a value (--frames N) is a flag the parser asks a value of, and one that
+// shows none is a flag that refuses one.
+TEST(Options, TheUsageListsExactlyTheFlagsTheParserTakesEachWithOrWithoutItsValue) {
+    // A usage line: two spaces, the flag, a space and its value in capitals when it takes one.
+    std::map<std::string, bool> usageFlags;  // flag, whether its line shows a value
+    std::istringstream lines(app::usage());
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  --")) continue;
+        const std::size_t end = line.find(' ', 2);
+        ASSERT_NE(end, std::string::npos) << line;
+        const std::size_t valueEnd = line.find(' ', end + 1);
+        const std::string value = line.substr(end + 1, valueEnd == std::string::npos ? std::string::npos : valueEnd - end - 1);
+        const bool takesValue = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        usageFlags.emplace(line.substr(2, end - 2), takesValue);
+    }
+    std::ifstream in(std::filesystem::path(TOVREN_SOURCE_DIR) / "app" / "shell" / "options.cpp");
+    ASSERT_TRUE(in);
+    const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::set<std::string> parserFlags;
+    const std::string compared = "arg == \"--";
+    for (std::size_t at = source.find(compared); at != std::string::npos; at = source.find(compared, at + 1)) {
+        const std::size_t from = at + compared.size() - 2, close = source.find('"', from);
+        parserFlags.insert(source.substr(from, close - from));
+    }
+    ASSERT_GT(parserFlags.size(), 10u) << "the parser's flags were not found in its source";
+
+    std::set<std::string> listed;
+    for (const auto& [flag, takesValue] : usageFlags) listed.insert(flag);
+    EXPECT_EQ(listed, parserFlags) << "a flag without a usage line, or a usage line for a flag the parser does not take";
+
+    for (const auto& [flag, takesValue] : usageFlags) {
+        SCOPED_TRACE(flag);
+        if (takesValue) {
+            EXPECT_EQ(parse({flag}).error, flag + " needs a value (see --help)");
+        } else {
+            const std::string withValue = flag + "=1";
+            EXPECT_EQ(parse({withValue}).error, flag + " takes no value");
+        }
+    }
 }
 
 }  // namespace

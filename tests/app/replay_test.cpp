@@ -208,6 +208,49 @@ TEST(Replay, FingersOnTheTouchControlsAreRecordedAndReplayed) {
     EXPECT_EQ(r.out, "tovren: replayed 105 frames, state hash " + hashOf(reply) + ", as recorded\n") << r.err;
 }
 
+// The pointer as the window gives it: a move and a held press on GO, each at a point whose x and
+// y differ. The recording keeps each event's coordinates as they came, and the replay presses GO
+// where the run did (a press swapped to (y, x) would land off the screen and the truck stay put).
+TEST(Replay, ThePointerIsRecordedWhereItWasAndReplayedThere) {
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path file = dir.path() / "pointer.rec";
+    glm::vec2 go{0.f};
+    float speed = 0;
+    const std::string reply = record(
+        file, dir.path() / "store", app::Display::Headless,
+        [&](Driven& r) {
+            r.request(R"({"cmd":"step","frames":5})");
+            const auto f = nlohmann::json::parse(r.request(R"({"cmd":"find","path":"/LevelUI/Controls/TouchControls/throttleBtn"})"));
+            ASSERT_TRUE(f.contains("rect")) << f.dump();
+            const auto& rc = f["rect"];
+            go = {rc[0].get<float>() + rc[2].get<float>() / 2, rc[1].get<float>() + rc[3].get<float>() / 2};
+            ASSERT_NE(go.x, go.y);
+            engine::Input& in = r.program.engine().input();
+            in.queuePointer({123.f, 456.f}, std::nullopt);
+            r.request(R"({"cmd":"step","frames":2})");
+            in.queuePointer(go, true);
+            r.request(R"({"cmd":"step","frames":60})");
+            speed = nlohmann::json::parse(r.request(R"({"cmd":"levelInfo"})"))["truck"]["speed"].get<float>();
+            in.queuePointer(go, false);
+            r.request(R"({"cmd":"step","frames":10})");
+        },
+        "level_builder_1");
+    EXPECT_GT(speed, 1.f) << "the press on GO drove the truck";
+
+    app::Recording rec;
+    std::string why;
+    ASSERT_TRUE(app::readRecording(file, rec, &why)) << why;
+    std::vector<std::pair<glm::vec2, int>> pointer;  // where, and 1 down, 0 up, -1 a move
+    for (const app::RecordedEvent& e : rec.events)
+        if (e.kind == static_cast<std::uint8_t>(engine::Input::EventKind::Pointer))
+            pointer.emplace_back(glm::vec2(e.x, e.y), e.hasButton ? int(e.down) : -1);
+    EXPECT_EQ(pointer, (std::vector<std::pair<glm::vec2, int>>{{{123.f, 456.f}, -1}, {go, 1}, {go, 0}}));
+
+    const Replayed r = replay(file, true);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "tovren: replayed 77 frames, state hash " + hashOf(reply) + ", as recorded\n") << r.err;
+}
+
 TEST(Replay, VerifyNamesTheFirstCheckpointThatDiffersAndTheObjectThere) {
     testsupport::TempDir dir("tovren-replay");
     const fs::path file = dir.path() / "yard.rec";

@@ -105,6 +105,10 @@ TEST_F(Navigation, ARotationThatIsNotANumberReadsNorthAndHugeAnglesStayInRange) 
     }
 }
 
+// The strip's size and scroll, worked out by hand for three screens: 360 / field of view × aspect ×
+// width wide (the picture, 8400 × 8, keeps its shape), its two copies a quarter of that further left
+// per right angle of the camera's yaw. The portrait screen tells width from height; the numbers are
+// written out rather than computed with the component's own formula.
 TEST_F(Navigation, CompassStripScrollsAQuarterOfItsWidthPerRightAngle) {
     // The strip finds its picture where the program would, whatever the environment and the
     // working folder say.
@@ -115,33 +119,54 @@ TEST_F(Navigation, CompassStripScrollsAQuarterOfItsWidthPerRightAngle) {
         fs::path to;
         ~Back() { fs::current_path(to); }
     } back{workingFolder};
-    engine::os::setScreenSize(1280, 720);
     auto* cam = object("Camera");
     cam->setTag("MainCamera");
-    cam->addComponent<engine::render::Camera>()->fieldOfView = 60.f;
-    auto* strip = object("Compass")->addComponent<game::compass_144>();
-    strip->compTex = "legacy/compass_strip.png";
-    engine.frame();
-    const float width = 360.f / 60.f * (1280.f / 720.f) * 1280.f;
-    EXPECT_FLOAT_EQ(strip->texWidth, width);
-    EXPECT_FLOAT_EQ(strip->texHeight, 8.f * width / 8400.f) << "the picture's own shape, 8400 x 8";
+    auto* camera = cam->addComponent<engine::render::Camera>();
 
     struct Case {
-        float yaw, camAngle, x;
+        float fieldOfView;
+        int width, height;
+        float texWidth, texHeight;
+        float x0, x90, x180, x270;  // the second copy's left edge at each yaw; the first is texWidth left of it
     };
-    for (const Case& k : {Case{0, 0, 640.f}, Case{90, 90, 640.f - width / 4}, Case{270, -90, 640.f + width / 4},
-                          Case{180, 180, 640.f - width / 2}}) {
-        cam->transform().setLocalEulerAngles({0, k.yaw, 0});
+    const Case cases[] = {
+        {60.f, 1280, 720, 13653.333f, 13.003175f, 640.f, -2773.333f, -6186.667f, 4053.333f},
+        {45.f, 800, 600, 8533.333f, 8.126984f, 400.f, -1733.333f, -3866.667f, 2533.333f},
+        {90.f, 720, 1280, 1620.f, 1.542857f, 360.f, -45.f, -450.f, 765.f},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", field of view " +
+                     std::to_string(c.fieldOfView));
+        engine::os::setScreenSize(c.width, c.height);
+        camera->fieldOfView = c.fieldOfView;
+        cam->transform().setLocalEulerAngles({0, 0, 0});
+        const std::string name = "Compass" + std::to_string(n++);
+        auto* strip = object(name.c_str())->addComponent<game::compass_144>();
+        strip->compTex = "legacy/compass_strip.png";
         engine.frame();
-        EXPECT_FLOAT_EQ(strip->camAngle, k.camAngle);
-        std::vector<engine::ui::Rect> drawn;
-        for (const Gui::Call& c : ui.gui().recorded())
-            if (c.kind == Gui::Kind::Texture && c.text == strip->compTex) drawn.push_back(c.rect);
-        ASSERT_EQ(drawn.size(), 2u);
-        EXPECT_NEAR(drawn[0].x, k.x - width, 0.01f) << k.yaw;
-        EXPECT_NEAR(drawn[1].x, k.x, 0.01f) << k.yaw;
-        EXPECT_EQ(drawn[0].y, 0.f);
-        EXPECT_FLOAT_EQ(drawn[1].width, width);
+        EXPECT_NEAR(strip->texWidth, c.texWidth, 0.01f);
+        EXPECT_NEAR(strip->texHeight, c.texHeight, 1e-4f);
+
+        struct Turn {
+            float yaw, camAngle, x;
+        };
+        for (const Turn& k : {Turn{0, 0, c.x0}, Turn{90, 90, c.x90}, Turn{180, 180, c.x180}, Turn{270, -90, c.x270}}) {
+            cam->transform().setLocalEulerAngles({0, k.yaw, 0});
+            engine.frame();
+            EXPECT_FLOAT_EQ(strip->camAngle, k.camAngle);
+            std::vector<engine::ui::Rect> drawn;
+            for (const Gui::Call& call : ui.gui().recorded())
+                if (call.kind == Gui::Kind::Texture && call.text == strip->compTex) drawn.push_back(call.rect);
+            ASSERT_EQ(drawn.size(), 2u * static_cast<std::size_t>(n)) << "two copies for each strip";
+            const engine::ui::Rect& first = drawn[drawn.size() - 2];
+            const engine::ui::Rect& second = drawn.back();
+            EXPECT_NEAR(second.x, k.x, 0.01f) << k.yaw;
+            EXPECT_NEAR(first.x, k.x - c.texWidth, 0.02f) << k.yaw;
+            EXPECT_EQ(first.y, 0.f);
+            EXPECT_NEAR(second.width, c.texWidth, 0.01f);
+            EXPECT_NEAR(second.height, c.texHeight, 1e-4f);
+        }
     }
 }
 

@@ -33,7 +33,7 @@ protected:
         engine::SceneObject* o = engine.world().createObject("Body");
         o->setActive(false);
         o->transform().setPosition(kAt);
-        o->addComponent<engine::physics::Rigidbody>()->useGravity = false;
+        o->addComponent<engine::physics::Rigidbody>()->setUseGravity(false);
         o->addComponent<engine::physics::BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
         o->setActive(true);
         runUntilStep(physics.stepCount() + 1);

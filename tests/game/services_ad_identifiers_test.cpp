@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <set>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "game/ads/ad_conf.h"
@@ -52,23 +54,39 @@ TEST(EncryptBytes, HighBytesAreTakenUnsigned) {
     EXPECT_EQ(e.RawValue(), std::string("\xC2\xA5\xC3\x9A" "A") + std::string(1, '\0'));
 }
 
-TEST(AdConf, OneInstanceWithIdentifiersOfTheStatedLengths) {
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// The publisher's 16 digits of "tvr-app-<16 digits><sep><10 to 13 digits>"; empty for any other shape.
+std::string publisherOf(std::string_view id, char sep) {
+    constexpr std::string_view prefix = "tvr-app-";
+    if (!id.starts_with(prefix) || id.size() < prefix.size() + 17) return {};
+    const std::string_view rest = id.substr(prefix.size());
+    const std::string_view publisher = rest.substr(0, 16), unit = rest.substr(17);
+    if (rest[16] != sep || !allDigits(publisher) || !allDigits(unit) || unit.size() < 10 || unit.size() > 13) return {};
+    return std::string(publisher);
+}
+
+// The identifiers by the shapes the SDKs need, not a restatement of their table: the app id and the
+// three ad units belong to one publisher (the unit ids say so after the app's prefix, with "/" where
+// the app id has "~"), no two are the same (a table copied into the wrong member shows), and the video
+// SDK's game id is a number. A wrong key or a table cut short breaks the shapes.
+TEST(AdConf, OneInstanceWhoseIdentifiersHaveTheShapesTheSdksNeed) {
     engine::Engine engine;  // the instance is the engine's
     AdConf& conf = AdConf::Instance();
     EXPECT_EQ(&AdConf::Instance(), &conf);
-    struct Case {
-        EncryptBytes* value;
-        std::size_t length;
-    };
-    for (auto [value, length] : {Case{&conf.appId, 38}, Case{&conf.adBarUnitId, 38}, Case{&conf.adInterstitialUnitId, 38},
-                                 Case{&conf.adRewardVideoUnitId, 38}, Case{&conf.gameId, 7}}) {
-        ASSERT_TRUE(value->encryptVal().has_value());
-        EXPECT_EQ(value->encryptVal()->size(), length);
-        EXPECT_EQ(value->RawValue().size(), length) << "plain text, one byte per character";
+    const std::string& app = conf.appId.RawValue();
+    const std::string publisher = publisherOf(app, '~');
+    ASSERT_FALSE(publisher.empty()) << app;
+    std::set<std::string> seen{app};
+    for (EncryptBytes* unit : {&conf.adBarUnitId, &conf.adInterstitialUnitId, &conf.adRewardVideoUnitId}) {
+        const std::string& id = unit->RawValue();
+        EXPECT_EQ(publisherOf(id, '/'), publisher) << id << ": not an ad unit of the app's publisher";
+        EXPECT_TRUE(seen.insert(id).second) << id << " is given twice";
     }
-    EXPECT_EQ(conf.appId.RawValue().rfind("tvr-app-", 0), 0u);
-    EXPECT_NE(conf.appId.RawValue(), conf.adBarUnitId.RawValue());
-    EXPECT_EQ(conf.gameId.RawValue().find_first_not_of("0123456789"), std::string::npos);
+    const std::string& game = conf.gameId.RawValue();
+    EXPECT_TRUE(allDigits(game) && game.size() >= 5 && game.size() <= 10) << game;
     EXPECT_EQ(game::ConstStringConf::Instance().sample.RawValue().size(), 6u);
 }
 

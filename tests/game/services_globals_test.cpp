@@ -1,7 +1,10 @@
 // CorvaneGlobals: seeding a settings key, Base64 text, the stored addresses, screen-shape tests
 // and the local data folder.
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "engine/os/platform.h"
 #include "game/services/corvane_globals.h"
@@ -62,22 +65,46 @@ TEST(GlobalsBase64, RoundTripsAnyTextAndRefusesWhatIsNotBase64) {
         EXPECT_THROW((void)CorvaneGlobals::Base64ToString(bad), std::invalid_argument) << bad;
 }
 
-TEST(GlobalsConstants, AddressesHaveTheirForms) {
-    EXPECT_EQ(CorvaneGlobals::GameTitle(), "Tovren");
-    EXPECT_EQ(CorvaneGlobals::version, "1.0");
-    EXPECT_EQ(CorvaneGlobals::taptapId, "");
+bool allOf(std::string_view s, bool (*ok)(char)) { return !s.empty() && std::all_of(s.begin(), s.end(), ok); }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool hostChar(char c) { return (c >= 'a' && c <= 'z') || digit(c) || c == '.' || c == '-'; }
+bool lowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || digit(c); }
+
+// What the addresses are for, not the literals they are written as: the ad server decodes (Base64)
+// to a host and a port a socket takes; the web store page names this app's bundle id, which is a
+// reverse domain name; the iOS store id is the store's number.
+TEST(GlobalsConstants, TheAddressesDecodeToWhatTheirUsersNeed) {
     const std::string& server = CorvaneGlobals::AD_SERVER();
     EXPECT_EQ(&CorvaneGlobals::AD_SERVER(), &server) << "decoded once and cached";
-    ASSERT_EQ(server.rfind("http://", 0), 0u) << server;
-    const auto colon = server.rfind(':');
-    EXPECT_EQ(server.size() - colon - 1, 4u) << "a four-digit port and no path: " << server;
-    EXPECT_EQ(server.find('/', 7), std::string::npos) << server;
-    const std::string prefix = "/store/apps/details?id=";
-    ASSERT_EQ(CorvaneGlobals::APP_URL.rfind("https://", 0), 0u);
-    EXPECT_EQ(CorvaneGlobals::APP_URL.substr(CorvaneGlobals::APP_URL.size() - CorvaneGlobals::BundleId.size() -
-                                             prefix.size()),
-              prefix + CorvaneGlobals::BundleId);
-    EXPECT_EQ(CorvaneGlobals::APPLE_ID.find_first_not_of("0123456789"), std::string::npos);
+    ASSERT_TRUE(server.starts_with("http://")) << server;
+    const std::string_view hostPort = std::string_view(server).substr(7);
+    const auto colon = hostPort.rfind(':');
+    ASSERT_NE(colon, std::string_view::npos) << server;
+    EXPECT_TRUE(allOf(hostPort.substr(0, colon), hostChar)) << server;
+    const std::string_view port = hostPort.substr(colon + 1);
+    ASSERT_TRUE(allOf(port, digit) && port.size() <= 5) << server;
+    EXPECT_GE(std::stoi(std::string(port)), 1) << server;
+    EXPECT_LE(std::stoi(std::string(port)), 65535) << server;
+
+    const std::string& bundle = CorvaneGlobals::BundleId;
+    std::vector<std::string_view> parts;
+    for (std::size_t from = 0; from <= bundle.size();) {
+        const std::size_t dot = std::min(bundle.find('.', from), bundle.size());
+        parts.push_back(std::string_view(bundle).substr(from, dot - from));
+        from = dot + 1;
+    }
+    EXPECT_GE(parts.size(), 3u) << bundle;
+    for (std::string_view p : parts) EXPECT_TRUE(allOf(p, lowerOrDigit) && !digit(p[0])) << bundle;
+
+    const std::string& page = CorvaneGlobals::APP_URL;
+    ASSERT_TRUE(page.starts_with("https://")) << page;
+    const auto slash = page.find('/', 8), query = page.find("?id=");
+    ASSERT_NE(query, std::string::npos) << page;
+    EXPECT_TRUE(slash > 8 && slash < query && allOf(std::string_view(page).substr(8, slash - 8), hostChar)) << page;
+    EXPECT_EQ(page.substr(query + 4), bundle) << "the page of this app, with the id made at start";
+    EXPECT_TRUE(allOf(CorvaneGlobals::APPLE_ID, digit) && CorvaneGlobals::APPLE_ID[0] != '0' &&
+                CorvaneGlobals::APPLE_ID.size() >= 9 && CorvaneGlobals::APPLE_ID.size() <= 10)
+        << CorvaneGlobals::APPLE_ID;
 }
 
 TEST(GlobalsScreen, ShapeTestsFollowTheRatio) {

@@ -121,8 +121,9 @@ TEST_F(Consent, StartUpAsAutomationSeesIt) {
         engine.frame();
         if (started < 0 && CorvaneAds::live()) started = engine.clock().time;
     }
-    const auto reply = nlohmann::json::parse(sdk::automationAds("{}"));
-    ASSERT_TRUE(reply["ok"]);
+    nlohmann::ordered_json reply = nlohmann::ordered_json::object();
+    std::string error;
+    ASSERT_TRUE(sdk::automationAds(nlohmann::ordered_json::object(), reply, error)) << error;
     EXPECT_EQ(reply["consent"]["answer"], "3");
     const auto& requested = reply["requested"];
     ASSERT_EQ(requested.size(), 3u) << reply.dump();

@@ -73,7 +73,15 @@ TEST(AdsConfig, TheShippedFileIsValid) {
 
 class AdsAutomation : public SdkTest {
 protected:
-    nlohmann::json ads(const std::string& request) { return nlohmann::json::parse(sdk::automationAds(request)); }
+    /// The request as the protocol hands it over; the reply with "ok" (and "error") as it answers.
+    nlohmann::ordered_json ads(const std::string& request) {
+        nlohmann::ordered_json reply = nlohmann::ordered_json::object();
+        std::string error;
+        const bool ok = sdk::automationAds(nlohmann::ordered_json::parse(request), reply, error);
+        reply["ok"] = ok;
+        if (!ok) reply["error"] = error;
+        return reply;
+    }
 };
 
 TEST_F(AdsAutomation, ListsWhatWasRequestedLoadedAndShownAndEndsTheAdvertOnScreen) {

@@ -180,10 +180,21 @@ TEST(AudioDevice, OpensAndPullsItsMixerInRealTimeFallingBackToTheDummyDriver) {
         for (const auto& l : e.log().lines()) infoLines += l.text.find("dummy driver") != std::string::npos ? 1 : 0;
         EXPECT_EQ(infoLines, 1);
     }
-    const auto before = audio::mixer(host).rendered();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(audio::mixer(host).rendered(), before);
-    EXPECT_EQ(audio::mixer(e.host()).rendered(), 0u);
+    // The event waited for: the device's thread has pulled a tenth of a second of sound from the
+    // host's mixer (bounded by a deadline, not a guessed sleep); and in real time, so no more than
+    // the time waited and a buffer ahead.
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const std::uint64_t before = audio::mixer(host).rendered();
+    const std::uint64_t tenth = audio::Mixer::kSampleRate / 10;
+    std::uint64_t now = before;
+    while ((now = audio::mixer(host).rendered()) < before + tenth && Clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_GE(now, before + tenth) << "the device pulled nothing in " << waited << " s";
+    EXPECT_LE(static_cast<double>(now - before), (waited + 1.0) * audio::Mixer::kSampleRate)
+        << "pulled faster than it plays";
+    EXPECT_EQ(audio::mixer(e.host()).rendered(), 0u) << "the current engine's mixer is not the one it plays";
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST(PerEngine, WithNoEngineThereIsNoRegistryAndNoTemplate) {
     std::string error;
     EXPECT_FALSE(engine::content::loadTemplate("box", ref, &error));
     EXPECT_NE(error.find("no engine is running"), std::string::npos) << error;
-    EXPECT_DEATH((void)engine::registry(), "registry: no engine is running");
+    EXPECT_EQ(error, "engine::content::loadTemplate('box'): no engine is running; make the engine first");
+    EXPECT_DEATH((void)engine::registry(), "error: engine::registry: no engine is running; make the engine first");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // another in one process start alike, with nothing reset by hand.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/core.h"
 
 using engine::Engine;
@@ -9,6 +12,7 @@ using engine::Engine;
 namespace {
 
 struct CountingModule : engine::Module {
+    CountingModule() : engine::Module(engine::ModulePhase::Render) {}
     int drawn = 0;
     void draw() override { ++drawn; }
 };
@@ -36,6 +40,44 @@ TEST(Modules, AModuleOutlivingItsEngineJoinsTheNextOne) {
     second.frame();
     EXPECT_EQ(m.drawn, 2);
     EXPECT_EQ(second.module<CountingModule>(), &m);
+}
+
+/// Notes its name at the two points of the frame it takes part in.
+struct NamedModule : engine::Module {
+    NamedModule(engine::ModulePhase phase, std::string called, std::vector<std::string>& into)
+        : engine::Module(phase), name(std::move(called)), log(into) {}
+    void platformMessages() override { log.push_back("messages " + name); }
+    void draw() override { log.push_back("draw " + name); }
+    std::string name;
+    std::vector<std::string>& log;
+};
+
+// The frame order comes from each module's phase: a renderer added before the UI still draws after
+// its GUI pass, and an input tap added first still sees the platform messages last.
+TEST(Modules, RunByTheirPhaseWhateverTheOrderTheyWereAddedIn) {
+    using engine::ModulePhase;
+    Engine e;
+    std::vector<std::string> log;
+    NamedModule tap(ModulePhase::InputTap, "tap", log), render(ModulePhase::Render, "render", log),
+        ui(ModulePhase::Ui, "ui", log), sdk(ModulePhase::Sdk, "sdk", log), secondUi(ModulePhase::Ui, "ui2", log);
+    for (engine::Module* m : {static_cast<engine::Module*>(&tap), static_cast<engine::Module*>(&render),
+                              static_cast<engine::Module*>(&ui), static_cast<engine::Module*>(&sdk),
+                              static_cast<engine::Module*>(&secondUi)})
+        e.addModule(m);
+    e.frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"messages sdk", "messages ui", "messages ui2", "messages render",
+                                             "messages tap", "draw sdk", "draw ui", "draw ui2", "draw render",
+                                             "draw tap"}));
+    // Taken out and added again (as a renderer that draws only some frames is), it keeps its place.
+    e.removeModule(&render);
+    e.removeModule(&ui);
+    e.addModule(&render);
+    e.addModule(&ui);
+    log.clear();
+    e.frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"messages sdk", "messages ui2", "messages ui", "messages render",
+                                             "messages tap", "draw sdk", "draw ui2", "draw ui", "draw render",
+                                             "draw tap"}));
 }
 
 struct Waiter : engine::Component {

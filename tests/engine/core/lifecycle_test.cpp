@@ -235,3 +235,85 @@ TEST_F(LifecycleTest, ObjectMovedUnderAnInactiveParentDuringCreationIsDisabledAn
     engine.frame();
     EXPECT_EQ(journal(), (std::vector<std::string>{"m.create", "m.enable", "m.start", "m.frame", "m.late"}));
 }
+
+// A creation hook that switches its own object (or the object's parent) off: the component was
+// created, but it is not live, so it gets no enable and no start, and neither does the component
+// after it, until the object is switched on again. (Which object the hook switches off is part of
+// the type: a field set after addComponent would come too late for a component added to a live
+// object, whose creation hook runs inside the call.)
+template <bool Parent>
+struct SwitchOffOnCreate : engine::Component {
+    void onCreate() override {
+        journal().push_back("off.create");
+        (Parent ? *object().parent() : object()).setActive(false);
+    }
+    void onEnable() override { journal().push_back("off.enable"); }
+    void onStart() override { journal().push_back("off.start"); }
+};
+
+struct SwitchOffCase {
+    const char* what;
+    bool parent;      // the hook switches the parent off, not its own object
+    bool addedLive;   // added to a live object (addComponent) rather than placed with its tree
+};
+
+class SwitchedOffInCreate : public LifecycleTest, public ::testing::WithParamInterface<SwitchOffCase> {};
+
+TEST_P(SwitchedOffInCreate, GetsNoEnableOrStartUntilSwitchedOnAgain) {
+    const SwitchOffCase& c = GetParam();
+    SceneObject* holder = nullptr;
+    SceneObject* switched = nullptr;
+    auto build = [&](SceneObject& target) {
+        if (c.parent) target.addComponent<SwitchOffOnCreate<true>>();
+        else target.addComponent<SwitchOffOnCreate<false>>();
+        addRecorder(&target, "after");
+    };
+    if (c.addedLive) {
+        SceneObject* parent = engine.world().createObject("parent");
+        holder = engine.world().createObject("holder", parent);
+        build(*holder);
+        switched = c.parent ? parent : holder;
+    } else {
+        auto tree = std::make_unique<SceneObject>("parent");
+        SceneObject* h = tree->adoptChild(std::make_unique<SceneObject>("holder"));
+        build(*h);
+        SceneObject* parent = engine.world().place(std::move(tree));
+        holder = parent->findChild("holder");
+        switched = c.parent ? parent : holder;
+    }
+    engine.frame();
+    EXPECT_FALSE(holder->activeInHierarchy());
+    EXPECT_EQ(journal(), (std::vector<std::string>{"off.create"})) << "nothing of the object went live";
+
+    journal().clear();
+    switched->setActive(true);
+    engine.frame();
+    EXPECT_EQ(journal(), (std::vector<std::string>{"off.enable", "after.create", "after.enable", "off.start",
+                                                   "after.start", "after.frame", "after.late"}))
+        << "switched on again it comes up once, without a second creation";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, SwitchedOffInCreate,
+                         ::testing::Values(SwitchOffCase{"own object, placed", false, false},
+                                           SwitchOffCase{"own object, added live", false, true},
+                                           SwitchOffCase{"parent, placed", true, false},
+                                           SwitchOffCase{"parent, added live", true, true}),
+                         [](const ::testing::TestParamInfo<SwitchOffCase>& i) {
+                             return std::string(i.param.parent ? "Parent" : "OwnObject") +
+                                    (i.param.addedLive ? "AddedLive" : "Placed");
+                         });
+
+// The activation steps are the world's own: only objects and components reach them.
+template <class W>
+concept Syncs = requires(W& w, SceneObject& o) { w.syncActivation(o); };
+template <class W>
+concept Attaches = requires(W& w, SceneObject& o) { w.attach(o); };
+template <class W>
+concept BringsUp = requires(W& w, engine::Component& c) { w.bringUp(c); };
+template <class W>
+concept BringsDown = requires(W& w, engine::Component& c) { w.bringDown(c); };
+template <class W>
+concept Registers = requires(W& w, engine::Component& c) { w.registerComponent(c); };
+static_assert(!Syncs<engine::World> && !Attaches<engine::World> && !BringsUp<engine::World> &&
+                  !BringsDown<engine::World> && !Registers<engine::World>,
+              "the world's activation steps are private");

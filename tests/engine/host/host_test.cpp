@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +142,58 @@ TEST_F(HostTest, WithNoEngineTheFreeFunctionsAnswerTheDefaults) {
     EXPECT_EQ(audio::listenerVolume(), 1.f);
     EXPECT_EQ(audio::mixer(e.host()).activeVoices(), 0);
     EXPECT_EQ(os::screenWidth(), 1280);
+}
+
+// "No engine running" is answered one way by every short form: the line names the call, says no
+// engine is running and what to do. A form that hands back a reference stops the program after it;
+// one that can do nothing logs it and does nothing.
+TEST(NoEngineDeathTest, EveryShortFormSaysItTheSameWay) {
+    ASSERT_EQ(engine::Engine::tryCurrent(), nullptr);
+    struct Case {
+        const char* form;
+        std::function<void()> call;
+    };
+    const auto line = [](const char* form) { return std::string(form) + ": no engine is running; make the engine first"; };
+    const Case stopping[] = {
+        {"engine::engine", [] { (void)engine::engine(); }},
+        {"engine::world", [] { (void)engine::world(); }},
+        {"engine::time", [] { (void)engine::time(); }},
+        {"engine::setTimeScale", [] { engine::setTimeScale(0.f); }},
+        {"engine::random", [] { (void)engine::random(); }},
+        {"engine::scenes", [] { (void)engine::scenes(); }},
+        {"engine::events", [] { (void)engine::events(); }},
+        {"engine::input", [] { (void)engine::input(); }},
+        {"engine::log", [] { (void)engine::log(); }},
+        {"engine::settings", [] { (void)engine::settings(); }},
+    };
+    for (const Case& c : stopping) {
+        SCOPED_TRACE(c.form);
+        EXPECT_DEATH(c.call(), "^error: " + line(c.form) + "\n$");
+    }
+    testsupport::TempDir dir;
+    auto store = engine::Settings::open(dir.path() / "store");
+    ASSERT_TRUE(store);
+    const Case nothing[] = {
+        {"engine::os::setPlatform", [] { os::setPlatform(os::Platform::DesktopPlayer); }},
+        {"engine::os::setScreenSize", [] { os::setScreenSize(640, 480); }},
+        {"engine::os::setDeviceTilt", [] { os::setDeviceTilt(0.5f); }},
+        {"engine::os::openUrl", [] { EXPECT_FALSE(os::openUrl("https://example.com/")); }},
+        {"engine::os::setUrlRecording", [] { os::setUrlRecording(true); }},
+        {"engine::os::setUrlOpener", [] { os::setUrlOpener("/bin/true"); }},
+        {"engine::os::setDataFolderOverride", [&] { os::setDataFolderOverride(dir.path()); }},
+        {"engine::os::setContentFolder", [&] { os::setContentFolder(dir.path()); }},
+        {"engine::setCurrentSettings", [&] { engine::setCurrentSettings(store.get()); }},
+    };
+    for (const Case& c : nothing) {
+        SCOPED_TRACE(c.form);
+        testing::internal::CaptureStderr();
+        c.call();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("error: " + line(c.form), 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    EXPECT_EQ(os::screenWidth(), 1280) << "nothing was kept";
+    EXPECT_EQ(os::platform(), os::Platform::Headless);
 }
 
 }  // namespace

@@ -103,7 +103,22 @@ TEST_F(UrlOpener, RecordingModesRecordAndStartNothing) {
         EXPECT_EQ(engine::os::openedUrls(), (std::vector<std::string>{"https://example.com/a", "https://example.com/b"}));
         EXPECT_EQ(engine::os::runningUrlOpeners(), 0u);
     }
-    std::this_thread::sleep_for(200ms);
+    // The event the test waits for instead of a guessed pause: an open that does start the opener,
+    // one that appends each address it is given to a file. Once it has run and every opener is
+    // reaped, anything the recording modes had started would have written there too.
+    const fs::path opened = dir_.path() / "opened";
+    const fs::path appending = dir_.path() / "appending-opener";
+    std::ofstream(appending) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n"
+                             << "mv '" << opened.string() << "' '" << opened.string() << ".done'\n";
+    fs::permissions(appending, fs::perms::owner_all);
+    engine::os::setUrlOpener(appending.string());
+    engine::os::setPlatform(engine::os::Platform::DesktopPlayer);
+    engine::os::setUrlRecording(false);
+    ASSERT_TRUE(engine::os::openUrl("https://example.com/c"));
+    const auto seen = waitForFile(dir_.path() / "opened.done", 10s);
+    ASSERT_TRUE(seen.has_value()) << "the opener never ran";
+    EXPECT_TRUE(allOpenersReaped(5s));
+    EXPECT_EQ(*seen, "https://example.com/c\n") << "only the open outside the recording modes started the opener";
     EXPECT_FALSE(fs::exists(dir_.path() / "argv"));
 }
 

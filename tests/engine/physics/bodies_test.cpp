@@ -1,7 +1,11 @@
 // Bodies and colliders: who owns a collider, poses written back, teleports, sleep, the frozen time
 // scale, and the world refusing changes while it steps.
+#include <functional>
+
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/content/content.h"
+#include "engine/content/registry.h"
 #include "engine/physics/bullet_access.h"
 #include "tests/engine/physics/physics_fixture.h"
 
@@ -51,6 +55,67 @@ TEST_F(PhysicsTest, FallingBodyWritesItsPoseComesToRestSleepsAndWakesOnForce) {
     frames(2);
     EXPECT_FALSE(rb->isSleeping());
     EXPECT_GT(c->transform().position().y, 0.3f);
+}
+
+// Gravity and drag are read when the body is enabled; their setters, and automation's writes through
+// the registry, change a running body at once. The centre of mass has no setter: a running body
+// refuses it in one line and keeps its value.
+TEST_F(PhysicsTest, GravityAndDragChangeARunningBodyAtOnceAndTheCentreOfMassIsRefused) {
+    engine::physics::registerComponents(engine::registry());
+    struct Case {
+        const char* what;
+        std::function<void(Rigidbody&)> change;
+    };
+    const Case cases[] = {
+        {"setter", [](Rigidbody& rb) { rb.setUseGravity(false); }},
+        {"automation", [](Rigidbody& rb) {
+             std::string error;
+             EXPECT_TRUE(engine::content::setField(rb, "useGravity", "false", error)) << error;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* o = crate(std::string("Floating ") + c.what, {0, 50, 0});
+        auto* rb = o->getComponent<Rigidbody>();
+        frames(5);
+        ASSERT_LT(rb->velocity().y, -0.5f) << "falling";
+        rb->setVelocity({0, 0, 0});
+        c.change(*rb);
+        EXPECT_FALSE(rb->useGravity);
+        frames(30);
+        EXPECT_NEAR(rb->velocity().y, 0.f, 1e-4f) << "no gravity from the next step on";
+        rb->setUseGravity(true);
+        frames(5);
+        EXPECT_LT(rb->velocity().y, -0.5f) << "and gravity again";
+        engine.world().destroy(o);
+        frames(1);
+    }
+
+    // Drag: two bodies sliding in the air without gravity, one given drag while it runs.
+    auto* plain = crate("Plain", {0, 80, 0});
+    auto* dragged = crate("Dragged", {5, 80, 0});
+    frames(2);  // both running
+    for (auto* o : {plain, dragged}) {
+        o->getComponent<Rigidbody>()->setUseGravity(false);
+        o->getComponent<Rigidbody>()->setVelocity({4, 0, 0});
+    }
+    std::string error;
+    ASSERT_TRUE(engine::content::setField(*dragged->getComponent<Rigidbody>(), "drag", "0.9", error)) << error;
+    frames(60);
+    EXPECT_NEAR(plain->getComponent<Rigidbody>()->velocity().x, 4.f, 0.01f);
+    EXPECT_LT(dragged->getComponent<Rigidbody>()->velocity().x, 1.f) << "drag 0.9 slows it within a second";
+    EXPECT_FLOAT_EQ(dragged->getComponent<Rigidbody>()->drag, 0.9f);
+
+    auto* rb = plain->getComponent<Rigidbody>();
+    EXPECT_FALSE(engine::content::setField(*rb, "centerOfMass", "[0, -1, 0]", error));
+    EXPECT_EQ(error, "/Plain component Rigidbody field 'centerOfMass': is read when the component is enabled; disable "
+                     "it (or its object), set the field and enable it again");
+    EXPECT_EQ(rb->centerOfMass, glm::vec3(0.f));
+    rb->setEnabled(false);
+    EXPECT_TRUE(engine::content::setField(*rb, "centerOfMass", "[0, -1, 0]", error)) << error;
+    EXPECT_EQ(rb->centerOfMass, glm::vec3(0, -1, 0));
+    EXPECT_FALSE(engine::content::setField(*rb, "mass", "0", error)) << "the setter keeps the positive check";
+    EXPECT_FLOAT_EQ(rb->mass, 1.f);
 }
 
 TEST_F(PhysicsTest, MovingTheTransformOfADynamicBodyTeleportsIt) {

@@ -1,4 +1,5 @@
 // Trigger rules, one scripted scene per row: what enters and leaves, and who is told.
+#include <algorithm>
 #include <functional>
 
 #include "tests/engine/physics/physics_fixture.h"
@@ -22,6 +23,15 @@ engine::SceneObject* zone(PhysicsScene& t, glm::vec3 at = {0, 1, 0}) {
     t.box(z, {2, 2, 2}, true);
     t.record(z);
     return z;
+}
+
+/// Checks the hooks reported so far against `want`, in any order, and forgets them.
+void takeInAnyOrder(PhysicsScene& t, Strings want) {
+    Strings got = t.journal;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    t.journal.clear();
 }
 
 void stepsUntil(PhysicsScene& t, std::uint64_t steps) {
@@ -136,6 +146,36 @@ const Case kCases[] = {
          t.frames(3);
      },
      {"Zone.enter(Crate)"}},
+    // Two trigger volumes that overlap each see the other: the pair is still reported once, to both
+    // sides, whichever speaks for it (the lower handle, which depends on what the process made before).
+    {"TwoOverlappingTriggersReportThePairOnce",
+     [](PhysicsScene& t) {
+         zone(t);
+         auto* door = t.object("Door", {5, 1, 0});
+         t.body(door, 1, true);
+         t.box(door, {1, 1, 1}, true);
+         t.record(door);
+         t.frames(10);
+         door->transform().setPosition({0, 1, 0});
+         t.frames(5);
+         takeInAnyOrder(t, {"Zone.enter(Door)", "Door.enter(Zone)"});
+         door->transform().setPosition({5, 1, 0});
+         t.frames(5);
+         takeInAnyOrder(t, {"Zone.exit(Door)", "Door.exit(Zone)"});
+     },
+     {}},
+    {"ATriggerOnAFallingBodyInsideAZoneReportsThePairOnce",
+     [](PhysicsScene& t) {
+         ground(t);
+         zone(t, {0, 1, 0});
+         auto* crate = t.crate("Crate", {0, 4, 0});
+         auto* sensor = t.object("Sensor", {0, 4.6f, 0}, crate);  // above the crate: it never meets the ground
+         t.box(sensor, {0.3f, 0.3f, 0.3f}, true);
+         t.record(sensor);
+         t.frames(90);
+         takeInAnyOrder(t, {"Zone.enter(Crate)", "Zone.enter(Sensor)", "Sensor.enter(Zone)"});
+     },
+     {}},
 };
 
 class TriggerRuleTest : public ::testing::TestWithParam<Case> {};

@@ -18,9 +18,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/broadcast.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "game/ads/ad_decision.h"
 #include "sdk/primary_ads.h"
 
 namespace game {
@@ -92,6 +94,10 @@ public:
     static OpAdMode& s_mode();
     static float& LastInterstitialAdClosedTime();  // real seconds; -100 so the first request is never held back
     static int& VideoCheckCount();
+    /// What the service decides about interstitial and rewarded requests and timed retries, told
+    /// as it decides (in the frame, before the SDKs act on it). Per engine, like the values above:
+    /// a watcher may subscribe before the service starts.
+    static engine::Broadcast<AdDecision>& decisions();
 
     // ---- Hooks.
     void onCreate() override;
@@ -166,6 +172,8 @@ public:
     static constexpr float kFirstBannerDelaySeconds = 3.f;
 
 private:
+    static void tell(AdDecisionKind kind, AdNetworkId network = AdNetworkId::None, AdSlot ad = AdSlot::None,
+                     int failures = 0, float due = 0.f);
     static bool s_ShowRewardVideoIfReady(OnCloseAdCallback closeCallback);
     /// A percentage draw: uniform 0..99 from the engine's shared generator.
     static int drawPercent();

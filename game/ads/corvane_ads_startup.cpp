@@ -84,12 +84,14 @@ void CorvaneAds::onFrame() {
     if (isBarLoadError && barFailedCount <= kMaxRetries && now() - lastLoadBarTime >= kRetrySeconds) {
         lastLoadBarTime = now();
         isBarLoadError = false;
+        tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Banner, barFailedCount);
         RequestBanner();
     }
 
-    // 3. Rewarded reload: after a failure, or after a close.
-    if ((isVideoLoadError && videoFailedCount <= kMaxRetries && now() - lastLoadVideoTime >= kRetrySeconds) ||
-        (isVideoClosed && now() - lastVideoCloseTime >= kRewardReloadSeconds)) {
+    // 3. Rewarded reload: after a failure (a timed retry), or after a close.
+    const bool videoRetry = isVideoLoadError && videoFailedCount <= kMaxRetries && now() - lastLoadVideoTime >= kRetrySeconds;
+    if (videoRetry || (isVideoClosed && now() - lastVideoCloseTime >= kRewardReloadSeconds)) {
+        if (videoRetry) tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Rewarded, videoFailedCount);
         RequestRewardedVideo();
     }
 
@@ -97,6 +99,7 @@ void CorvaneAds::onFrame() {
     if (isSpotoLoadError && spotFailedCount <= kMaxRetries && now() - lastLoadSpotTime >= kRetrySeconds) {
         isSpotoLoadError = false;
         lastLoadSpotTime = now();
+        tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Interstitial, spotFailedCount);
         RequestInterstitial();
     }
 

@@ -42,13 +42,4 @@ void noteCratesDelivered(int crates);
 /// Called by the in-level menu when the level completes or fails.
 void noteLevelOutcome(LevelOutcome outcome);
 
-[[nodiscard]] constexpr const char* toString(LevelOutcome o) {
-    switch (o) {
-        case LevelOutcome::Complete: return "complete";
-        case LevelOutcome::Failed: return "failed";
-        case LevelOutcome::Running: break;
-    }
-    return "running";
-}
-
 }  // namespace game

@@ -84,7 +84,7 @@ void SessionWatch::sample() {
         if (paused) counts_.bannerPauseSeconds += dt;
     }
 
-    sampleAsk(now, paused);
+    sampleAsk(now);
     sampleRecords();
     sampleDecisions(now);
     sampleScreen(now);
@@ -92,19 +92,21 @@ void SessionWatch::sample() {
     decided_.clear();
 }
 
-void SessionWatch::sampleAsk(double now, bool paused) {
+void SessionWatch::sampleAsk(double now) {
     if (asked_.empty()) return;
-    // A pause press on a level that finished in the same frame asks for nothing.
-    if (asked_ != "pause" || paused) {
+    using game::AdDecisionKind;
+    auto answer = std::find_if(decided_.rbegin(), decided_.rend(), [](const game::AdDecision& d) {
+        return d.kind == AdDecisionKind::InterstitialScheduled || d.kind == AdDecisionKind::InterstitialHeldBack ||
+               d.kind == AdDecisionKind::InterstitialNoService;
+    });
+    if (answer == decided_.rend()) {
+        // The press asked for nothing (a pause press on a level that finished in the same frame).
+        ++counts_.unanswered;
+    } else {
         ++counts_.interstitialRequests;
-        auto answer = std::find_if(decided_.rbegin(), decided_.rend(), [](const game::AdDecision& d) {
-            return d.kind == game::AdDecisionKind::InterstitialScheduled || d.kind == game::AdDecisionKind::InterstitialHeldBack;
-        });
-        if (!game::CorvaneAds::live()) {
+        if (answer->kind == AdDecisionKind::InterstitialNoService) {
             ++counts_.noService;
-        } else if (answer == decided_.rend()) {
-            ++counts_.unanswered;
-        } else if (answer->kind == game::AdDecisionKind::InterstitialScheduled) {
+        } else if (answer->kind == AdDecisionKind::InterstitialScheduled) {
             ++counts_.scheduled;
         } else {
             ++counts_.heldBack;

@@ -8,8 +8,9 @@
 // what it watches.
 //
 // Interstitial requests are the game's (pause, menu, next, restart): the player says when it
-// pressed such a button, and the service's answer comes in the frame after, when the press is
-// carried out. The decisions of a frame are kept until the sample after it and counted there, in
+// pressed such a button, and the service's answer (scheduled, held back, no service running)
+// comes in the frame after, when the press is carried out; a press with no answer asked for
+// nothing. The decisions of a frame are kept until the sample after it and counted there, in
 // a fixed order, so a session's counts and timeline do not depend on the order the service
 // decides in within a frame.
 // Cost per frame: a few field reads and comparisons; records are appended only when something
@@ -56,7 +57,7 @@ struct Counts {
     int heldBack = 0;        ///< inside the pacing gap: no advert
     int noService = 0;       ///< before the ad service started
     int scheduled = 0;
-    int unanswered = 0;      ///< presses the service decided nothing about (the game did not pass them on)
+    int unanswered = 0;      ///< presses that asked for nothing (not requests): the game did not pass them on
     int interstitialsShown = 0;  ///< handed to a network for showing
     int fallbacks = 0;       ///< shown by the video network
     int nothingToShow = 0;   ///< came due with no network showing one
@@ -76,8 +77,8 @@ public:
     explicit SessionWatch(engine::Engine& engine);
 
     /// The player pressed a button that asks for an interstitial (`why`: "pause", "menu", "next",
-    /// "restart"); the next sample tells what the service made of it. A pause press counts only if
-    /// the pause panel came up.
+    /// "restart"); the next sample tells what the service made of it. A press counts as a request
+    /// only when the game passed it on (a pause press on a level already finished asks for nothing).
     void interstitialAsked(const char* why);
     /// The player pressed the showroom's video button.
     void rewardedOffered();
@@ -107,7 +108,7 @@ public:
 
 private:
     void heard(const game::AdDecision& d);
-    void sampleAsk(double now, bool paused);
+    void sampleAsk(double now);
     void sampleDecisions(double now);
     void sampleRecords();
     void sampleScreen(double now);

@@ -9,6 +9,7 @@ namespace game {
 enum class AdDecisionKind : std::uint8_t {
     InterstitialScheduled,  ///< an interstitial request was taken; it is due at `due`
     InterstitialHeldBack,   ///< an interstitial request fell inside the pacing gap: no advert
+    InterstitialNoService,  ///< an interstitial was asked for with no service running: nothing
     InterstitialShown,      ///< the scheduled interstitial, now due, was handed to `network`
     InterstitialNotShown,   ///< the scheduled interstitial came due and no network showed one
     RewardedShown,          ///< a rewarded video was handed to `network`

@@ -9,7 +9,10 @@ namespace game {
 namespace primary = sdk::primary;
 
 void CorvaneAds::s_ShowInterstitial(float time, CallbackFunc action, bool bForce) {
-    if (CorvaneAds* ads = live()) ads->ShowInterstitial(time, std::move(action), bForce);
+    if (CorvaneAds* ads = live())
+        ads->ShowInterstitial(time, std::move(action), bForce);
+    else
+        tell(AdDecisionKind::InterstitialNoService, AdNetworkId::None, AdSlot::Interstitial);
 }
 
 void CorvaneAds::ShowInterstitial(float time, CallbackFunc action, bool bForce) {

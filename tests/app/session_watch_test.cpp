@@ -1,5 +1,6 @@
 // The session watch counts an interstitial press by what the ad service told it decided in the
-// frame after the press — scheduled, held back, or nothing (a press the game did not pass on) —
+// frame after the press — scheduled, held back, no service running, or nothing (a press the game
+// did not pass on, which is no request) —
 // counts shows by the network the service handed them to, and counts nothing the player did
 // not ask for.
 #include "app/harness/session_watch.h"
@@ -31,14 +32,14 @@ TEST_F(Watch, APressCountsAsTheServiceDecidedIt) {
     struct Case {
         float sinceLastClose;  // real seconds
         bool passedOn;         // the button asked the service
-        int scheduled, heldBack, unanswered;
+        int requests, scheduled, heldBack, unanswered;
     };
     const std::vector<Case> cases{
-        {200.f, true, 1, 0, 0},
-        {5.f, true, 0, 1, 0},
-        {14.9f, true, 0, 1, 0},
-        {15.1f, true, 1, 0, 0},
-        {5.f, false, 0, 0, 1},
+        {200.f, true, 1, 1, 0, 0},
+        {5.f, true, 1, 0, 1, 0},
+        {14.9f, true, 1, 0, 1, 0},
+        {15.1f, true, 1, 1, 0, 0},
+        {5.f, false, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "since last " << c.sinceLastClose << (c.passedOn ? "" : ", not passed on"));
@@ -50,7 +51,7 @@ TEST_F(Watch, APressCountsAsTheServiceDecidedIt) {
         a->bShowInterstitial = false;
         press(w, "menu", c.passedOn ? &Watch::ask : nullptr);
         const auto& n = w.counts();
-        EXPECT_EQ(n.interstitialRequests, 1);
+        EXPECT_EQ(n.interstitialRequests, c.requests);
         EXPECT_EQ(n.scheduled, c.scheduled);
         EXPECT_EQ(n.heldBack, c.heldBack);
         EXPECT_EQ(n.unanswered, c.unanswered);

@@ -74,9 +74,8 @@ TEST(AdsSession, WhatItReportsAgreesWithTheRulesUnderEachSetting) {
         ASSERT_EQ(code, 0) << r.value("stuck", "");
         const Json& in = r["interstitials"];
         EXPECT_GT(in["requested"].get<int>(), 0);
-        EXPECT_EQ(in["requested"].get<int>(), in["scheduled"].get<int>() + in["heldBack"].get<int>() +
-                                                  in["beforeTheService"].get<int>() + in["unanswered"].get<int>());
-        EXPECT_EQ(in["unanswered"], 0) << "every press the player made reached the service";
+        EXPECT_EQ(in["requested"].get<int>(),
+                  in["scheduled"].get<int>() + in["heldBack"].get<int>() + in["beforeTheService"].get<int>());
         // The service's word on each due interstitial: one network or none (a later request may
         // replace one scheduled before it came due).
         EXPECT_LE(in["shown"].get<int>() + in["nothingToShow"].get<int>(), in["scheduled"].get<int>());

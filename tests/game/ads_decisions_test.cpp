@@ -21,6 +21,7 @@ std::string describe(const AdDecision& d) {
     switch (d.kind) {
         case AdDecisionKind::InterstitialScheduled: return "scheduled";
         case AdDecisionKind::InterstitialHeldBack: return "heldBack";
+        case AdDecisionKind::InterstitialNoService: return "noService";
         case AdDecisionKind::InterstitialShown: return std::string("shown/") + game::toString(d.network);
         case AdDecisionKind::InterstitialNotShown: return "notShown";
         case AdDecisionKind::RewardedShown: return std::string("rewarded/") + game::toString(d.network);
@@ -169,13 +170,13 @@ TEST_F(Decisions, TimedRetriesAreToldWithTheFailuresBeforeThemAndShowAttemptsAre
     EXPECT_EQ(calls("primary", "interstitial", "load"), 2u);
 }
 
-TEST_F(Decisions, AListenerBeforeTheServiceStartsHearsItAndNoServiceTellsNothing) {
+TEST_F(Decisions, AListenerBeforeTheServiceStartsHearsThatNoneRunsAndThenTheService) {
     listen();
     CorvaneAds::s_ShowInterstitial(0.1f, nullptr, false);
-    EXPECT_TRUE(heard.empty()) << "no service: nothing was decided";
+    EXPECT_EQ(heard, (std::vector<std::string>{"noService"}));
     startService();
     CorvaneAds::s_ShowInterstitial(0.1f, nullptr, false);
-    EXPECT_EQ(heard, (std::vector<std::string>{"scheduled"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"noService", "scheduled"}));
 }
 
 }  // namespace

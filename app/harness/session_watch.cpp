@@ -88,7 +88,8 @@ void SessionWatch::sample() {
     sampleRecords();
     sampleDecisions(now);
     sampleScreen(now);
-    sampleCoins(now, inMenu);
+    sampleRewards(now);
+    sampleCoins(inMenu);
     decided_.clear();
 }
 
@@ -206,24 +207,25 @@ void SessionWatch::sampleScreen(double now) {
     (screenRewarded_ ? rewarded_ : interstitials_).push_back(span);
 }
 
-void SessionWatch::sampleCoins(double now, bool inMenu) {
+void SessionWatch::sampleRewards(double now) {
+    for (const game::AdDecision& d : decided_) {
+        if (d.kind != game::AdDecisionKind::RewardedAnswered || !d.earned) continue;
+        ++counts_.rewardsGranted;
+        // The reward belongs to the latest view watched to the end that has none yet.
+        auto view = std::find_if(rewarded_.rbegin(), rewarded_.rend(), [&](const Span& v) {
+            return v.end >= 0 && v.end <= now && v.how == "watched" && !v.granted;
+        });
+        if (view != rewarded_.rend())
+            view->granted = true;
+        else
+            ++counts_.unmatchedRewards;
+    }
+}
+
+void SessionWatch::sampleCoins(bool inMenu) {
     if (!inMenu) return;
     const int coins = game::CargoMainMenu::GetTotalCoin();
-    if (coins_ >= 0 && coins > coins_) {
-        const int earned = coins - coins_;
-        counts_.coinsEarned += earned;
-        for (int k = 0; k < earned / game::CargoMainMenu::kVideoReward; ++k) {
-            ++counts_.rewardsGranted;
-            // The reward belongs to the latest view watched to the end that has none yet.
-            auto view = std::find_if(rewarded_.rbegin(), rewarded_.rend(), [&](const Span& v) {
-                return v.end >= 0 && v.end <= now && v.how == "watched" && !v.granted;
-            });
-            if (view != rewarded_.rend())
-                view->granted = true;
-            else
-                ++counts_.unmatchedRewards;
-        }
-    }
+    if (coins_ >= 0 && coins > coins_) counts_.coinsEarned += coins - coins_;
     coins_ = coins;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // SessionWatch: what a simulated player session looked like to the ad service. The service tells
 // what it decided (game::CorvaneAds::decisions(): interstitials scheduled, held back inside the
-// pacing gap, shown and by which network, rewarded videos shown or not ready, timed retries of
-// failed loads), and the watch listens; the rest it takes after every frame from the outside —
-// the simulated networks' records, the advert on screen, the banner, the in-level pause panel and
-// the coin balance. It never calls the service or the networks, so watching changes nothing of
+// pacing gap, shown and by which network, rewarded videos shown, not ready and whether their
+// reward was earned, timed retries of failed loads), and the watch listens; the rest it takes
+// after every frame from the outside — the simulated networks' records, the advert on screen and
+// how it ended, the banner, the in-level pause panel and the coin balance (which the session
+// check holds against the rewards granted). It never calls the service or the networks, so watching changes nothing of
 // what it watches.
 //
 // Interstitial requests are the game's (pause, menu, next, restart): the player says when it
@@ -65,9 +66,9 @@ struct Counts {
     int notReady = 0;        ///< "VIDEO IS NOT READY!"
     int rewardedShown = 0;   ///< handed to a network for showing
     int rewardedWatched = 0;
-    int rewardsGranted = 0;
-    int coinsEarned = 0;
-    int unmatchedRewards = 0;  ///< coins that came with no rewarded view watched to the end before them
+    int rewardsGranted = 0;  ///< rewarded videos the service answered with the reward earned
+    int coinsEarned = 0;     ///< the coin balance's rise, read in the menu
+    int unmatchedRewards = 0;  ///< rewards the service granted with no rewarded view watched to the end before them
     double menuSeconds = 0, pauseSeconds = 0, bannerMenuSeconds = 0, bannerPauseSeconds = 0, bannerSeconds = 0;
     LoadCounts banner, interstitial, rewarded, video, rewardedVideo;
 };
@@ -112,7 +113,8 @@ private:
     void sampleDecisions(double now);
     void sampleRecords();
     void sampleScreen(double now);
-    void sampleCoins(double now, bool inMenu);
+    void sampleRewards(double now);
+    void sampleCoins(bool inMenu);
     void retried(LoadCounts& kind, const char* name, int failures, double now);
     LoadCounts* countsOf(const std::string& network, const std::string& kind);
 

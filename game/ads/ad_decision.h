@@ -15,6 +15,7 @@ enum class AdDecisionKind : std::uint8_t {
     RewardedShown,          ///< a rewarded video was handed to `network`
     RewardedNotReady,       ///< a rewarded video was asked for with none ready ("VIDEO IS NOT READY!")
     RewardedBusy,           ///< one was asked for while another is on screen: answered "no reward" at once
+    RewardedAnswered,       ///< a rewarded video shown has ended and the game heard `earned`
     LoadRetried,            ///< a timed retry of `ad`'s failed load (`failures` failed loads in a row)
 };
 
@@ -26,6 +27,7 @@ struct AdDecision {
     AdNetworkId network = AdNetworkId::None;
     AdSlot ad = AdSlot::None;
     int failures = 0;
+    bool earned = false;  ///< RewardedAnswered: the reward was earned
     float at = 0.f;   ///< real seconds since start-up when the service decided
     float due = 0.f;  ///< InterstitialScheduled: real seconds at which it is due
 };

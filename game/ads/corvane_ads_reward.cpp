@@ -21,6 +21,10 @@ struct RewardShow {
     void answer(bool earned) {
         if (answered) return;  // a close after a finish, or a stray second close, calls nothing
         answered = true;
+        AdDecision told{AdDecisionKind::RewardedAnswered, AdNetworkId::None, AdSlot::Rewarded};
+        told.earned = earned;
+        told.at = static_cast<float>(engine::time().realtimeSinceStartup);
+        CorvaneAds::decisions().publish(told);
         if (closeCallback) {
             const CorvaneAds::OnCloseAdCallback f = std::move(closeCallback);
             f(earned);

@@ -18,7 +18,7 @@ engine::Broadcast<AdDecision>& CorvaneAds::decisions() { return gameState().adDe
 
 void CorvaneAds::tell(AdDecisionKind kind, AdNetworkId network, AdSlot ad, int failures, float due) {
     const engine::Broadcast<AdDecision>& to = decisions();
-    to.publish(AdDecision{kind, network, ad, failures, now(), due});
+    to.publish(AdDecision{kind, network, ad, failures, false, now(), due});
 }
 
 int CorvaneAds::drawPercent() { return engine::random().range(0, 100); }

@@ -1,7 +1,8 @@
 // What the ad service tells about its decisions (CorvaneAds::decisions()): each interstitial
 // request scheduled or held back, the network a due interstitial or a rewarded video went to (the
 // one whose advert then comes on screen), nothing shown, nothing ready, a video already on screen,
-// and timed retries with their failure counts — told once, in the frame the service decides.
+// whether a rewarded video's reward was earned, and timed retries with their failure counts —
+// told once, in the frame the service decides.
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ std::string describe(const AdDecision& d) {
         case AdDecisionKind::RewardedShown: return std::string("rewarded/") + game::toString(d.network);
         case AdDecisionKind::RewardedNotReady: return "notReady";
         case AdDecisionKind::RewardedBusy: return "busy";
+        case AdDecisionKind::RewardedAnswered: return d.earned ? "earned" : "notEarned";
         case AdDecisionKind::LoadRetried: {
             const char* slot = d.ad == AdSlot::Banner ? "banner" : d.ad == AdSlot::Interstitial ? "interstitial" : "rewarded";
             return std::string("retry/") + slot + "/" + std::to_string(d.failures);
@@ -143,6 +145,32 @@ TEST_F(Decisions, RewardedRequestsTellWhereTheVideoWentOrWhyNoneCame) {
     CorvaneAds::s_ShowRewardVideo(nullptr);
     EXPECT_EQ(heard, (std::vector<std::string>{"notReady"}));
     EXPECT_EQ(onScreen(), "none");
+}
+
+TEST_F(Decisions, ARewardedVideoThatEndsTellsWhetherItsRewardWasEarnedAsTheGameHearsIt) {
+    struct Case {
+        bool primaryLoaded;
+        sdk::EndAction end;
+        const char* told;
+    };
+    const std::vector<Case> cases{
+        {true, sdk::EndAction::Finish, "earned"},
+        {true, sdk::EndAction::Close, "notEarned"},
+        {false, sdk::EndAction::Finish, "earned"},
+        {false, sdk::EndAction::Skip, "notEarned"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "primary " << c.primaryLoaded << " end " << static_cast<int>(c.end));
+        startListening(OpAdMode::Mix, "rewarded", c.primaryLoaded, true);
+        std::vector<bool> game;
+        CorvaneAds::s_ShowRewardVideo([&](bool earned) { game.push_back(earned); });
+        frames(2);
+        ASSERT_TRUE(nets->endAdvert(c.end));
+        frames(3);
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard.back(), c.told);
+        EXPECT_EQ(game, std::vector<bool>{heard.back() == "earned"}) << "the game heard the same, once";
+    }
 }
 
 TEST_F(Decisions, TimedRetriesAreToldWithTheFailuresBeforeThemAndShowAttemptsAreNot) {

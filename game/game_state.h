@@ -1,9 +1,9 @@
 #pragma once
 // GameState: what the game's components share beyond one component, for one engine's run: the
 // shared level values, the single live instances, the ad service's pacing and edition values and
-// the legacy components' shared fields. The engine holds it (Engine::state), so a new engine, and
-// with it a new program, starts with all of it at its start-of-run values, and nothing resets it
-// by hand. Components keep their names for it as static accessors (smallInVolume::numberOfCrates(),
+// the listeners to its decisions, and the legacy components' shared fields. The engine holds it
+// (Engine::state), so a new engine, and with it a new program, starts with all of it at its
+// start-of-run values, and nothing resets it by hand. Components keep their names for it as static accessors (smallInVolume::numberOfCrates(),
 // GameMenu::Instance(), CorvaneAds::s_mode(), ...); only their .cpp files include this header.
 // Reaching it costs the current engine's state lookup: an index into a small vector.
 #include <functional>

@@ -8,7 +8,8 @@
 // keep running at time scale 0; only the first banner request waits in game time (3 s after start).
 // Everything runs on the main thread; SDK event handlers only set flags and counters, and the frame
 // hook turns them into time stamps and timed retries. The frame hook costs a few flag tests when idle
-// and allocates nothing.
+// and allocates nothing. What the service decides (an interstitial scheduled or held back, which
+// network showed an advert, a timed retry, ...) it tells through decisions(), game/ads/ad_decision.h.
 //
 // The code is split by concern: corvane_ads_state.cpp (shared state, percentage tests, modes),
 // corvane_ads_startup.cpp (hooks), corvane_ads_banner.cpp, corvane_ads_interstitial.cpp (with

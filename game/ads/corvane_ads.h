@@ -173,6 +173,10 @@ public:
     static constexpr float kFirstBannerDelaySeconds = 3.f;
 
 private:
+    [[gnu::cold]] void RetryBanner();
+    /// The rewarded reload, told as a timed retry when it is one (not after a close).
+    [[gnu::cold]] void ReloadRewardedVideo();
+    [[gnu::cold]] void RetryInterstitial();
     static void tell(AdDecisionKind kind, AdNetworkId network = AdNetworkId::None, AdSlot ad = AdSlot::None,
                      int failures = 0, float due = 0.f);
     static bool s_ShowRewardVideoIfReady(OnCloseAdCallback closeCallback);

@@ -81,33 +81,45 @@ void CorvaneAds::onFrame() {
     }
 
     // 2. Banner retry; the request draws the banner percentage again.
-    if (isBarLoadError && barFailedCount <= kMaxRetries && now() - lastLoadBarTime >= kRetrySeconds) {
-        lastLoadBarTime = now();
-        isBarLoadError = false;
-        tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Banner, barFailedCount);
-        RequestBanner();
-    }
+    // The retries themselves are out of line, so the hook stays a few flag tests when nothing is due.
+    if (isBarLoadError && barFailedCount <= kMaxRetries && now() - lastLoadBarTime >= kRetrySeconds) RetryBanner();
 
-    // 3. Rewarded reload: after a failure (a timed retry), or after a close.
-    const bool videoRetry = isVideoLoadError && videoFailedCount <= kMaxRetries && now() - lastLoadVideoTime >= kRetrySeconds;
-    if (videoRetry || (isVideoClosed && now() - lastVideoCloseTime >= kRewardReloadSeconds)) {
-        if (videoRetry) tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Rewarded, videoFailedCount);
-        RequestRewardedVideo();
+    // 3. Rewarded reload: after a failure, or after a close.
+    if ((isVideoLoadError && videoFailedCount <= kMaxRetries && now() - lastLoadVideoTime >= kRetrySeconds) ||
+        (isVideoClosed && now() - lastVideoCloseTime >= kRewardReloadSeconds)) {
+        ReloadRewardedVideo();
     }
 
     // 4. Interstitial retry.
-    if (isSpotoLoadError && spotFailedCount <= kMaxRetries && now() - lastLoadSpotTime >= kRetrySeconds) {
-        isSpotoLoadError = false;
-        lastLoadSpotTime = now();
-        tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Interstitial, spotFailedCount);
-        RequestInterstitial();
-    }
+    if (isSpotoLoadError && spotFailedCount <= kMaxRetries && now() - lastLoadSpotTime >= kRetrySeconds)
+        RetryInterstitial();
 
     // 5. The scheduled interstitial, when due.
     if (bShowInterstitial && now() >= fShowInterstitial) {
         bShowInterstitial = false;
         ShowInterstitial();
     }
+}
+
+void CorvaneAds::RetryBanner() {
+    lastLoadBarTime = now();
+    isBarLoadError = false;
+    tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Banner, barFailedCount);
+    RequestBanner();
+}
+
+void CorvaneAds::ReloadRewardedVideo() {
+    // After a failure it is a timed retry; after a close, a fresh ad.
+    if (isVideoLoadError && videoFailedCount <= kMaxRetries && now() - lastLoadVideoTime >= kRetrySeconds)
+        tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Rewarded, videoFailedCount);
+    RequestRewardedVideo();
+}
+
+void CorvaneAds::RetryInterstitial() {
+    isSpotoLoadError = false;
+    lastLoadSpotTime = now();
+    tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Interstitial, spotFailedCount);
+    RequestInterstitial();
 }
 
 }  // namespace game

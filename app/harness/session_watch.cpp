@@ -1,7 +1,6 @@
 #include "app/harness/session_watch.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"

@@ -1,18 +1,20 @@
 #pragma once
 // GameState: what the game's components share beyond one component, for one engine's run: the
 // shared level values, the single live instances, the ad service's pacing and edition values and
-// the legacy components' shared fields. The engine holds it (Engine::state), so a new engine, and
-// with it a new program, starts with all of it at its start-of-run values, and nothing resets it
-// by hand. Components keep their names for it as static accessors (smallInVolume::numberOfCrates(),
+// the listeners to its decisions, and the legacy components' shared fields. The engine holds it
+// (Engine::state), so a new engine, and with it a new program, starts with all of it at its
+// start-of-run values, and nothing resets it by hand. Components keep their names for it as static accessors (smallInVolume::numberOfCrates(),
 // GameMenu::Instance(), CorvaneAds::s_mode(), ...); only their .cpp files include this header.
 // Reaching it costs the current engine's state lookup: an index into a small vector.
 #include <functional>
 #include <memory>
 
+#include "engine/core/broadcast.h"
 #include "engine/core/engine.h"
 #include "engine/core/ref.h"
 #include "game/ads/ad_conf.h"
 #include "game/ads/corvane_ads.h"
+#include "game/level/level_state.h"
 #include "game/services/const_string_conf.h"
 #include "sdk/primary_ads.h"
 
@@ -40,6 +42,13 @@ struct GameState {
         int smallCrateNumber = 0;
         int largeCrateNumber = 0;
         bool isUp = false;  // the audio fader's direction
+        /// What the goal and the in-level menu noted for one scene load (`load`); another load
+        /// reads as nothing noted (game/level/level_state.h).
+        struct Noted {
+            int load = -1;
+            int delivered = 0;
+            LevelOutcome outcome = LevelOutcome::Running;
+        } noted;
     } level;
 
     /// The level table: the registered one, and the local level of the last lookup.
@@ -71,6 +80,9 @@ struct GameState {
         /// The rewarded video on screen until its callback is answered (owned by the service's handlers).
         std::weak_ptr<RewardShow> showing;
     } ads;
+    /// What the ad service decides, told to whoever listens (CorvaneAds::decisions()). Beside the
+    /// service's values rather than among them: resetting those leaves the listeners listening.
+    engine::Broadcast<AdDecision> adDecisions;
     /// The scrambled identifiers and constant strings, decoded on first use.
     std::unique_ptr<AdConf> adConf;
     std::unique_ptr<ConstStringConf> constStrings;

@@ -14,8 +14,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_system.h"
 #include "game/catalogue/level_table.h"
-#include "game/legacy/score_keeper.h"
 #include "game/level/game_menu.h"
+#include "game/level/level_state.h"
 
 namespace app {
 
@@ -80,10 +80,7 @@ public:
             return r;
         }
         game::Autopilot::engage(run_.care);
-        const std::size_t complete = e.events().count("levelComplete"), failed = e.events().count("levelFailed");
         const std::size_t stuck = e.events().count("levelStuck");
-        // The delivered-crate score is not cleared on the way back to the menu: count this level's part.
-        const int delivered = game::scoreKeeper::smallCrateNumber() + game::scoreKeeper::largeCrateNumber();
         frame();  // the load happens at the end of this frame
         int shownTenth = -1;
         float driven = 0.f;  // metres along the route
@@ -96,16 +93,17 @@ public:
                 r.carried = a->cratesCarried();
                 r.kept = a->cratesRiding();
             }
-            if (e.events().count("levelComplete") > complete) {
+            const game::LevelState level = game::levelState();
+            if (level.outcome == game::LevelOutcome::Complete) {
                 r.outcome = Outcome::Complete;
-                r.kept = game::scoreKeeper::smallCrateNumber() + game::scoreKeeper::largeCrateNumber() - delivered;
+                r.kept = level.cratesDelivered;
                 // Every crate delivered was carried, even those the autopilot had no step to count.
                 r.carried = std::max(r.carried, r.kept);
                 r.atStart = !(driven >= 1.f);
                 r.seconds = t;
                 break;
             }
-            if (e.events().count("levelFailed") > failed) {
+            if (level.outcome == game::LevelOutcome::Failed) {
                 r.outcome = Outcome::Failed;
                 r.kept = 0;
                 r.seconds = t;
@@ -223,15 +221,8 @@ std::string progressBar(float share, int width) {
     return "[" + std::string(done, '#') + std::string(static_cast<std::size_t>(width) - done, '.') + "]";
 }
 
-namespace {
-int levelCount() {
-    const game::LevelTable* table = game::LevelTable::instance();
-    return table ? static_cast<int>(table->items.size()) : 0;
-}
-}  // namespace
-
 std::string checkAutopilotRun(const AutopilotRun& run) {
-    const int count = levelCount();
+    const int count = game::LevelTable::LevelCount();
     if (run.level && count > 0 && *run.level > count)
         return "--level " + std::to_string(*run.level) + ": there is no such level; the level table lists " +
                std::to_string(count) + " (1 to " + std::to_string(count) + ")";
@@ -245,7 +236,7 @@ int runAutopilot(GameRun& program, const AutopilotRun& run, std::ostream& out, s
     }
     Runner runner(program, run, progress);
     runner.frame();  // the menu's first frame
-    const int count = levelCount();
+    const int count = game::LevelTable::LevelCount();
     if (count == 0) {
         out << "the level table lists no levels\n";
         return 1;

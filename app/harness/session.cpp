@@ -99,9 +99,10 @@ Json report(const SessionRun& run, const session::SessionWatch& w, const session
                           {"heldBack", c.heldBack},
                           {"beforeTheService", c.noService},
                           {"scheduled", c.scheduled},
+                          {"unanswered", c.unanswered},
                           {"shown", c.interstitialsShown},
                           {"fallenBack", c.fallbacks},
-                          {"nothingToShow", c.scheduled - c.interstitialsShown},
+                          {"nothingToShow", c.nothingToShow},
                           {"largestGap", rounded(w.largestGap())},
                           {"smallestGap", rounded(w.smallestGap())}};
     j["rewarded"] = {{"offers", c.rewardedOffers},

@@ -8,10 +8,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/store/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 #include "game/autopilot/autopilot.h"
+#include "game/catalogue/level_table.h"
 #include "game/frontend/cargo_main_menu.h"
 #include "game/frontend/level_item.h"
 #include "game/level/game_menu.h"
@@ -200,7 +200,7 @@ void Player::leave(engine::SceneObject& panel, const char* button, const char* w
 void Player::inLevel() {
     ++started_;
     // The level the player picked (or was sent on to), as the level pages number it.
-    watch_.levelStarted(engine::settings().getInt("level_select", 0) + 1);
+    watch_.levelStarted(game::LevelTable::ChosenLevel() + 1);
     game::Autopilot::engage(static_cast<float>(draw(habits_.careMin, habits_.careMax)));
     const double startedAt = engine_.clock().realtimeSinceStartup;
     double driven = 0;

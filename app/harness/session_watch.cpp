@@ -1,7 +1,6 @@
 #include "app/harness/session_watch.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -15,11 +14,9 @@ namespace app::session {
 
 namespace {
 
-constexpr const char* kNotReady = "VIDEO IS NOT READY!";
-/// How far the scheduled due time may lie from "this frame + the game's 0.1 s" and still be this
-/// request's: well under one frame of the fixed step.
-constexpr double kDueTolerance = 0.005;
-constexpr double kRequestDelay = 0.1;
+/// Decisions a sample takes without growing its list: a frame holds at most an ask's answer, a
+/// show, a rewarded request and a retry of each kind.
+constexpr std::size_t kDecisionsPerFrame = 8;
 
 bool open(const std::vector<Span>& spans) { return !spans.empty() && spans.back().end < 0; }
 
@@ -34,14 +31,17 @@ bool isRewarded(const sdk::OnScreen& s) {
 
 }  // namespace
 
-SessionWatch::SessionWatch(engine::Engine& engine) : engine_(engine) {}
+SessionWatch::SessionWatch(engine::Engine& engine) : engine_(engine) {
+    decided_.reserve(kDecisionsPerFrame);
+    // The service's decisions are the engine's game state's, there before the service starts.
+    decisions_ = game::CorvaneAds::decisions().subscribe([this](const game::AdDecision& d) { heard(d); });
+}
+
+void SessionWatch::heard(const game::AdDecision& d) { decided_.push_back(d); }
 
 void SessionWatch::interstitialAsked(const char* why) { asked_ = why; }
 
-void SessionWatch::rewardedOffered() {
-    ++counts_.rewardedOffers;
-    videoTapped_ = true;
-}
+void SessionWatch::rewardedOffered() { ++counts_.rewardedOffers; }
 
 void SessionWatch::levelStarted(int level) {
     levels_.push_back(Span{engine_.clock().realtimeSinceStartup, -1, {}, {}, false, level});
@@ -83,29 +83,37 @@ void SessionWatch::sample() {
         if (paused) counts_.bannerPauseSeconds += dt;
     }
 
-    if (!asked_.empty()) {
-        // A pause press on a level that finished in the same frame asks for nothing.
-        if (asked_ != "pause" || paused) {
-            ++counts_.interstitialRequests;
-            const game::CorvaneAds* ads = game::CorvaneAds::live();
-            if (!ads) {
-                ++counts_.noService;
-            } else if (ads->bShowInterstitial &&
-                       std::abs(static_cast<double>(ads->fShowInterstitial) - (now + kRequestDelay)) < kDueTolerance) {
-                ++counts_.scheduled;
-            } else {
-                ++counts_.heldBack;
-                marks_.push_back(Mark{now, "heldBack", 0});
-            }
-        }
-        asked_.clear();
-    }
-
+    sampleAsk(now);
     sampleRecords();
-    sampleService(now, videoTapped_);
+    sampleDecisions(now);
     sampleScreen(now);
-    sampleCoins(now, inMenu);
-    videoTapped_ = false;
+    sampleRewards(now);
+    sampleCoins(inMenu);
+    decided_.clear();
+}
+
+void SessionWatch::sampleAsk(double now) {
+    if (asked_.empty()) return;
+    using game::AdDecisionKind;
+    auto answer = std::find_if(decided_.rbegin(), decided_.rend(), [](const game::AdDecision& d) {
+        return d.kind == AdDecisionKind::InterstitialScheduled || d.kind == AdDecisionKind::InterstitialHeldBack ||
+               d.kind == AdDecisionKind::InterstitialNoService;
+    });
+    if (answer == decided_.rend()) {
+        // The press asked for nothing (a pause press on a level that finished in the same frame).
+        ++counts_.unanswered;
+    } else {
+        ++counts_.interstitialRequests;
+        if (answer->kind == AdDecisionKind::InterstitialNoService) {
+            ++counts_.noService;
+        } else if (answer->kind == AdDecisionKind::InterstitialScheduled) {
+            ++counts_.scheduled;
+        } else {
+            ++counts_.heldBack;
+            marks_.push_back(Mark{now, "heldBack", 0});
+        }
+    }
+    asked_.clear();
 }
 
 void SessionWatch::sampleRecords() {
@@ -129,14 +137,6 @@ void SessionWatch::sampleRecords() {
             retriesSinceLoad_[2] = 0;
         }
     }
-    const auto& events = engine_.events().all();
-    for (; eventsSeen_ < events.size(); ++eventsSeen_) {
-        const engine::Event& e = events[eventsSeen_];
-        if (e.kind == "toast" && e.text("text") == kNotReady) {
-            ++counts_.notReady;
-            marks_.push_back(Mark{engine_.clock().realtimeSinceStartup, "notReady", 0});
-        }
-    }
 }
 
 void SessionWatch::retried(LoadCounts& kind, const char* name, int failures, double now) {
@@ -146,31 +146,37 @@ void SessionWatch::retried(LoadCounts& kind, const char* name, int failures, dou
     marks_.push_back(Mark{now, name, failures});
 }
 
-void SessionWatch::sampleService(double now, bool videoTapped) {
-    const game::CorvaneAds* ads = game::CorvaneAds::live();
-    if (!ads) {
-        haveService_ = false;
-        return;
+void SessionWatch::sampleDecisions(double now) {
+    using game::AdDecisionKind;
+    using game::AdSlot;
+    // Rewarded requests first, then timed retries banner, interstitial, rewarded: the order marks
+    // take on the timeline whatever order the service decided in.
+    for (const game::AdDecision& d : decided_) {
+        if (d.kind == AdDecisionKind::RewardedNotReady) {
+            ++counts_.notReady;
+            marks_.push_back(Mark{now, "notReady", 0});
+        }
     }
-    const RetryState bar{ads->isBarLoadError, ads->barFailedCount, ads->lastLoadBarTime};
-    const RetryState spot{ads->isSpotoLoadError, ads->spotFailedCount, ads->lastLoadSpotTime};
-    const RetryState video{ads->isVideoLoadError, ads->videoFailedCount, ads->lastLoadVideoTime};
-    // A timed retry clears the error flag and restamps, with the failure count untouched (a load
-    // event would have changed it). A show attempt on an unloaded interstitial clears the flag but
-    // keeps the stamp; one on an unloaded rewarded ad restamps too, so frames of a video-button
-    // press are left out.
-    auto retriedNow = [](const RetryState& was, const RetryState& is) {
-        return was.error && !is.error && is.failed == was.failed && is.stamp != was.stamp;
-    };
-    if (haveService_) {
-        if (retriedNow(bar_, bar)) retried(counts_.banner, "banner", bar.failed, now);
-        if (retriedNow(spot_, spot)) retried(counts_.interstitial, "interstitial", spot.failed, now);
-        if (!videoTapped && retriedNow(video_, video)) retried(counts_.rewarded, "rewarded", video.failed, now);
+    const struct {
+        AdSlot slot;
+        LoadCounts& counts;
+        const char* name;
+    } kinds[] = {{AdSlot::Banner, counts_.banner, "banner"},
+                 {AdSlot::Interstitial, counts_.interstitial, "interstitial"},
+                 {AdSlot::Rewarded, counts_.rewarded, "rewarded"}};
+    for (const auto& kind : kinds)
+        for (const game::AdDecision& d : decided_)
+            if (d.kind == AdDecisionKind::LoadRetried && d.ad == kind.slot) retried(kind.counts, kind.name, d.failures, now);
+    for (const game::AdDecision& d : decided_) {
+        if (d.kind == AdDecisionKind::InterstitialShown) {
+            ++counts_.interstitialsShown;
+            if (d.network != game::AdNetworkId::Primary) ++counts_.fallbacks;
+        } else if (d.kind == AdDecisionKind::InterstitialNotShown) {
+            ++counts_.nothingToShow;
+        } else if (d.kind == AdDecisionKind::RewardedShown) {
+            ++counts_.rewardedShown;
+        }
     }
-    bar_ = bar;
-    spot_ = spot;
-    video_ = video;
-    haveService_ = true;
 }
 
 void SessionWatch::sampleScreen(double now) {
@@ -197,34 +203,28 @@ void SessionWatch::sampleScreen(double now) {
             break;
         }
     Span span{s->shownAt, -1, s->network, {}, false, 0};
-    if (screenRewarded_) {
-        ++counts_.rewardedShown;
-        rewarded_.push_back(span);
-    } else {
-        ++counts_.interstitialsShown;
-        if (s->network != "primary") ++counts_.fallbacks;
-        interstitials_.push_back(span);
+    (screenRewarded_ ? rewarded_ : interstitials_).push_back(span);
+}
+
+void SessionWatch::sampleRewards(double now) {
+    for (const game::AdDecision& d : decided_) {
+        if (d.kind != game::AdDecisionKind::RewardedAnswered || !d.earned) continue;
+        ++counts_.rewardsGranted;
+        // The reward belongs to the latest view watched to the end that has none yet.
+        auto view = std::find_if(rewarded_.rbegin(), rewarded_.rend(), [&](const Span& v) {
+            return v.end >= 0 && v.end <= now && v.how == "watched" && !v.granted;
+        });
+        if (view != rewarded_.rend())
+            view->granted = true;
+        else
+            ++counts_.unmatchedRewards;
     }
 }
 
-void SessionWatch::sampleCoins(double now, bool inMenu) {
+void SessionWatch::sampleCoins(bool inMenu) {
     if (!inMenu) return;
     const int coins = game::CargoMainMenu::GetTotalCoin();
-    if (coins_ >= 0 && coins > coins_) {
-        const int earned = coins - coins_;
-        counts_.coinsEarned += earned;
-        for (int k = 0; k < earned / game::CargoMainMenu::kVideoReward; ++k) {
-            ++counts_.rewardsGranted;
-            // The reward belongs to the latest view watched to the end that has none yet.
-            auto view = std::find_if(rewarded_.rbegin(), rewarded_.rend(), [&](const Span& v) {
-                return v.end >= 0 && v.end <= now && v.how == "watched" && !v.granted;
-            });
-            if (view != rewarded_.rend())
-                view->granted = true;
-            else
-                ++counts_.unmatchedRewards;
-        }
-    }
+    if (coins_ >= 0 && coins > coins_) counts_.coinsEarned += coins - coins_;
     coins_ = coins;
 }
 

@@ -1,18 +1,27 @@
 #pragma once
-// SessionWatch: what a simulated player session looked like to the ad service, taken after every
-// frame from the outside — the simulated networks' records, the advert on screen, the banner, the
-// ad service's public retry state, the in-level pause panel and the coin balance. It never calls
-// the service or the networks, so watching changes nothing of what it watches.
+// SessionWatch: what a simulated player session looked like to the ad service. The service tells
+// what it decided (game::CorvaneAds::decisions(): interstitials scheduled, held back inside the
+// pacing gap, shown and by which network, rewarded videos shown, not ready and whether their
+// reward was earned, timed retries of failed loads), and the watch listens; the rest it takes
+// after every frame from the outside — the simulated networks' records, the advert on screen and
+// how it ended, the banner, the in-level pause panel and the coin balance (which the session
+// check holds against the rewards granted). It never calls the service or the networks, so watching changes nothing of
+// what it watches.
 //
 // Interstitial requests are the game's (pause, menu, next, restart): the player says when it
-// pressed such a button, and the frame after shows whether the service scheduled the advert or held
-// it back inside the pacing gap. Timed retries are recognised by the service clearing a kind's
-// error flag and taking a new load stamp without a load event of that kind in the same frame.
+// pressed such a button, and the service's answer (scheduled, held back, no service running)
+// comes in the frame after, when the press is carried out; a press with no answer asked for
+// nothing. The decisions of a frame are kept until the sample after it and counted there, in
+// a fixed order, so a session's counts and timeline do not depend on the order the service
+// decides in within a frame.
 // Cost per frame: a few field reads and comparisons; records are appended only when something
-// happens.
+// happens, and hearing a decision allocates nothing.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/core/broadcast.h"
+#include "game/ads/ad_decision.h"
 
 namespace engine {
 class Engine;
@@ -49,15 +58,17 @@ struct Counts {
     int heldBack = 0;        ///< inside the pacing gap: no advert
     int noService = 0;       ///< before the ad service started
     int scheduled = 0;
-    int interstitialsShown = 0;
+    int unanswered = 0;      ///< presses that asked for nothing (not requests): the game did not pass them on
+    int interstitialsShown = 0;  ///< handed to a network for showing
     int fallbacks = 0;       ///< shown by the video network
+    int nothingToShow = 0;   ///< came due with no network showing one
     int rewardedOffers = 0;  ///< presses of the showroom's video button
     int notReady = 0;        ///< "VIDEO IS NOT READY!"
-    int rewardedShown = 0;
+    int rewardedShown = 0;   ///< handed to a network for showing
     int rewardedWatched = 0;
-    int rewardsGranted = 0;
-    int coinsEarned = 0;
-    int unmatchedRewards = 0;  ///< coins that came with no rewarded view watched to the end before them
+    int rewardsGranted = 0;  ///< rewarded videos the service answered with the reward earned
+    int coinsEarned = 0;     ///< the coin balance's rise, read in the menu
+    int unmatchedRewards = 0;  ///< rewards the service granted with no rewarded view watched to the end before them
     double menuSeconds = 0, pauseSeconds = 0, bannerMenuSeconds = 0, bannerPauseSeconds = 0, bannerSeconds = 0;
     LoadCounts banner, interstitial, rewarded, video, rewardedVideo;
 };
@@ -67,8 +78,8 @@ public:
     explicit SessionWatch(engine::Engine& engine);
 
     /// The player pressed a button that asks for an interstitial (`why`: "pause", "menu", "next",
-    /// "restart"); the next sample tells what the service made of it. A pause press counts only if
-    /// the pause panel came up.
+    /// "restart"); the next sample tells what the service made of it. A press counts as a request
+    /// only when the game passed it on (a pause press on a level already finished asks for nothing).
     void interstitialAsked(const char* why);
     /// The player pressed the showroom's video button.
     void rewardedOffered();
@@ -97,15 +108,13 @@ public:
     [[nodiscard]] double smallestGap() const;
 
 private:
-    struct RetryState {
-        bool error = false;
-        int failed = 0;
-        float stamp = 0;
-    };
-    void sampleService(double now, bool videoTapped);
+    void heard(const game::AdDecision& d);
+    void sampleAsk(double now);
+    void sampleDecisions(double now);
     void sampleRecords();
     void sampleScreen(double now);
-    void sampleCoins(double now, bool inMenu);
+    void sampleRewards(double now);
+    void sampleCoins(bool inMenu);
     void retried(LoadCounts& kind, const char* name, int failures, double now);
     LoadCounts* countsOf(const std::string& network, const std::string& kind);
 
@@ -114,17 +123,16 @@ private:
     std::vector<Span> levels_, pauses_, banners_, interstitials_, rewarded_;
     std::vector<Mark> marks_;
     std::string asked_;            // an interstitial button pressed before this frame
-    bool videoTapped_ = false;     // the video button pressed before this frame
+    std::vector<game::AdDecision> decided_;  // what the service decided since the last sample
     double last_ = 0;              // realtime of the previous sample
-    bool haveService_ = false;
-    RetryState bar_, spot_, video_;
     int retriesSinceLoad_[3] = {0, 0, 0};  // banner, interstitial, rewarded
-    std::size_t loadedSeen_ = 0, requestedSeen_ = 0, eventsSeen_ = 0;
+    std::size_t loadedSeen_ = 0, requestedSeen_ = 0;
     bool screenOn_ = false;
     double screenShownAt_ = -1;
     std::size_t screenRecord_ = 0;  // index of the shown record of the advert on screen
     bool screenRewarded_ = false;
     int coins_ = -1;
+    engine::Broadcast<game::AdDecision>::Subscription decisions_;  // last: goes first
 };
 
 }  // namespace app::session

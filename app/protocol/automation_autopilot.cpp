@@ -36,8 +36,7 @@ void autopilot(Context&, const Request& r, Json& reply) {
 // `play`: starts a level by its number as the menu shows it (1 is the first), the way its level
 // button does: "level_select", the level table's lookup (which sets the local level), the load.
 void play(Context& ctx, const Request& r, Json& reply) {
-    const game::LevelTable* table = game::LevelTable::instance();
-    const int count = table ? static_cast<int>(table->items.size()) : 0;
+    const int count = game::LevelTable::LevelCount();
     if (count == 0) r.fail("there is no level table (it comes with the menu scene)");
     const int n = static_cast<int>(r.integer("number", 1, count));
     const std::string scene = game::LevelTable::ChooseLevel(n - 1);

@@ -3,12 +3,10 @@
 #include "app/protocol/automation_command.h"
 #include "engine/core/engine.h"
 #include "game/catalogue/level_table.h"
-#include "game/legacy/score_keeper.h"
-#include "game/level/game_menu.h"
 #include "game/level/game_timer.h"
 #include "game/level/level_hud.h"
 #include "game/level/level_manager.h"
-#include "game/level/small_in_volume.h"
+#include "game/level/level_state.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace app::automation {
@@ -26,8 +24,7 @@ void levelInfo(Context& ctx, const Request& r, Json& reply) {
     if (!lm) r.fail("scene '" + ctx.engine.scenes().activeName() + "' is not a level scene (it has no LevelManager)");
     reply["scene"] = ctx.engine.scenes().activeName();
     reply["localLevel"] = lm->levelSelect;
-    const int entry = lm->GetLevelInfo(lm->levelSelect);
-    reply["entry"] = entry;
+    reply["entry"] = lm->entry();
     const engine::SceneObject* start = lm->startPoint();
     reply["start"] = start ? place(*start) : Json(nullptr);
     // The goal the level setup showed: a marker the entry names but the scene lacks shows none.
@@ -41,11 +38,11 @@ void levelInfo(Context& ctx, const Request& r, Json& reply) {
     const auto* hud = ctx.engine.world().findComponent<game::LevelHud>();
     reply["stuck"] = hud ? hud->stuckShown() : false;
     if (truck) reply["truck"]["speed"] = truck->forwardSpeed();
-    reply["crates"] = game::smallInVolume::numberOfCrates();
-    reply["armed"] = game::smallInVolume::canReset();
-    reply["delivered"] = Json{{"small", game::scoreKeeper::smallCrateNumber()}, {"large", game::scoreKeeper::largeCrateNumber()}};
-    const game::GameMenu* menu = game::GameMenu::Instance().get();
-    reply["finished"] = menu ? menu->levelFinished : false;
+    const game::LevelState level = game::levelState();
+    reply["crates"] = level.cratesOnBed;
+    reply["armed"] = level.armed;
+    reply["delivered"] = Json{{"small", level.deliveredSmall}, {"large", level.deliveredLarge}};
+    reply["finished"] = level.finished;
     const auto* clock = ctx.engine.world().findComponent<game::GameTimer>();
     reply["clock"] = clock ? clock->myTimer : 0.f;
 }

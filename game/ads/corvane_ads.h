@@ -8,7 +8,8 @@
 // keep running at time scale 0; only the first banner request waits in game time (3 s after start).
 // Everything runs on the main thread; SDK event handlers only set flags and counters, and the frame
 // hook turns them into time stamps and timed retries. The frame hook costs a few flag tests when idle
-// and allocates nothing.
+// and allocates nothing. What the service decides (an interstitial scheduled or held back, which
+// network showed an advert, a timed retry, ...) it tells through decisions(), game/ads/ad_decision.h.
 //
 // The code is split by concern: corvane_ads_state.cpp (shared state, percentage tests, modes),
 // corvane_ads_startup.cpp (hooks), corvane_ads_banner.cpp, corvane_ads_interstitial.cpp (with
@@ -18,9 +19,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/broadcast.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "game/ads/ad_decision.h"
 #include "sdk/primary_ads.h"
 
 namespace game {
@@ -92,6 +95,10 @@ public:
     static OpAdMode& s_mode();
     static float& LastInterstitialAdClosedTime();  // real seconds; -100 so the first request is never held back
     static int& VideoCheckCount();
+    /// What the service decides about interstitial and rewarded requests and timed retries, told
+    /// as it decides (in the frame, before the SDKs act on it). Per engine, like the values above:
+    /// a watcher may subscribe before the service starts.
+    static engine::Broadcast<AdDecision>& decisions();
 
     // ---- Hooks.
     void onCreate() override;
@@ -166,6 +173,12 @@ public:
     static constexpr float kFirstBannerDelaySeconds = 3.f;
 
 private:
+    [[gnu::cold]] void RetryBanner();
+    /// The rewarded reload, told as a timed retry when it is one (not after a close).
+    [[gnu::cold]] void ReloadRewardedVideo();
+    [[gnu::cold]] void RetryInterstitial();
+    static void tell(AdDecisionKind kind, AdNetworkId network = AdNetworkId::None, AdSlot ad = AdSlot::None,
+                     int failures = 0, float due = 0.f);
     static bool s_ShowRewardVideoIfReady(OnCloseAdCallback closeCallback);
     /// A percentage draw: uniform 0..99 from the engine's shared generator.
     static int drawPercent();

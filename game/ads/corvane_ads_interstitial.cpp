@@ -9,19 +9,24 @@ namespace game {
 namespace primary = sdk::primary;
 
 void CorvaneAds::s_ShowInterstitial(float time, CallbackFunc action, bool bForce) {
-    if (CorvaneAds* ads = live()) ads->ShowInterstitial(time, std::move(action), bForce);
+    if (CorvaneAds* ads = live())
+        ads->ShowInterstitial(time, std::move(action), bForce);
+    else
+        tell(AdDecisionKind::InterstitialNoService, AdNetworkId::None, AdSlot::Interstitial);
 }
 
 void CorvaneAds::ShowInterstitial(float time, CallbackFunc action, bool bForce) {
     if (!bForce && now() - LastInterstitialAdClosedTime() < kInterstitialGapSeconds) {
         // Too soon after the last one: no advert. A slot already scheduled stays, without its action.
         mOnInterstitialAdClosedFunc = nullptr;
+        tell(AdDecisionKind::InterstitialHeldBack, AdNetworkId::None, AdSlot::Interstitial);
         if (action) action();
         return;
     }
     bShowInterstitial = true;
     fShowInterstitial = now() + time;
     mOnInterstitialAdClosedFunc = std::move(action);
+    tell(AdDecisionKind::InterstitialScheduled, AdNetworkId::None, AdSlot::Interstitial, 0, fShowInterstitial);
 }
 
 void CorvaneAds::ShowInterstitial() {
@@ -39,6 +44,7 @@ void CorvaneAds::ShowInterstitial() {
         default:
             break;
     }
+    if (!shown) tell(AdDecisionKind::InterstitialNotShown, AdNetworkId::None, AdSlot::Interstitial);
     if (!shown && mOnInterstitialAdClosedFunc) {
         // A copy runs: the action may schedule again, and the field is cleared after it returns.
         CallbackFunc action = mOnInterstitialAdClosedFunc;
@@ -52,6 +58,7 @@ bool CorvaneAds::ShowInterstitial_Primary() {
         // A failed draw keeps the loaded interstitial for a later attempt.
         if (drawPercent() > s_showInterstitial()) return false;
         LastInterstitialAdClosedTime() = now();
+        tell(AdDecisionKind::InterstitialShown, AdNetworkId::Primary, AdSlot::Interstitial);
         interstitial->show();
         return true;
     }
@@ -76,6 +83,7 @@ bool CorvaneAds::ShowInterstitial_Video() {
             }
         };
     }
+    tell(AdDecisionKind::InterstitialShown, AdNetworkId::Video, AdSlot::Interstitial);
     (void)video->ShowVideoAd(std::move(forward));
     return true;
 }

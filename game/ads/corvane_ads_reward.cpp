@@ -21,6 +21,10 @@ struct RewardShow {
     void answer(bool earned) {
         if (answered) return;  // a close after a finish, or a stray second close, calls nothing
         answered = true;
+        AdDecision told{AdDecisionKind::RewardedAnswered, AdNetworkId::None, AdSlot::Rewarded};
+        told.earned = earned;
+        told.at = static_cast<float>(engine::time().realtimeSinceStartup);
+        CorvaneAds::decisions().publish(told);
         if (closeCallback) {
             const CorvaneAds::OnCloseAdCallback f = std::move(closeCallback);
             f(earned);
@@ -31,7 +35,9 @@ struct RewardShow {
 // handlers own the record, so it expires with the service.
 
 void CorvaneAds::s_ShowRewardVideo(OnCloseAdCallback closeCallback) {
-    if (!s_ShowRewardVideoIfReady(std::move(closeCallback))) BubbleInfoUGUI::s_ShowText("VIDEO IS NOT READY!");
+    if (s_ShowRewardVideoIfReady(std::move(closeCallback))) return;
+    tell(AdDecisionKind::RewardedNotReady, AdNetworkId::None, AdSlot::Rewarded);
+    BubbleInfoUGUI::s_ShowText("VIDEO IS NOT READY!");
 }
 
 bool CorvaneAds::s_ShowRewardVideoIfReady(OnCloseAdCallback closeCallback) {
@@ -40,6 +46,7 @@ bool CorvaneAds::s_ShowRewardVideoIfReady(OnCloseAdCallback closeCallback) {
     if (auto showing = gameState().ads.showing.lock(); showing && !showing->answered) {
         // One video at a time: replacing the handlers of the one on screen would hand its close to
         // this request and leave its own caller unanswered. This request hears "no reward" now.
+        tell(AdDecisionKind::RewardedBusy, AdNetworkId::None, AdSlot::Rewarded);
         if (closeCallback) closeCallback(false);
         return true;
     }
@@ -84,6 +91,7 @@ bool CorvaneAds::ShowRewardVideo() {
 
 bool CorvaneAds::ShowRewardVideo_Primary() {
     if (IsRewardVideoReady_Primary()) {
+        tell(AdDecisionKind::RewardedShown, AdNetworkId::Primary, AdSlot::Rewarded);
         rewardBasedVideo->show();
         return true;
     }
@@ -95,13 +103,15 @@ bool CorvaneAds::ShowRewardVideo_Video() {
     CVVideoAds* video = m_OpVideoAds.get();
     if (!video) return false;
     engine::Ref<CorvaneAds> self(this);
-    return video->ShowRewardVideo([self](bool bSuccess, const std::string&) {
+    const bool shown = video->ShowRewardVideo([self](bool bSuccess, const std::string&) {
         CorvaneAds* ads = self.get();
         if (ads && ads->m_OnCloseAdCallback) {
             OnCloseAdCallback callback = ads->m_OnCloseAdCallback;
             callback(bSuccess);
         }
     });
+    if (shown) tell(AdDecisionKind::RewardedShown, AdNetworkId::Video, AdSlot::Rewarded);
+    return shown;
 }
 
 bool CorvaneAds::IsRewardVideoReady_Primary() const { return rewardBasedVideo && rewardBasedVideo->isLoaded(); }

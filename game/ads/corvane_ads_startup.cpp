@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/store/settings.h"
 #include "game/ads/ad_conf.h"
+#include "game/catalogue/progress_keys.h"
 #include "game/ads/corvane_ads.h"
 #include "game/ads/cv_video_ads.h"
 #include "game/game_state.h"
@@ -38,7 +39,7 @@ void CorvaneAds::onStart() {
 
     if (!requireConfig()) {
         requireConfig() = true;
-        if (engine::settings().getInt("isPaidVersion", 0) != 0) s_showInterstitial() = 5;
+        if (engine::settings().getInt(keys::kIsPaidVersion, keys::kIsPaidVersionDefault) != 0) s_showInterstitial() = 5;
         startRoutine(RequireConfig());
     }
 
@@ -81,30 +82,45 @@ void CorvaneAds::onFrame() {
     }
 
     // 2. Banner retry; the request draws the banner percentage again.
-    if (isBarLoadError && barFailedCount <= kMaxRetries && now() - lastLoadBarTime >= kRetrySeconds) {
-        lastLoadBarTime = now();
-        isBarLoadError = false;
-        RequestBanner();
-    }
+    // The retries themselves are out of line, so the hook stays a few flag tests when nothing is due.
+    if (isBarLoadError && barFailedCount <= kMaxRetries && now() - lastLoadBarTime >= kRetrySeconds) RetryBanner();
 
     // 3. Rewarded reload: after a failure, or after a close.
     if ((isVideoLoadError && videoFailedCount <= kMaxRetries && now() - lastLoadVideoTime >= kRetrySeconds) ||
         (isVideoClosed && now() - lastVideoCloseTime >= kRewardReloadSeconds)) {
-        RequestRewardedVideo();
+        ReloadRewardedVideo();
     }
 
     // 4. Interstitial retry.
-    if (isSpotoLoadError && spotFailedCount <= kMaxRetries && now() - lastLoadSpotTime >= kRetrySeconds) {
-        isSpotoLoadError = false;
-        lastLoadSpotTime = now();
-        RequestInterstitial();
-    }
+    if (isSpotoLoadError && spotFailedCount <= kMaxRetries && now() - lastLoadSpotTime >= kRetrySeconds)
+        RetryInterstitial();
 
     // 5. The scheduled interstitial, when due.
     if (bShowInterstitial && now() >= fShowInterstitial) {
         bShowInterstitial = false;
         ShowInterstitial();
     }
+}
+
+void CorvaneAds::RetryBanner() {
+    lastLoadBarTime = now();
+    isBarLoadError = false;
+    tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Banner, barFailedCount);
+    RequestBanner();
+}
+
+void CorvaneAds::ReloadRewardedVideo() {
+    // After a failure it is a timed retry; after a close, a fresh ad.
+    if (isVideoLoadError && videoFailedCount <= kMaxRetries && now() - lastLoadVideoTime >= kRetrySeconds)
+        tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Rewarded, videoFailedCount);
+    RequestRewardedVideo();
+}
+
+void CorvaneAds::RetryInterstitial() {
+    isSpotoLoadError = false;
+    lastLoadSpotTime = now();
+    tell(AdDecisionKind::LoadRetried, AdNetworkId::Primary, AdSlot::Interstitial, spotFailedCount);
+    RequestInterstitial();
 }
 
 }  // namespace game

@@ -14,6 +14,12 @@ bool& CorvaneAds::sbBarStatus() { return gameState().ads.barStatus; }
 OpAdMode& CorvaneAds::s_mode() { return gameState().ads.mode; }
 float& CorvaneAds::LastInterstitialAdClosedTime() { return gameState().ads.lastInterstitialAdClosedTime; }
 int& CorvaneAds::VideoCheckCount() { return gameState().ads.videoCheckCount; }
+engine::Broadcast<AdDecision>& CorvaneAds::decisions() { return gameState().adDecisions; }
+
+void CorvaneAds::tell(AdDecisionKind kind, AdNetworkId network, AdSlot ad, int failures, float due) {
+    const engine::Broadcast<AdDecision>& to = decisions();
+    to.publish(AdDecision{kind, network, ad, failures, false, now(), due});
+}
 
 int CorvaneAds::drawPercent() { return engine::random().range(0, 100); }
 

@@ -27,6 +27,13 @@ std::string LevelTable::ChooseLevel(int lv) {
     return GetLevel(lv);
 }
 
+int LevelTable::ChosenLevel() { return engine::settings().getInt(keys::kLevelSelect, keys::kLevelSelectDefault); }
+
+int LevelTable::LevelCount() {
+    const LevelTable* t = sIntance().get();
+    return t ? static_cast<int>(t->items.size()) : 0;
+}
+
 std::string LevelTable::GetLevel(int lv) {
     if (LevelTable* t = sIntance().get()) return t->_GetLevel(lv);
     LocalLevel() = 0;

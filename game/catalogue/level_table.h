@@ -33,6 +33,10 @@ public:
     /// "level_select" in the settings store and looks it up (setting LocalLevel). Answers the scene
     /// to load. The one way the menu, the automation and the autopilot run start a level.
     static std::string ChooseLevel(int lv);
+    /// The global level last chosen ("level_select"; 0 when none was): the one being played.
+    [[nodiscard]] static int ChosenLevel();
+    /// Number of levels the registered table lists; 0 with no table registered.
+    [[nodiscard]] static int LevelCount();
     /// Number of level pages of ten (remainder dropped); 0 with no table registered.
     static int GetPageCount();
 

@@ -16,6 +16,7 @@
 #include "game/game_state.h"
 #include "game/level/game_timer.h"
 #include "game/level/level_result.h"
+#include "game/level/level_state.h"
 #include "game/level/reset.h"
 #include "game/level/small_in_volume.h"
 #include "vehicle/controls.h"
@@ -186,6 +187,7 @@ void GameMenu::ShowLevelFailed() {
     if (engine::ui::Text* label = youFailed.get()) label->object().setActive(false);
     engine::setTimeScale(0.f);
     if (engine::SceneObject* panel = levelFailedPanel.get()) panel->setActive(true);
+    noteLevelOutcome(LevelOutcome::Failed);
     engine::events().emit("levelFailed", {{"level", std::int64_t{engine::settings().getInt(keys::kLevelSelect, keys::kLevelSelectDefault)}}});
 }
 
@@ -195,8 +197,9 @@ void GameMenu::ShowLevelComplete() {
     if (store.getInt(keys::kLevelPass, keys::kLevelPassDefault) < s + 1) store.setInt(keys::kLevelPass, s + 1);
     levelFinished = true;
 
-    const int kept = std::max(0, smallInVolume::numberOfCrates());
-    const int loaded = std::max(kept, smallInVolume::cratesLoaded());
+    const LevelState cargo = levelState();
+    const int kept = cargo.cratesKept();
+    const int loaded = cargo.cratesLoaded;
     const GameTimer* clock = engine::world().findComponent<GameTimer>();
     LevelResult run{starsFor(kept, loaded), clock ? std::max(1, static_cast<int>(std::lround(clock->myTimer * 1000.0))) : 0};
     const LevelResult best = recordResult(s, run);
@@ -207,6 +210,7 @@ void GameMenu::ShowLevelComplete() {
         if (engine::ui::Image* star = completeStars[i].get()) star->color = static_cast<int>(i) < run.stars ? kStarLit : kStarUnlit;
 
     if (engine::SceneObject* panel = levelCompletePanel.get()) panel->setActive(true);
+    noteLevelOutcome(LevelOutcome::Complete);
     engine::events().emit("levelComplete", {{"level", std::int64_t{s}},
                                             {"kept", std::int64_t{kept}},
                                             {"loaded", std::int64_t{loaded}},

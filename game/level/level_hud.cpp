@@ -14,6 +14,7 @@
 #include "game/level/game_menu.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_route.h"
+#include "game/level/level_state.h"
 #include "game/level/small_in_volume.h"
 #include "vehicle/controls.h"
 #include "vehicle/vehicle_controller.h"
@@ -88,8 +89,9 @@ void LevelHud::onStart() {
 }
 
 void LevelHud::showCargo() {
-    const int kept = std::max(0, smallInVolume::numberOfCrates());
-    const int loaded = std::max(kept, smallInVolume::cratesLoaded());
+    const LevelState cargo = levelState();
+    const int kept = cargo.cratesKept();
+    const int loaded = cargo.cratesLoaded;
     if (kept < shownKept_ && shownKept_ >= 0) {
         flashLeft_ = flashSeconds;
         engine::events().emit("crateLeft", {{"onBed", std::int64_t{kept}}, {"loaded", std::int64_t{loaded}}});

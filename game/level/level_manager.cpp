@@ -53,9 +53,9 @@ void LevelManager::onCreate() {
         truck = &table->vehicleInfoItems[static_cast<std::size_t>(index)].prefab;
     }
     if (levels.empty()) engine::logError(where + "no level entries");
-    const int entry = GetLevelInfo(levelSelect);
+    const int entry = this->entry();
 
-    engine::SceneObject* start = at(spawnPoints, entry / 10);
+    engine::SceneObject* start = startPoint();
     if (!start) engine::logError(where + "entry " + std::to_string(entry) + " names start point " +
                                  std::to_string(entry / 10) + ", but there are " + std::to_string(spawnPoints.size()));
     if (start && truck) {
@@ -73,7 +73,7 @@ void LevelManager::onCreate() {
         }
     }
 
-    if (engine::SceneObject* goal = at(targetPoints, entry % 10))
+    if (engine::SceneObject* goal = goalPoint())
         goal->setActive(true);
     else
         engine::logError(where + "entry " + std::to_string(entry) + " names goal marker " + std::to_string(entry % 10) +
@@ -85,8 +85,8 @@ void LevelManager::onCreate() {
     vehicle::setController(vehicle::ControllerType::Mobile);
 }
 
-engine::SceneObject* LevelManager::startPoint() const { return at(spawnPoints, GetLevelInfo(levelSelect) / 10); }
+engine::SceneObject* LevelManager::startPoint() const { return at(spawnPoints, entry() / 10); }
 
-engine::SceneObject* LevelManager::goalPoint() const { return at(targetPoints, GetLevelInfo(levelSelect) % 10); }
+engine::SceneObject* LevelManager::goalPoint() const { return at(targetPoints, entry() % 10); }
 
 }  // namespace game

@@ -42,6 +42,8 @@ public:
     [[nodiscard]] vehicle::VehicleController* currentVehicle() const;
     /// `levels` at `index` clamped to 0 .. length - 1 (0 when there are none).
     [[nodiscard]] int GetLevelInfo(int index) const;
+    /// The entry of the local level this scene is showing: GetLevelInfo(levelSelect).
+    [[nodiscard]] int entry() const { return GetLevelInfo(levelSelect); }
     /// The start point and the goal marker this level's entry names (its tens and its units), or
     /// null where the entry names none. The one reading of the entry code outside onCreate.
     [[nodiscard]] engine::SceneObject* startPoint() const;

@@ -6,6 +6,7 @@
 #include "game/legacy/score_keeper.h"
 #include "game/level/end_menu.h"
 #include "game/level/game_menu.h"
+#include "game/level/level_state.h"
 #include "game/level/small_in_volume.h"
 
 namespace game {
@@ -49,14 +50,18 @@ void SmallCrateDropOff::activate() {
 
 void SmallCrateDropOff::goalReached() {
     engine::World& w = engine::world();
+    int delivered = 0;
     for (engine::SceneObject* crate : w.findAllWithTag(kSmallCrateTag)) {
         scoreKeeper::smallCrateNumber() += 1;
+        ++delivered;
         w.destroy(crate);
     }
     for (engine::SceneObject* crate : w.findAllWithTag(kLargeCrateTag)) {
         scoreKeeper::largeCrateNumber() += 1;
+        ++delivered;
         w.destroy(crate);
     }
+    noteCratesDelivered(delivered);
     endMenu::freezeAll();
     if (GameMenu* menu = GameMenu::Instance().get()) menu->ShowLevelComplete();
 }

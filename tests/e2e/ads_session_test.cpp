@@ -76,7 +76,9 @@ TEST(AdsSession, WhatItReportsAgreesWithTheRulesUnderEachSetting) {
         EXPECT_GT(in["requested"].get<int>(), 0);
         EXPECT_EQ(in["requested"].get<int>(),
                   in["scheduled"].get<int>() + in["heldBack"].get<int>() + in["beforeTheService"].get<int>());
-        EXPECT_LE(in["shown"].get<int>(), in["scheduled"].get<int>());
+        // The service's word on each due interstitial: one network or none (a later request may
+        // replace one scheduled before it came due).
+        EXPECT_LE(in["shown"].get<int>() + in["nothingToShow"].get<int>(), in["scheduled"].get<int>());
 
         // A failed attempt is followed by the same level again: the player restarts it.
         const Json& levels = r["timeline"]["levels"];

@@ -11,21 +11,6 @@ using game::OpAdMode;
 
 class Fallback : public AdsTest {
 protected:
-    /// Starts the service with the primary `kind` loaded or failed and the video placements
-    /// filled or not; then switches to `mode`.
-    CorvaneAds* startWith(OpAdMode mode, const char* kind, bool primaryLoaded, bool videoReady) {
-        sdk::NetworkConfig c = quietNetworks();
-        c.videoSupported = true;
-        c.kinds["video"].fillRate = videoReady ? 1.0 : 0.0;
-        c.kinds["rewardedVideo"].fillRate = videoReady ? 1.0 : 0.0;
-        freshCase(c);
-        if (!primaryLoaded) nets->scriptLoads(kind, {false});
-        CorvaneAds* a = startService();
-        CorvaneAds::s_mode() = mode;
-        EXPECT_EQ(a->m_OpVideoAds->IsVideoAdReady(), videoReady);
-        EXPECT_EQ(a->m_OpVideoAds->IsRewardVideoReady(), videoReady);
-        return a;
-    }
     [[nodiscard]] std::string onScreenNetwork() const {
         const sdk::OnScreen* s = nets->onScreen();
         return s ? s->network + "/" + s->kind : "none";

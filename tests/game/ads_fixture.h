@@ -10,6 +10,7 @@
 #include "engine/core/core.h"
 #include "engine/store/settings.h"
 #include "game/ads/corvane_ads.h"
+#include "game/ads/cv_video_ads.h"
 #include "game/game_state.h"
 #include "sdk/networks.h"
 #include "tests/support/temp_dir.h"
@@ -91,6 +92,21 @@ protected:
         runSeconds(3.2);
         EXPECT_EQ(engine.random().queued(), 0u) << "the banner request draws once";
         return ads.get();
+    }
+    /// Starts the service with the primary `kind` loaded or failed and the video placements
+    /// filled or not; then switches to `mode`.
+    CorvaneAds* startWith(game::OpAdMode mode, const char* kind, bool primaryLoaded, bool videoReady) {
+        sdk::NetworkConfig c = quietNetworks();
+        c.videoSupported = true;
+        c.kinds["video"].fillRate = videoReady ? 1.0 : 0.0;
+        c.kinds["rewardedVideo"].fillRate = videoReady ? 1.0 : 0.0;
+        freshCase(c);
+        if (!primaryLoaded) nets->scriptLoads(kind, {false});
+        CorvaneAds* a = startService();
+        CorvaneAds::s_mode() = mode;
+        EXPECT_EQ(a->m_OpVideoAds->IsVideoAdReady(), videoReady);
+        EXPECT_EQ(a->m_OpVideoAds->IsRewardVideoReady(), videoReady);
+        return a;
     }
     /// Only creates the service's object; its start hook runs in the next frame.
     void createService() {

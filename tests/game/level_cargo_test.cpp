@@ -1,12 +1,14 @@
 // The cargo watch and the goal in the shipped level scene, through the real physics: crates placed
 // with their lost tags are counted in on the first step, a crate that bounces out and back is
 // counted out and in, losing every crate fails the level on the 100th frame of a frozen countdown,
-// and reaching the drop-off scores the crates still on board.
+// and reaching the drop-off scores the crates still on board. The level state (game::levelState())
+// says the same: crates on the bed and loaded, delivered at this load's goal, and the outcome.
 #include <algorithm>
 
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/text.h"
 #include "game/level/end_menu.h"
+#include "game/level/level_state.h"
 #include "tests/game/level_fixture.h"
 
 namespace {
@@ -102,6 +104,9 @@ TEST_F(Cargo, LosingEveryCrateFailsTheLevelOnTheHundredthFrameOfTheFrozenCountdo
     // The frame the last crate left is the countdown's first.
     EXPECT_TRUE(label->activeSelf()) << "the failure label comes up at once";
     EXPECT_TRUE(menu()->levelFinished);
+    EXPECT_TRUE(game::levelState().finished);
+    EXPECT_EQ(game::levelState().outcome, game::LevelOutcome::Running) << "failing, not failed yet";
+    EXPECT_EQ(game::levelState().cratesLoaded, 3);
     EXPECT_FLOAT_EQ(engine.clock().timeScale, game::kFrozenTimeScale);
     EXPECT_TRUE(game::raiseVolume::isUp());
     for (int countdown = 2; countdown <= 100; ++countdown) {
@@ -112,6 +117,8 @@ TEST_F(Cargo, LosingEveryCrateFailsTheLevelOnTheHundredthFrameOfTheFrozenCountdo
     EXPECT_FALSE(label->activeSelf());
     EXPECT_EQ(engine.clock().timeScale, 0.f);
     EXPECT_EQ(engine.events().count("levelFailed"), 1u);
+    EXPECT_EQ(game::levelState().outcome, game::LevelOutcome::Failed);
+    EXPECT_EQ(game::levelState().cratesDelivered, 0);
 
     std::vector<std::string> lines;
     for (const auto& l : engine::log().lines())
@@ -140,6 +147,13 @@ TEST_F(Cargo, ReachingTheDropOffWithTwoOfThreeCratesScoresTheTwoAndLeavesTheLost
     engine::SceneObject* complete = menu()->levelCompletePanel.get();
     driveTowards(goal->transform().position(), 4000, [&] { return complete->activeSelf(); });
     ASSERT_TRUE(complete->activeSelf()) << "the truck reached the drop-off";
+    const game::LevelState state = game::levelState();
+    EXPECT_EQ(state.outcome, game::LevelOutcome::Complete);
+    EXPECT_EQ(state.cratesDelivered, 2);
+    EXPECT_EQ(state.cratesOnBed, 2);
+    EXPECT_EQ(state.cratesLoaded, 3);
+    EXPECT_EQ(state.deliveredSmall, 2);
+    EXPECT_EQ(state.deliveredLarge, 0);
     EXPECT_EQ(game::scoreKeeper::smallCrateNumber(), 2);
     EXPECT_EQ(game::scoreKeeper::largeCrateNumber(), 0);
     EXPECT_FLOAT_EQ(engine.clock().timeScale, game::kFrozenTimeScale);
@@ -155,6 +169,14 @@ TEST_F(Cargo, ReachingTheDropOffWithTwoOfThreeCratesScoresTheTwoAndLeavesTheLost
         if (c == lost) continue;
         EXPECT_FALSE(c) << "a delivered crate is removed";
     }
+
+    // The next load of a level starts running with nothing delivered there, while the score, which
+    // only a restart clears, stands.
+    load("level_builder_1");
+    const game::LevelState next = game::levelState();
+    EXPECT_EQ(next.outcome, game::LevelOutcome::Running);
+    EXPECT_EQ(next.cratesDelivered, 0);
+    EXPECT_EQ(next.deliveredSmall, 2);
 }
 
 TEST_F(Cargo, CompletionRaisesTheStoredProgressOnlyUpwards) {

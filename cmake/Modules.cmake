@@ -66,6 +66,12 @@ endfunction()
 # draw through the GL driver: Mesa's shader compiler frees memory that its LLVM allocated with
 # `new`, which AddressSanitizer reports as an alloc-dealloc mismatch inside the driver. Only those
 # tests turn that one check off; every other check, and every other test, keeps it.
+#
+# The test programs' own files are built for a short build rather than a fast run: a test's time
+# goes into the code it tests, which keeps the build's flags. TOVREN_TEST_CODE_FLAGS follows those
+# flags on the command line (the presets: -O1 for release, -O0 for the sanitizer build, whose -O1
+# test files took a third longer to compile; the sanitizers instrument -O0 code all the same).
+set(TOVREN_TEST_CODE_FLAGS "" CACHE STRING "Compile flags for the test programs' own files, after the build's")
 function(tovren_tests name dir)
   cmake_parse_arguments(_t "GL" "" "" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -73,7 +79,8 @@ function(tovren_tests name dir)
     return()
   endif()
   add_executable(${name} ${_src})
-  target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS})
+  separate_arguments(_test_flags UNIX_COMMAND "${TOVREN_TEST_CODE_FLAGS}")
+  target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS} ${_test_flags})
   target_link_libraries(${name} PRIVATE ${_t_UNPARSED_ARGUMENTS} tovren_testsupport GTest::gtest GTest::gmock
                         GTest::gtest_main)
   set(_props TIMEOUT 300 ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")

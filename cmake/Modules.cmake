@@ -69,8 +69,10 @@ endfunction()
 #
 # The test programs' own files are built for a short build rather than a fast run: a test's time
 # goes into the code it tests, which keeps the build's flags. TOVREN_TEST_CODE_FLAGS follows those
-# flags on the command line (the presets: -O1 for release, -O0 for the sanitizer build, whose -O1
-# test files took a third longer to compile; the sanitizers instrument -O0 code all the same).
+# flags on the command line (the release preset: -O1, a quarter less compile time a file). Not
+# lower, and not in the sanitizer build: a test file's copies of the library templates it uses
+# (JSON, containers) can be the ones the linker keeps for the whole test program, and at -O0 the
+# sanitizer build's scene loads in test_game ran two to twenty times slower, one past its time-out.
 set(TOVREN_TEST_CODE_FLAGS "" CACHE STRING "Compile flags for the test programs' own files, after the build's")
 function(tovren_tests name dir)
   cmake_parse_arguments(_t "GL" "" "" ${ARGN})

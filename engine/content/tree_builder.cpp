@@ -18,6 +18,10 @@ using namespace std::string_view_literals;  // member lookups with their length 
 
 namespace {
 
+/// The keys an object entry may have (a placed template has its own few).
+constexpr std::string_view kObjectKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children"};
+constexpr std::string_view kTransformKeys[] = {"position", "rotation", "scale"};
+
 std::string fieldNames(const ComponentType& t) {
     std::string s;
     for (const auto& f : t.fields) s += (s.empty() ? "" : ", ") + f.name;
@@ -41,6 +45,39 @@ bool validObjectName(const json& v, std::string& why) {
 }
 
 }  // namespace
+
+/// The members of an object entry, found in one pass over it (scenes hold thousands of entries,
+/// and a lookup per key costs as much again as the pass), with the first key, in the order the
+/// entry is walked, that an object entry may not have.
+struct TreeBuilder::Members {
+    const json* templ = nullptr;
+    const json* name = nullptr;
+    const json* tag = nullptr;
+    const json* active = nullptr;
+    const json* transform = nullptr;
+    const json* rect = nullptr;
+    const json* components = nullptr;
+    const json* children = nullptr;
+    const std::string* unknown = nullptr;  // "template" counts as unknown: it is a placement's key
+
+    explicit Members(const json& entry) {
+        for (auto it = entry.begin(); it != entry.end(); ++it) {
+            const std::string& k = it.key();
+            const json* v = &*it;
+            const json** slot = nullptr;
+            if (k == "name"sv) slot = &name;
+            else if (k == "tag"sv) slot = &tag;
+            else if (k == "active"sv) slot = &active;
+            else if (k == "transform"sv) slot = &transform;
+            else if (k == "rect"sv) slot = &rect;
+            else if (k == "components"sv) slot = &components;
+            else if (k == "children"sv) slot = &children;
+            else if (k == "template"sv) templ = v;
+            if (slot) *slot = v;
+            else if (!unknown) unknown = &k;
+        }
+    }
+};
 
 // ---- messages ------------------------------------------------------------------------------
 
@@ -182,9 +219,8 @@ std::unique_ptr<SceneObject> TreeBuilder::buildTemplateRoot(const TemplateAsset&
     frames_.back().scope.root = root.get();
     current_ = root.get();
     parts_.clear();
-    if (!checkKeys(asset.object, {"name", "tag", "active", "transform", "rect", "components", "children"},
-                   "a template's root object") ||
-        !fillObject(*root, asset.object))
+    if (const Members m(asset.object); m.unknown ? !unknownKey(*m.unknown, kObjectKeys, "a template's root object")
+                                                 : !fillObject(*root, m))
         root.reset();
     frames_.pop_back();
     current_ = outer;
@@ -196,14 +232,17 @@ std::unique_ptr<SceneObject> TreeBuilder::buildTemplateRoot(const TemplateAsset&
 bool TreeBuilder::checkKeys(const json& entry, std::initializer_list<std::string_view> allowed, const char* what) {
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string& k = it.key();
-        if (std::none_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return k == a; })) {
-            std::string list;
-            for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-            parts_.push_back((parts_.empty() ? "" : ".") + k);
-            return fail(std::string("unknown key in ") + what + " (it may have " + list + ")");
-        }
+        if (std::none_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return k == a; }))
+            return unknownKey(k, {allowed.begin(), allowed.size()}, what);
     }
     return true;
+}
+
+bool TreeBuilder::unknownKey(const std::string& key, std::span<const std::string_view> allowed, const char* what) {
+    std::string list;
+    for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+    parts_.push_back((parts_.empty() ? "" : ".") + key);
+    return fail(std::string("unknown key in ") + what + " (it may have " + list + ")");
 }
 
 SceneObject* TreeBuilder::adopt(std::unique_ptr<SceneObject> o, SceneObject* parent, Roots* roots) {
@@ -223,25 +262,27 @@ SceneObject* TreeBuilder::buildEntry(const json& entry, SceneObject* parent, Roo
         fail(std::string("expected an object entry, found ") + detail::describe(entry));
         return nullptr;
     }
-    if (entry.contains("template"sv)) return placeTemplate(entry, parent, roots, slot);
-    const auto name = entry.find("name"sv);
+    const Members m(entry);
+    if (m.templ) return placeTemplate(entry, parent, roots, slot);
     std::string why;
-    if (name == entry.end()) {
+    if (!m.name) {
         fail("the object has no \"name\"");
         return nullptr;
     }
-    if (!validObjectName(*name, why)) {
+    if (!validObjectName(*m.name, why)) {
         parts_.back() += ".name";
         fail(why);
         return nullptr;
     }
     // Placed before its fields are read, so messages can name it by its path.
-    SceneObject* o = adopt(std::make_unique<SceneObject>(name->get<std::string>()), parent, roots);
+    SceneObject* o = adopt(std::make_unique<SceneObject>(m.name->get<std::string>()), parent, roots);
     current_ = o;
     parts_.clear();
-    if (!checkKeys(entry, {"name", "tag", "active", "transform", "rect", "components", "children"}, "an object"))
+    if (m.unknown) {
+        unknownKey(*m.unknown, kObjectKeys, "an object");
         return nullptr;
-    return fillObject(*o, entry) ? o : nullptr;
+    }
+    return fillObject(*o, m) ? o : nullptr;
 }
 
 SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
@@ -306,30 +347,30 @@ SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, 
     return o;
 }
 
-bool TreeBuilder::fillObject(SceneObject& o, const json& entry) {
+bool TreeBuilder::fillObject(SceneObject& o, const Members& m) {
     current_ = &o;
     component_.clear();
     parts_.clear();
-    if (const auto tag = entry.find("tag"sv); tag != entry.end()) {
+    if (const json* tag = m.tag) {
         setPart("tag");
         if (!tag->is_string()) return fail(std::string("expected a string, found ") + detail::describe(*tag));
         o.setTag(tag->get<std::string>());
     }
-    if (const auto active = entry.find("active"sv); active != entry.end()) {
+    if (const json* active = m.active) {
         setPart("active");
         if (!active->is_boolean()) return fail(std::string("expected a boolean, found ") + detail::describe(*active));
         o.setActive(active->get<bool>());
     }
     parts_.clear();
-    if (const auto tr = entry.find("transform"sv); tr != entry.end() && !readTransform(o, *tr)) return false;
-    if (const auto rect = entry.find("rect"sv); rect != entry.end()) {
+    if (m.transform && !readTransform(o, *m.transform)) return false;
+    if (const json* rect = m.rect) {
         if (!rect->is_object()) {
             setPart("rect");
             return fail(std::string("expected an object of RectTransform fields, found ") + detail::describe(*rect));
         }
         if (!addComponent(o, "RectTransform", *rect, false)) return false;
     }
-    if (const auto comps = entry.find("components"sv); comps != entry.end()) {
+    if (const json* comps = m.components) {
         if (!comps->is_array()) {
             setPart("components");
             return fail(std::string("expected an array of components, found ") + detail::describe(*comps));
@@ -347,7 +388,7 @@ bool TreeBuilder::fillObject(SceneObject& o, const json& entry) {
             if (!addComponent(o, type->get<std::string>(), c, true)) return false;
         }
     }
-    if (const auto children = entry.find("children"sv); children != entry.end()) {
+    if (const json* children = m.children) {
         if (!children->is_array()) {
             setPart("children");
             return fail(std::string("expected an array of objects, found ") + detail::describe(*children));
@@ -363,21 +404,29 @@ bool TreeBuilder::readTransform(SceneObject& o, const json& t) {
     component_.clear();
     setPart("transform");
     if (!t.is_object()) return fail(std::string("expected {\"position\", \"rotation\", \"scale\"}, found ") + detail::describe(t));
-    if (!checkKeys(t, {"position", "rotation", "scale"}, "a transform")) return false;
+    // One pass finds the three parts and refuses any other key before a value is read.
+    const json *p = nullptr, *r = nullptr, *s = nullptr;
+    for (auto it = t.begin(); it != t.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "position"sv) p = &*it;
+        else if (k == "rotation"sv) r = &*it;
+        else if (k == "scale"sv) s = &*it;
+        else return unknownKey(k, kTransformKeys, "a transform");
+    }
     glm::vec3 v{0.f};
-    if (const auto p = t.find("position"sv); p != t.end()) {
+    if (p) {
         setPart("transform.position");
-        if (!readCoordinates(Value(&*p), &v[0], 3, *this)) return false;
+        if (!readCoordinates(Value(p), &v[0], 3, *this)) return false;
         o.transform().setLocalPosition(v);
     }
-    if (const auto r = t.find("rotation"sv); r != t.end()) {
+    if (r) {
         setPart("transform.rotation");
-        if (!readFloats(Value(&*r), &v[0], 3, 3, *this)) return false;
+        if (!readFloats(Value(r), &v[0], 3, 3, *this)) return false;
         o.transform().setLocalRotation(eulerDegrees(v));
     }
-    if (const auto s = t.find("scale"sv); s != t.end()) {
+    if (s) {
         setPart("transform.scale");
-        if (!readCoordinates(Value(&*s), &v[0], 3, *this)) return false;
+        if (!readCoordinates(Value(s), &v[0], 3, *this)) return false;
         // A mirror (below 0) is a scale; 0 flattens the object and its colliders to nothing, and
         // nothing under it can be placed back from world space.
         for (int i = 0; i < 3; ++i)

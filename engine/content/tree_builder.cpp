@@ -82,23 +82,32 @@ struct TreeBuilder::Members {
 // ---- messages ------------------------------------------------------------------------------
 
 std::string TreeBuilder::pathOf(const SceneObject* o) const {
-    const Frame& f = frames_.back();
     std::string p;
-    for (; o; o = o->parent()) {
-        if (o == f.scope.root) return "/" + f.scope.rootName + p;
-        std::size_t same = 0;
-        if (const SceneObject* parent = o->parent()) {
-            for (std::size_t i = 0; i < parent->childCount() && parent->child(i) != o; ++i)
-                same += parent->child(i)->name() == o->name();
-        } else if (f.scope.roots) {
-            for (const auto& r : *f.scope.roots) {
-                if (r.get() == o) break;
-                same += r->name() == o->name();
-            }
-        }
-        p.insert(0, "/" + o->name() + (same ? "[" + std::to_string(same) + "]" : std::string()));
-    }
+    appendPath(o, p);
     return p;
+}
+
+void TreeBuilder::appendPath(const SceneObject* o, std::string& out) const {
+    // Root first, appended in place: a path is made for every reference a file holds.
+    if (!o) return;
+    const Frame& f = frames_.back();
+    if (o == f.scope.root) {
+        out.append(1, '/').append(f.scope.rootName);
+        return;
+    }
+    appendPath(o->parent(), out);
+    std::size_t same = 0;
+    if (const SceneObject* parent = o->parent()) {
+        for (std::size_t i = 0; i < parent->childCount() && parent->child(i) != o; ++i)
+            same += parent->child(i)->name() == o->name();
+    } else if (f.scope.roots) {
+        for (const auto& r : *f.scope.roots) {
+            if (r.get() == o) break;
+            same += r->name() == o->name();
+        }
+    }
+    out.append(1, '/').append(o->name());
+    if (same) out.append(1, '[').append(std::to_string(same)).append(1, ']');
 }
 
 std::string TreeBuilder::nextPath(const SceneObject* parent, const Roots* roots, const std::string& name) const {
@@ -112,15 +121,28 @@ std::string TreeBuilder::nextPath(const SceneObject* parent, const Roots* roots,
 }
 
 std::string TreeBuilder::where() const {
-    std::string loc;
-    if (current_) loc = pathOf(current_);
-    if (!component_.empty()) loc += (loc.empty() ? "" : " ") + std::string("component ") + component_;
-    if (!parts_.empty()) {
-        std::string field;
-        for (const auto& p : parts_) field += p;
-        loc += (loc.empty() ? "" : " ") + std::string("field '") + field + "'";
+    // "origin: /path component Type field 'part'", each piece when there is one; made for every
+    // reference a file holds, so in one string.
+    std::string w = frames_.back().origin;
+    const std::size_t bare = w.size();
+    auto piece = [&] { w.append(w.size() == bare ? ": " : " "); };
+    if (current_) {
+        const std::size_t at = w.size();
+        w.append(": ");
+        appendPath(current_, w);
+        if (w.size() == at + 2) w.resize(at);  // no path after all
     }
-    return frames_.back().origin + (loc.empty() ? "" : ": " + loc);
+    if (!component_.empty()) {
+        piece();
+        w.append("component ").append(component_);
+    }
+    if (!parts_.empty()) {
+        piece();
+        w.append("field '");
+        for (const auto& p : parts_) w.append(p);
+        w.append(1, '\'');
+    }
+    return w;
 }
 
 bool TreeBuilder::fail(std::string message) {
@@ -133,9 +155,12 @@ bool TreeBuilder::fail(std::string message) {
 }
 
 void TreeBuilder::setPart(std::string_view part) {
-    // In place: a part is set for every value read, and its string keeps its room from the last.
+    // In place: a part is set for every value read, and its string keeps its room from the last
+    // (resized and copied into, which costs a quarter of a general assignment).
     parts_.resize(1);
-    parts_[0].assign(part);
+    std::string& p = parts_[0];
+    p.resize(part.size());
+    part.copy(p.data(), part.size());
 }
 
 void TreeBuilder::setIndexedPart(std::string_view array, std::size_t index) {

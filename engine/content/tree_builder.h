@@ -63,6 +63,7 @@ private:
 
     /// The path of `o` as the current file names it; its sibling index within `parent`/roots.
     [[nodiscard]] std::string pathOf(const SceneObject* o) const;
+    void appendPath(const SceneObject* o, std::string& out) const;
     [[nodiscard]] std::string nextPath(const SceneObject* parent, const Roots* roots, const std::string& name) const;
     [[nodiscard]] std::string where() const;
 

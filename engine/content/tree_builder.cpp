@@ -156,7 +156,7 @@ bool TreeBuilder::fail(std::string message) {
 
 void TreeBuilder::setPart(std::string_view part) {
     // In place: a part is set for every value read, and its string keeps its room from the last
-    // (resized and copied into, which costs a quarter of a general assignment).
+    // (resized and copied into, a little cheaper than a general assignment).
     parts_.resize(1);
     std::string& p = parts_[0];
     p.resize(part.size());

@@ -66,6 +66,14 @@ endfunction()
 # draw through the GL driver: Mesa's shader compiler frees memory that its LLVM allocated with
 # `new`, which AddressSanitizer reports as an alloc-dealloc mismatch inside the driver. Only those
 # tests turn that one check off; every other check, and every other test, keeps it.
+#
+# The test programs' own files are built for a short build rather than a fast run: a test's time
+# goes into the code it tests, which keeps the build's flags. TOVREN_TEST_CODE_FLAGS follows those
+# flags on the command line (the release preset: -O1, a quarter less compile time a file). Not
+# lower, and not in the sanitizer build: a test file's copies of the library templates it uses
+# (JSON, containers) can be the ones the linker keeps for the whole test program, and at -O0 the
+# sanitizer build's scene loads in test_game ran two to twenty times slower, one past its time-out.
+set(TOVREN_TEST_CODE_FLAGS "" CACHE STRING "Compile flags for the test programs' own files, after the build's")
 function(tovren_tests name dir)
   cmake_parse_arguments(_t "GL" "" "" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -73,7 +81,8 @@ function(tovren_tests name dir)
     return()
   endif()
   add_executable(${name} ${_src})
-  target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS})
+  separate_arguments(_test_flags UNIX_COMMAND "${TOVREN_TEST_CODE_FLAGS}")
+  target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS} ${_test_flags})
   target_link_libraries(${name} PRIVATE ${_t_UNPARSED_ARGUMENTS} tovren_testsupport GTest::gtest GTest::gmock
                         GTest::gtest_main)
   set(_props TIMEOUT 300 ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")

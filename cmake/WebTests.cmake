@@ -13,6 +13,12 @@ target_compile_definitions(tovren_testsupport PUBLIC TOVREN_SOURCE_DIR="${PROJEC
 # Like tovren_tests, less the files that cannot be built here: death tests (a page cannot fork),
 # std::boyer_moore_horspool_searcher (missing from libc++ 13), and one that clang reads differently
 # from GCC (a type used where a value is meant, which GCC accepts).
+# What the web part of ./test runs, and all that tools/web/test.sh builds: the page's game for the
+# browser test and these unit tests; not the executable under node nor the drive benchmark, which
+# link for a minute each and which nothing there runs.
+add_custom_target(tovren_web_suite)
+add_dependencies(tovren_web_suite tovren_web)
+
 set(_native_only engine/content/per_engine_test.cpp engine/store/settings_test.cpp engine/core/engine_state_test.cpp
     game/services_ad_identifiers_test.cpp)
 function(tovren_web_tests name dir)
@@ -28,6 +34,7 @@ function(tovren_web_tests name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} tovren_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_link_options(${name} PRIVATE ${TOVREN_WEB_NODE_LINK})
   set_target_properties(${name} PROPERTIES SUFFIX .js)
+  add_dependencies(tovren_web_suite ${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
 endfunction()

@@ -1,6 +1,7 @@
 #include "engine/content/json_file.h"
 
-#include <fstream>
+#include <cstdio>
+#include <memory>
 
 #include "engine/content/value.h"
 #include "engine/core/quote.h"
@@ -86,22 +87,28 @@ bool readTextFile(const std::filesystem::path& file, std::string& out, std::stri
         error = "the file does not exist";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
+    // A C stream without a buffer of its own: the reads below go straight into the string, and a
+    // stream buffer (or a file stream's locale and buffer set-up) would only be made and freed.
+    struct Close {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, Close> in(std::fopen(file.c_str(), "rb"));
     if (!in) {
         error = "cannot open the file for reading";
         return false;
     }
-    // Read straight into the string, in blocks: the size on disk is only a first guess (a file may
-    // change while it is read), so reading goes on to the end whatever it said.
+    std::setvbuf(in.get(), nullptr, _IONBF, 0);
+    // Read in blocks: the size on disk is only a first guess (a file may change while it is read),
+    // so reading goes on to the end whatever it said.
     out.clear();
     const auto size = std::filesystem::file_size(file, ec);
     std::size_t have = 0;
     out.resize(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
-    while (in.read(out.data() + have, static_cast<std::streamsize>(out.size() - have)), in.gcount() > 0) {
-        have += static_cast<std::size_t>(in.gcount());
+    while (const std::size_t got = std::fread(out.data() + have, 1, out.size() - have, in.get())) {
+        have += got;
         if (have == out.size()) out.resize(out.size() * 2);
     }
-    if (in.bad()) {
+    if (std::ferror(in.get())) {
         error = "cannot read the file";
         return false;
     }
@@ -112,6 +119,32 @@ bool readTextFile(const std::filesystem::path& file, std::string& out, std::stri
 bool readJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
     std::string text;
     return readTextFile(file, text, error) && parseJson(text, out, error);
+}
+
+namespace {
+// Empties every array and object under `v`, children before their parent.
+void emptyTree(nlohmann::json& v) {
+    if (v.is_array()) {
+        auto& items = v.get_ref<nlohmann::json::array_t&>();
+        for (auto& item : items)
+            if (item.is_structured()) emptyTree(item);
+        items.clear();
+    } else if (v.is_object()) {
+        auto& members = v.get_ref<nlohmann::json::object_t&>();
+        for (auto& m : members)
+            if (m.second.is_structured()) emptyTree(m.second);
+        members.clear();
+    }
+}
+}  // namespace
+
+void release(nlohmann::json& doc) {
+    // Every array and object is freed empty, its children before it: the library's destructor
+    // first moves each value of a tree onto a stack of its own (it does not know how deep a tree
+    // goes, and must not recurse), and that is work for nothing here. parseJson bounds the depth
+    // of this recursion to kMaxDepth.
+    emptyTree(doc);
+    doc = nullptr;
 }
 
 const char* describe(const nlohmann::json& v) { return Value(&v).describe(); }

@@ -42,7 +42,9 @@ bool Library::buildScene(const std::string& name, std::vector<std::unique_ptr<Sc
         return false;
     }
     TreeBuilder builder(*this);
-    return builder.buildScene(doc, origin, roots, error);
+    const bool built = builder.buildScene(doc, origin, roots, error);
+    detail::release(doc);
+    return built;
 }
 
 std::shared_ptr<const TemplateAsset> Library::asset(std::string_view name, std::string& error) {

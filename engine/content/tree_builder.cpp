@@ -18,6 +18,10 @@ using namespace std::string_view_literals;  // member lookups with their length 
 
 namespace {
 
+/// The keys an object entry may have (a placed template has its own few).
+constexpr std::string_view kObjectKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children"};
+constexpr std::string_view kTransformKeys[] = {"position", "rotation", "scale"};
+
 std::string fieldNames(const ComponentType& t) {
     std::string s;
     for (const auto& f : t.fields) s += (s.empty() ? "" : ", ") + f.name;
@@ -42,26 +46,68 @@ bool validObjectName(const json& v, std::string& why) {
 
 }  // namespace
 
+/// The members of an object entry, found in one pass over it (scenes hold thousands of entries,
+/// and a lookup per key costs as much again as the pass), with the first key, in the order the
+/// entry is walked, that an object entry may not have.
+struct TreeBuilder::Members {
+    const json* templ = nullptr;
+    const json* name = nullptr;
+    const json* tag = nullptr;
+    const json* active = nullptr;
+    const json* transform = nullptr;
+    const json* rect = nullptr;
+    const json* components = nullptr;
+    const json* children = nullptr;
+    const std::string* unknown = nullptr;  // "template" counts as unknown: it is a placement's key
+
+    explicit Members(const json& entry) {
+        for (auto it = entry.begin(); it != entry.end(); ++it) {
+            const std::string& k = it.key();
+            const json* v = &*it;
+            const json** slot = nullptr;
+            if (k == "name"sv) slot = &name;
+            else if (k == "tag"sv) slot = &tag;
+            else if (k == "active"sv) slot = &active;
+            else if (k == "transform"sv) slot = &transform;
+            else if (k == "rect"sv) slot = &rect;
+            else if (k == "components"sv) slot = &components;
+            else if (k == "children"sv) slot = &children;
+            else if (k == "template"sv) templ = v;
+            if (slot) *slot = v;
+            else if (!unknown) unknown = &k;
+        }
+    }
+};
+
 // ---- messages ------------------------------------------------------------------------------
 
 std::string TreeBuilder::pathOf(const SceneObject* o) const {
-    const Frame& f = frames_.back();
     std::string p;
-    for (; o; o = o->parent()) {
-        if (o == f.scope.root) return "/" + f.scope.rootName + p;
-        std::size_t same = 0;
-        if (const SceneObject* parent = o->parent()) {
-            for (std::size_t i = 0; i < parent->childCount() && parent->child(i) != o; ++i)
-                same += parent->child(i)->name() == o->name();
-        } else if (f.scope.roots) {
-            for (const auto& r : *f.scope.roots) {
-                if (r.get() == o) break;
-                same += r->name() == o->name();
-            }
-        }
-        p.insert(0, "/" + o->name() + (same ? "[" + std::to_string(same) + "]" : std::string()));
-    }
+    appendPath(o, p);
     return p;
+}
+
+void TreeBuilder::appendPath(const SceneObject* o, std::string& out) const {
+    // Root first, appended in place: a path is made for every reference a file holds.
+    if (!o) return;
+    const Frame& f = frames_.back();
+    if (o == f.scope.root) {
+        out.append(1, '/').append(f.scope.rootName);
+        return;
+    }
+    appendPath(o->parent(), out);
+    std::size_t same = 0;
+    if (const SceneObject* parent = o->parent()) {
+        for (std::size_t i = 0; i < parent->childCount() && parent->child(i) != o; ++i)
+            same += parent->child(i)->name() == o->name();
+    } else if (f.scope.roots) {
+        for (const auto& r : *f.scope.roots) {
+            if (r.get() == o) break;
+            same += r->name() == o->name();
+        }
+    }
+    out.append(1, '/').append(o->name());
+    if (same) out.append(1, '[').append(std::to_string(same)).append(1, ']');
 }
 
 std::string TreeBuilder::nextPath(const SceneObject* parent, const Roots* roots, const std::string& name) const {
@@ -75,15 +121,28 @@ std::string TreeBuilder::nextPath(const SceneObject* parent, const Roots* roots,
 }
 
 std::string TreeBuilder::where() const {
-    std::string loc;
-    if (current_) loc = pathOf(current_);
-    if (!component_.empty()) loc += (loc.empty() ? "" : " ") + std::string("component ") + component_;
-    if (!parts_.empty()) {
-        std::string field;
-        for (const auto& p : parts_) field += p;
-        loc += (loc.empty() ? "" : " ") + std::string("field '") + field + "'";
+    // "origin: /path component Type field 'part'", each piece when there is one; made for every
+    // reference a file holds, so in one string.
+    std::string w = frames_.back().origin;
+    const std::size_t bare = w.size();
+    auto piece = [&] { w.append(w.size() == bare ? ": " : " "); };
+    if (current_) {
+        const std::size_t at = w.size();
+        w.append(": ");
+        appendPath(current_, w);
+        if (w.size() == at + 2) w.resize(at);  // no path after all
     }
-    return frames_.back().origin + (loc.empty() ? "" : ": " + loc);
+    if (!component_.empty()) {
+        piece();
+        w.append("component ").append(component_);
+    }
+    if (!parts_.empty()) {
+        piece();
+        w.append("field '");
+        for (const auto& p : parts_) w.append(p);
+        w.append(1, '\'');
+    }
+    return w;
 }
 
 bool TreeBuilder::fail(std::string message) {
@@ -96,9 +155,12 @@ bool TreeBuilder::fail(std::string message) {
 }
 
 void TreeBuilder::setPart(std::string_view part) {
-    // In place: a part is set for every value read, and its string keeps its room from the last.
+    // In place: a part is set for every value read, and its string keeps its room from the last
+    // (resized and copied into, a little cheaper than a general assignment).
     parts_.resize(1);
-    parts_[0].assign(part);
+    std::string& p = parts_[0];
+    p.resize(part.size());
+    part.copy(p.data(), part.size());
 }
 
 void TreeBuilder::setIndexedPart(std::string_view array, std::size_t index) {
@@ -182,9 +244,8 @@ std::unique_ptr<SceneObject> TreeBuilder::buildTemplateRoot(const TemplateAsset&
     frames_.back().scope.root = root.get();
     current_ = root.get();
     parts_.clear();
-    if (!checkKeys(asset.object, {"name", "tag", "active", "transform", "rect", "components", "children"},
-                   "a template's root object") ||
-        !fillObject(*root, asset.object))
+    if (const Members m(asset.object); m.unknown ? !unknownKey(*m.unknown, kObjectKeys, "a template's root object")
+                                                 : !fillObject(*root, m))
         root.reset();
     frames_.pop_back();
     current_ = outer;
@@ -196,14 +257,17 @@ std::unique_ptr<SceneObject> TreeBuilder::buildTemplateRoot(const TemplateAsset&
 bool TreeBuilder::checkKeys(const json& entry, std::initializer_list<std::string_view> allowed, const char* what) {
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string& k = it.key();
-        if (std::none_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return k == a; })) {
-            std::string list;
-            for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-            parts_.push_back((parts_.empty() ? "" : ".") + k);
-            return fail(std::string("unknown key in ") + what + " (it may have " + list + ")");
-        }
+        if (std::none_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return k == a; }))
+            return unknownKey(k, {allowed.begin(), allowed.size()}, what);
     }
     return true;
+}
+
+bool TreeBuilder::unknownKey(const std::string& key, std::span<const std::string_view> allowed, const char* what) {
+    std::string list;
+    for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+    parts_.push_back((parts_.empty() ? "" : ".") + key);
+    return fail(std::string("unknown key in ") + what + " (it may have " + list + ")");
 }
 
 SceneObject* TreeBuilder::adopt(std::unique_ptr<SceneObject> o, SceneObject* parent, Roots* roots) {
@@ -223,25 +287,27 @@ SceneObject* TreeBuilder::buildEntry(const json& entry, SceneObject* parent, Roo
         fail(std::string("expected an object entry, found ") + detail::describe(entry));
         return nullptr;
     }
-    if (entry.contains("template"sv)) return placeTemplate(entry, parent, roots, slot);
-    const auto name = entry.find("name"sv);
+    const Members m(entry);
+    if (m.templ) return placeTemplate(entry, parent, roots, slot);
     std::string why;
-    if (name == entry.end()) {
+    if (!m.name) {
         fail("the object has no \"name\"");
         return nullptr;
     }
-    if (!validObjectName(*name, why)) {
+    if (!validObjectName(*m.name, why)) {
         parts_.back() += ".name";
         fail(why);
         return nullptr;
     }
     // Placed before its fields are read, so messages can name it by its path.
-    SceneObject* o = adopt(std::make_unique<SceneObject>(name->get<std::string>()), parent, roots);
+    SceneObject* o = adopt(std::make_unique<SceneObject>(m.name->get<std::string>()), parent, roots);
     current_ = o;
     parts_.clear();
-    if (!checkKeys(entry, {"name", "tag", "active", "transform", "rect", "components", "children"}, "an object"))
+    if (m.unknown) {
+        unknownKey(*m.unknown, kObjectKeys, "an object");
         return nullptr;
-    return fillObject(*o, entry) ? o : nullptr;
+    }
+    return fillObject(*o, m) ? o : nullptr;
 }
 
 SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
@@ -306,30 +372,30 @@ SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, 
     return o;
 }
 
-bool TreeBuilder::fillObject(SceneObject& o, const json& entry) {
+bool TreeBuilder::fillObject(SceneObject& o, const Members& m) {
     current_ = &o;
     component_.clear();
     parts_.clear();
-    if (const auto tag = entry.find("tag"sv); tag != entry.end()) {
+    if (const json* tag = m.tag) {
         setPart("tag");
         if (!tag->is_string()) return fail(std::string("expected a string, found ") + detail::describe(*tag));
         o.setTag(tag->get<std::string>());
     }
-    if (const auto active = entry.find("active"sv); active != entry.end()) {
+    if (const json* active = m.active) {
         setPart("active");
         if (!active->is_boolean()) return fail(std::string("expected a boolean, found ") + detail::describe(*active));
         o.setActive(active->get<bool>());
     }
     parts_.clear();
-    if (const auto tr = entry.find("transform"sv); tr != entry.end() && !readTransform(o, *tr)) return false;
-    if (const auto rect = entry.find("rect"sv); rect != entry.end()) {
+    if (m.transform && !readTransform(o, *m.transform)) return false;
+    if (const json* rect = m.rect) {
         if (!rect->is_object()) {
             setPart("rect");
             return fail(std::string("expected an object of RectTransform fields, found ") + detail::describe(*rect));
         }
         if (!addComponent(o, "RectTransform", *rect, false)) return false;
     }
-    if (const auto comps = entry.find("components"sv); comps != entry.end()) {
+    if (const json* comps = m.components) {
         if (!comps->is_array()) {
             setPart("components");
             return fail(std::string("expected an array of components, found ") + detail::describe(*comps));
@@ -347,7 +413,7 @@ bool TreeBuilder::fillObject(SceneObject& o, const json& entry) {
             if (!addComponent(o, type->get<std::string>(), c, true)) return false;
         }
     }
-    if (const auto children = entry.find("children"sv); children != entry.end()) {
+    if (const json* children = m.children) {
         if (!children->is_array()) {
             setPart("children");
             return fail(std::string("expected an array of objects, found ") + detail::describe(*children));
@@ -363,21 +429,29 @@ bool TreeBuilder::readTransform(SceneObject& o, const json& t) {
     component_.clear();
     setPart("transform");
     if (!t.is_object()) return fail(std::string("expected {\"position\", \"rotation\", \"scale\"}, found ") + detail::describe(t));
-    if (!checkKeys(t, {"position", "rotation", "scale"}, "a transform")) return false;
+    // One pass finds the three parts and refuses any other key before a value is read.
+    const json *p = nullptr, *r = nullptr, *s = nullptr;
+    for (auto it = t.begin(); it != t.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "position"sv) p = &*it;
+        else if (k == "rotation"sv) r = &*it;
+        else if (k == "scale"sv) s = &*it;
+        else return unknownKey(k, kTransformKeys, "a transform");
+    }
     glm::vec3 v{0.f};
-    if (const auto p = t.find("position"sv); p != t.end()) {
+    if (p) {
         setPart("transform.position");
-        if (!readCoordinates(Value(&*p), &v[0], 3, *this)) return false;
+        if (!readCoordinates(Value(p), &v[0], 3, *this)) return false;
         o.transform().setLocalPosition(v);
     }
-    if (const auto r = t.find("rotation"sv); r != t.end()) {
+    if (r) {
         setPart("transform.rotation");
-        if (!readFloats(Value(&*r), &v[0], 3, 3, *this)) return false;
+        if (!readFloats(Value(r), &v[0], 3, 3, *this)) return false;
         o.transform().setLocalRotation(eulerDegrees(v));
     }
-    if (const auto s = t.find("scale"sv); s != t.end()) {
+    if (s) {
         setPart("transform.scale");
-        if (!readCoordinates(Value(&*s), &v[0], 3, *this)) return false;
+        if (!readCoordinates(Value(s), &v[0], 3, *this)) return false;
         // A mirror (below 0) is a scale; 0 flattens the object and its colliders to nothing, and
         // nothing under it can be placed back from world space.
         for (int i = 0; i < 3; ++i)

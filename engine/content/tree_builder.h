@@ -3,6 +3,7 @@
 // hooks run), sets their fields and resolves their references. The first error stops it with one
 // message naming the file, object path, component and field. Internal to engine/content.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,15 +44,18 @@ private:
         std::string templateName;  // empty for a scene
     };
     using Roots = std::vector<std::unique_ptr<SceneObject>>;
+    struct Members;  // an object entry's members, found in one pass
 
     SceneObject* buildEntry(const nlohmann::json& entry, SceneObject* parent, Roots* roots, const std::string& slot);
     SceneObject* placeTemplate(const nlohmann::json& entry, SceneObject* parent, Roots* roots, const std::string& slot);
     /// Builds a template's root object with its own frame pushed; null with the error recorded.
     std::unique_ptr<SceneObject> buildTemplateRoot(const TemplateAsset& asset, std::string suffix);
-    bool fillObject(SceneObject& o, const nlohmann::json& entry);
+    bool fillObject(SceneObject& o, const Members& m);
     bool readTransform(SceneObject& o, const nlohmann::json& t);
     bool addComponent(SceneObject& o, const std::string& type, const nlohmann::json& fields, bool typeKey);
     bool checkKeys(const nlohmann::json& entry, std::initializer_list<std::string_view> allowed, const char* what);
+    /// Fails naming `key` as unknown in `what`, and the keys it may have.
+    bool unknownKey(const std::string& key, std::span<const std::string_view> allowed, const char* what);
     /// The field being read is `part` alone ("transform.position"), or "array[index]".
     void setPart(std::string_view part);
     void setIndexedPart(std::string_view array, std::size_t index);
@@ -59,6 +63,7 @@ private:
 
     /// The path of `o` as the current file names it; its sibling index within `parent`/roots.
     [[nodiscard]] std::string pathOf(const SceneObject* o) const;
+    void appendPath(const SceneObject* o, std::string& out) const;
     [[nodiscard]] std::string nextPath(const SceneObject* parent, const Roots* roots, const std::string& name) const;
     [[nodiscard]] std::string where() const;
 

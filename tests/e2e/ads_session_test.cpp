@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,10 @@ Json session(double minutes, int seed, const std::string& ads, int* exitCode = n
     EXPECT_FALSE(r.timedOut);
     Json j = Json::parse(r.out, nullptr, false);
     EXPECT_TRUE(j.is_object()) << r.out << r.err;
-    return j.is_object() ? j : Json::object();
+    // The callers read the report's members by name, which for a member that is not there reads
+    // freed memory: without a report the test stops here, as failed.
+    if (!j.is_object()) throw std::runtime_error("the session gave no report");
+    return j;
 }
 
 /// The report without what depends on the machine's speed.

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The web part of ./test: builds the web version (its libraries once), runs the game's unit tests
+# The web part of ./test: builds the web game and its unit tests (their libraries once), runs the unit tests
 # that need no window under node, and the browser test in headless Chromium. Exit code 1 on any
 # failure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/web/setup.sh
-tovren_web_build
+tovren_web_build --target tovren_web_suite
 export NODE_PATH
 NODE_PATH="$(tovren_web_node_modules):/usr/share/nodejs"
 status=0

@@ -10,7 +10,8 @@ at its start: both see the same load. Prints per round the median milliseconds a
 and their ratio B / A (and that of the CPU time the processes spent, which a busy machine spreads
 less), then the ranges over the rounds and the load average at the end.
 With --no-shadows-too, BUILD_B is also timed with its sun's shadows switched off (an automation
-`set`), the same binary's frame without the shadow pass.
+`set` on the scene's active Light, wherever the level put it), the same binary's frame without the
+shadow pass.
 """
 import argparse
 import json
@@ -30,6 +31,24 @@ def checkout(exe):
     return os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(exe)))))
 
 
+def light_path(objects, prefix=""):
+    """The automation path of the first object active in the hierarchy that has a Light, in scene
+    order, or None. Same-named siblings are told apart as name[i], counting from 0."""
+    seen = {}
+    for o in objects:
+        i = seen.get(o["name"], 0)
+        seen[o["name"]] = i + 1
+        if not o["active"]:
+            continue
+        path = prefix + "/" + o["name"] + (f"[{i}]" if i else "")
+        if "Light" in o["components"]:
+            return path
+        found = light_path(o["children"], path)
+        if found:
+            return found
+    return None
+
+
 class Run:
     """One build running the level, answering automation commands."""
 
@@ -41,7 +60,10 @@ class Run:
                                   stdout=subprocess.PIPE, text=True)
         self.ask({"cmd": "step", "frames": 30})
         if not shadows:
-            self.ask({"cmd": "set", "path": "/Sun", "component": "Light", "field": "shadows", "value": False})
+            sun = light_path(self.ask({"cmd": "tree"})["objects"])
+            if sun is None:
+                raise SystemExit(f"level_frame_cost: {exe}: scene {scene} has no active Light to switch shadows off on")
+            self.ask({"cmd": "set", "path": sun, "component": "Light", "field": "shadows", "value": False})
         self.ask({"cmd": "step", "frames": 10})
 
     def ask(self, cmd):
@@ -110,7 +132,7 @@ def main():
         line = f"round {r + 1}: A {t[0]:.1f} ms, B {t[1]:.1f} ms, B/A {ratios[-1]:.2f} (CPU time {cpus[-1]:.2f})"
         if args.no_shadows_too:
             offs.append(t[2])
-            line += f"; B without shadows {t[2]:.1f} ms, B/B-without {t[1] / t[2]:.2f}"
+            line += f"; B without shadows {t[2]:.1f} ms, B/B-without {t[1] / t[2]:.2f} (CPU time {cpu[1] / cpu[2]:.2f})"
         print(line, flush=True)
     load = os.getloadavg()[0]
     print(f"A {min(ta):.1f}-{max(ta):.1f} ms, B {min(tb):.1f}-{max(tb):.1f} ms, "

@@ -84,8 +84,14 @@ TUNING = {
     ("level_builder_2", 2): {"runup": 75, "width": 4.6, "height": 1.8},
     ("level_builder_2", 3): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 4): {"runup": 60, "width": 4.6, "height": 1.6},
-    ("level_builder_2", 6): {"runup": 60, "width": 4.4, "height": 1.8},
+    ("level_builder_2", 5): {"runup": 60, "width": 4.6, "height": 1.4},
+    ("level_builder_2", 6): {"runup": 75, "width": 4.6, "height": 1.6},
+    ("level_builder_2", 7): {"runup": 75, "width": 4.6, "height": 1.6},
+    ("level_builder_2", 9): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_3", 0): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_3", 1): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_3", 2): {"runup": 60, "width": 4.6, "height": 1.8},
+    ("level_builder_3", 5): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_3", 8): {"runup": 60, "width": 4.6, "height": 1.6},
 }
 # The chapter and the courses laid so far, while a chapter's courses are being laid.

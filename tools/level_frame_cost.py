@@ -12,6 +12,8 @@ less), then the ranges over the rounds and the load average at the end.
 With --no-shadows-too, BUILD_B is also timed with its sun's shadows switched off (an automation
 `set` on the scene's active Light, wherever the level put it), the same binary's frame without the
 shadow pass.
+With --drive THROTTLE the trucks drive off from their starts (an automation `drive`) once settled,
+so the shadow map, kept while nothing in it moves, is drawn again every frame.
 """
 import argparse
 import json
@@ -52,7 +54,7 @@ def light_path(objects, prefix=""):
 class Run:
     """One build running the level, answering automation commands."""
 
-    def __init__(self, exe, scene, shadows=True):
+    def __init__(self, exe, scene, shadows=True, throttle=0.0):
         self.exe = exe
         self.data = tempfile.TemporaryDirectory()
         self.p = subprocess.Popen([exe, "--headless", "--render", "--automation", "--data-dir", self.data.name,
@@ -65,6 +67,9 @@ class Run:
                 raise SystemExit(f"level_frame_cost: {exe}: scene {scene} has no active Light to switch shadows off on")
             self.ask({"cmd": "set", "path": sun, "component": "Light", "field": "shadows", "value": False})
         self.ask({"cmd": "step", "frames": 10})
+        if throttle:
+            self.ask({"cmd": "drive", "throttle": throttle, "brake": 0, "steer": 0})
+            self.ask({"cmd": "step", "frames": 20})
 
     def ask(self, cmd):
         self.p.stdin.write(json.dumps(cmd) + "\n")
@@ -115,13 +120,14 @@ def main():
     ap.add_argument("--frames", type=int, default=10)
     ap.add_argument("--chunks", type=int, default=20)
     ap.add_argument("--no-shadows-too", action="store_true")
+    ap.add_argument("--drive", type=float, default=0.0, metavar="THROTTLE")
     args = ap.parse_args()
     a, b = binary(args.a), binary(args.b)
     ratios, cpus, offs, ta, tb = [], [], [], [], []
     for r in range(args.rounds):
-        runs = [Run(a, args.scene), Run(b, args.scene)]
+        runs = [Run(a, args.scene, throttle=args.drive), Run(b, args.scene, throttle=args.drive)]
         if args.no_shadows_too:
-            runs.append(Run(b, args.scene, shadows=False))
+            runs.append(Run(b, args.scene, shadows=False, throttle=args.drive))
         t, cpu = frame_ms(runs, args.chunks, args.frames)
         for run in runs:
             run.close()

@@ -282,10 +282,11 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
 bool ScenePass::mapStillHolds() const {
     const ShadowView& now = constants_.shadow;
     const ShadowView& then = drawnShadow_;
-    if (!mapDrawn_ || drawnCasters_.size() != casters_.size() || now.texelSize != then.texelSize) return false;
-    // The same light and region size give the same linear part; the region may have moved a little.
-    for (int c = 0; c < 3; ++c)
-        if (glm::vec3(now.worldToClip[c]) != glm::vec3(then.worldToClip[c])) return false;
+    // The same light and region size; the region may have moved a little (its matrix then differs in
+    // its last bits, as the region's edges are rounded where it lies).
+    if (!mapDrawn_ || drawnCasters_.size() != casters_.size() || now.texelSize != then.texelSize ||
+        constants_.lightDir != drawnLightDir_)
+        return false;
     const float texel = then.texelSize;
     if (glm::length(now.centre - then.centre) > kShadowReuseShiftTexels * texel) return false;
     // How far a point of a unit mesh can have moved: its offset plus half of each axis's change.
@@ -306,6 +307,7 @@ void ScenePass::rememberMap() {
     mapDrawn_ = true;
     ++mapsDrawn_;
     drawnShadow_ = constants_.shadow;
+    drawnLightDir_ = constants_.lightDir;
     drawnCasters_.resize(casters_.size());
     for (std::size_t i = 0; i < casters_.size(); ++i) drawnCasters_[i] = {casters_[i].key, sorted_[items_.size() + i].model};
 }

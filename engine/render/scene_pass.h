@@ -116,6 +116,7 @@ private:
     /// What the map was last drawn with: a frame whose casters and view are the same draws none.
     std::vector<DrawnCaster> drawnCasters_;
     ShadowView drawnShadow_;
+    glm::vec3 drawnLightDir_{0.f};
     bool mapDrawn_ = false;
     std::int64_t mapsDrawn_ = 0;
     std::size_t bufferCapacity_ = 0;

@@ -163,8 +163,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const render::DrawOptions before{.cullBackFaces = false, .levelOfDetail = false};
+    // The hand-written frame draws its shadow map every frame: so do the engine's, though nothing moves.
+    const render::DrawOptions before{.cullBackFaces = false, .levelOfDetail = false, .reuseShadowMap = false};
     const render::DrawOptions unshadowed{.shadows = false};
+    const render::DrawOptions level{.reuseShadowMap = false};
     std::vector<double> tBefore, tLevel, tHand, tUnshadowed;
     std::int64_t trianglesBefore = 0, triangles = 0, trianglesUnshadowed = 0;
     auto engineFrame = [&](const render::DrawOptions& o, std::vector<double>* t, std::int64_t* tris) {
@@ -188,7 +190,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 4; ++k) {
             switch (kOrders[((i % 4) + 4) % 4][k]) {
                 case 0: engineFrame(before, keep[0], &trianglesBefore); break;
-                case 1: engineFrame({}, keep[1], &triangles); break;
+                case 1: engineFrame(level, keep[1], &triangles); break;
                 case 3: engineFrame(unshadowed, keep[3], &trianglesUnshadowed); break;
                 default: {
                     const double a = bench::nowSeconds();
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
     }
 
     render::Image8 mine, theirs;
-    engineFrame({}, nullptr, &triangles);
+    engineFrame(level, nullptr, &triangles);
     r->capture(mine);
     hand.drawAndWait();
     hand.capture(theirs);

@@ -10,7 +10,10 @@ at its start: both see the same load. Prints per round the median milliseconds a
 and their ratio B / A (and that of the CPU time the processes spent, which a busy machine spreads
 less), then the ranges over the rounds and the load average at the end.
 With --no-shadows-too, BUILD_B is also timed with its sun's shadows switched off (an automation
-`set`), the same binary's frame without the shadow pass.
+`set` on the scene's active Light, wherever the level put it), the same binary's frame without the
+shadow pass.
+With --drive THROTTLE the trucks drive off from their starts (an automation `drive`) once settled,
+so the shadow map, kept while nothing in it moves, is drawn again every frame.
 """
 import argparse
 import json
@@ -30,10 +33,28 @@ def checkout(exe):
     return os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(exe)))))
 
 
+def light_path(objects, prefix=""):
+    """The automation path of the first object active in the hierarchy that has a Light, in scene
+    order, or None. Same-named siblings are told apart as name[i], counting from 0."""
+    seen = {}
+    for o in objects:
+        i = seen.get(o["name"], 0)
+        seen[o["name"]] = i + 1
+        if not o["active"]:
+            continue
+        path = prefix + "/" + o["name"] + (f"[{i}]" if i else "")
+        if "Light" in o["components"]:
+            return path
+        found = light_path(o["children"], path)
+        if found:
+            return found
+    return None
+
+
 class Run:
     """One build running the level, answering automation commands."""
 
-    def __init__(self, exe, scene, shadows=True):
+    def __init__(self, exe, scene, shadows=True, throttle=0.0):
         self.exe = exe
         self.data = tempfile.TemporaryDirectory()
         self.p = subprocess.Popen([exe, "--headless", "--render", "--automation", "--data-dir", self.data.name,
@@ -41,8 +62,14 @@ class Run:
                                   stdout=subprocess.PIPE, text=True)
         self.ask({"cmd": "step", "frames": 30})
         if not shadows:
-            self.ask({"cmd": "set", "path": "/Sun", "component": "Light", "field": "shadows", "value": False})
+            sun = light_path(self.ask({"cmd": "tree"})["objects"])
+            if sun is None:
+                raise SystemExit(f"level_frame_cost: {exe}: scene {scene} has no active Light to switch shadows off on")
+            self.ask({"cmd": "set", "path": sun, "component": "Light", "field": "shadows", "value": False})
         self.ask({"cmd": "step", "frames": 10})
+        if throttle:
+            self.ask({"cmd": "drive", "throttle": throttle, "brake": 0, "steer": 0})
+            self.ask({"cmd": "step", "frames": 20})
 
     def ask(self, cmd):
         self.p.stdin.write(json.dumps(cmd) + "\n")
@@ -93,13 +120,14 @@ def main():
     ap.add_argument("--frames", type=int, default=10)
     ap.add_argument("--chunks", type=int, default=20)
     ap.add_argument("--no-shadows-too", action="store_true")
+    ap.add_argument("--drive", type=float, default=0.0, metavar="THROTTLE")
     args = ap.parse_args()
     a, b = binary(args.a), binary(args.b)
     ratios, cpus, offs, ta, tb = [], [], [], [], []
     for r in range(args.rounds):
-        runs = [Run(a, args.scene), Run(b, args.scene)]
+        runs = [Run(a, args.scene, throttle=args.drive), Run(b, args.scene, throttle=args.drive)]
         if args.no_shadows_too:
-            runs.append(Run(b, args.scene, shadows=False))
+            runs.append(Run(b, args.scene, shadows=False, throttle=args.drive))
         t, cpu = frame_ms(runs, args.chunks, args.frames)
         for run in runs:
             run.close()
@@ -110,7 +138,7 @@ def main():
         line = f"round {r + 1}: A {t[0]:.1f} ms, B {t[1]:.1f} ms, B/A {ratios[-1]:.2f} (CPU time {cpus[-1]:.2f})"
         if args.no_shadows_too:
             offs.append(t[2])
-            line += f"; B without shadows {t[2]:.1f} ms, B/B-without {t[1] / t[2]:.2f}"
+            line += f"; B without shadows {t[2]:.1f} ms, B/B-without {t[1] / t[2]:.2f} (CPU time {cpu[1] / cpu[2]:.2f})"
         print(line, flush=True)
     load = os.getloadavg()[0]
     print(f"A {min(ta):.1f}-{max(ta):.1f} ms, B {min(tb):.1f}-{max(tb):.1f} ms, "

@@ -29,6 +29,8 @@ ROAD_WIDTH = 8.0
 KERB_W, KERB_H = 0.6, 0.2
 SHOULDER = 1.2      # verge either side of a raised road, a little below the road's top
 BANK_RUN = 3.0      # an embankment's slopes: metres out for each metre down
+HILL_RUN = 8.0      # a hill's: the mound the road is laid over, gentle enough to drive on
+BEND_STEP = 1.5     # metres of a bend's centre line a piece of its road covers
 ROUTE_STEP = 2.5
 GROUND = 1400.0
 # The Camera's fog fields come with the renderer's fog; until the renderer has them the scenes do
@@ -77,12 +79,19 @@ TUNING = {
     ("level_builder_1", 4): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_1", 5): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_1", 6): {"runup": 75, "width": 4.6, "height": 1.6},
-    ("level_builder_1", 8): {"runup": 75, "width": 4.6, "height": 1.6},
+    ("level_builder_1", 8): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 1): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 2): {"runup": 75, "width": 4.6, "height": 1.8},
+    ("level_builder_2", 3): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 4): {"runup": 60, "width": 4.6, "height": 1.6},
-    ("level_builder_2", 6): {"runup": 60, "width": 4.4, "height": 1.8},
+    ("level_builder_2", 5): {"runup": 60, "width": 4.6, "height": 1.4},
+    ("level_builder_2", 6): {"runup": 75, "width": 4.6, "height": 1.6},
+    ("level_builder_2", 7): {"runup": 75, "width": 4.6, "height": 1.6},
+    ("level_builder_2", 9): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_3", 0): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_3", 1): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_3", 2): {"runup": 60, "width": 4.6, "height": 1.8},
+    ("level_builder_3", 5): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_3", 8): {"runup": 60, "width": 4.6, "height": 1.6},
 }
 # The chapter and the courses laid so far, while a chapter's courses are being laid.
@@ -307,6 +316,10 @@ class Course:
         self.count = {}
         self.loose = []
         self.highest = 0.0
+        # The embankment's slopes (metres out for each metre down, colour), and how far out from
+        # the verge the widest of them reaches so far: props stand clear of it.
+        self.slope_run, self.slope_color = BANK_RUN, theme["verge"]
+        self.reach = 0.0
         # Behind the start: the barrier that keeps the truck from backing off the course.
         self.place(box("Barrier", self.at(-8, 0, 0.6), [ROAD_WIDTH + 2, 1.2, 0.6], BARRIER, yaw=self.h))
         self.surface(-10.0, 0.0, 0.0, 0.0)
@@ -351,18 +364,18 @@ class Course:
         rise = e1 - e0
         pitch = -math.degrees(math.atan2(rise, length))
         run = math.hypot(length, rise)
-        theta = math.atan2(1.0, BANK_RUN)
+        theta = math.atan2(1.0, self.slope_run)
         edge = ROAD_WIDTH / 2 + SHOULDER
         for side in (-1, 1):
             roll = -side * math.degrees(theta)
             up = up_of(pitch, self.h, roll)
             across = across_of(pitch, self.h, roll)
             # Wide enough to reach the ground at the higher end; at the lower end it runs on under it.
-            width = math.hypot(1.0, BANK_RUN) * max(e0, e1) + 0.3
+            width = math.hypot(1.0, self.slope_run) * max(e0, e1) + 0.3
             p = self.ground_at((a + b) / 2, side * edge)
             p[1] = (e0 + e1) / 2
             c = [p[i] + side * across[i] * width / 2 - up[i] * 0.25 for i in range(3)]
-            self.place(box("Bank", c, [width, 0.5, run + 0.02], self.theme["verge"], yaw=self.h, pitch=pitch, roll=roll))
+            self.place(box("Bank", c, [width, 0.5, run + 0.02], self.slope_color, yaw=self.h, pitch=pitch, roll=roll))
 
     def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True):
         """Road from `a` to `b` metres ahead, its centre line rising from `y0` to `y1` above the
@@ -374,6 +387,7 @@ class Course:
         mid = (a + b) / 2
         ym = (y0 + y1) / 2
         self.highest = max(self.highest, y0, y1)
+        self.reach = max(self.reach, BANK_RUN * self.highest)
         pitch = -math.degrees(math.atan2(y1 - y0, length))
         run = math.hypot(length, y1 - y0)
         fx, fz = self.fwd()
@@ -425,7 +439,7 @@ class Course:
         """Props of the place either side, every so often, clear of the verge and the embankment."""
         while self.next_prop < self.travel + length:
             ahead = self.next_prop - self.travel
-            clear = ROAD_WIDTH / 2 + 5.0 + (SHOULDER + BANK_RUN * self.highest if self.highest > 0.25 else 0.0)
+            clear = ROAD_WIDTH / 2 + 5.0 + (SHOULDER + self.reach if self.highest > 0.25 else 0.0)
             for side in (-1, 1):
                 off = side * (clear + self.rng.range(0, 4))
                 self.props(ahead, off, side)
@@ -488,7 +502,7 @@ class Course:
                 self.objects += prop_pine(self.name_of("Pine"), p, rng)
             elif roll < 0.7:
                 self.objects += prop_pole(self.name_of("Pole"), self.ground_at(ahead, side * (ROAD_WIDTH / 2 + 2.2 + (
-                    SHOULDER + BANK_RUN * self.highest if self.highest > 0.25 else 0.0))))
+                    SHOULDER + self.reach if self.highest > 0.25 else 0.0))))
             elif roll < 0.88:
                 self.objects += prop_snowbank(self.name_of("SnowBank"), self.ground_at(ahead, off * 0.7), self.h, rng)
             else:
@@ -553,38 +567,58 @@ class Course:
             i = j
 
     def hill(self, rise, up, top, down):
-        """Over a hill: up, along its top, and down again. A mound of ground under it reads as the
-        hill the road was laid over."""
+        """Over a hill: up, along its top, and down again, on a mound of ground: the road's slopes
+        either side run out HILL_RUN metres for each metre down, in a colour between the verge's
+        and the ground's, so they read as the hill the road was laid over. The mound is its slopes,
+        boxes with colliders of their own size: a truck that leaves the road drives on what it sees."""
         t = self.theme
-        a = up + top / 2
-        c = self.at(a, 0, 0)
-        self.place(obj("Hill", [c[0], self.y, c[2]],
-                       [renderer("Sphere", [2 * (top / 2 + 0.55 * up), 1.4 * max(0.5, rise - 0.3), 60.0], lerp(t["verge"], t["ground"][0], 0.5))],
-                       yaw=self.h))
-        return self.climb(up, rise).straight(top).climb(down, -rise)
+        self.highest = max(self.highest, self.y + rise)
+        self.reach = max(self.reach, HILL_RUN * (self.y + rise))
+        kept = self.slope_run, self.slope_color
+        self.slope_run, self.slope_color = HILL_RUN, lerp(t["verge"], t["ground"][0], 0.5)
+        self.climb(up, rise).straight(top).climb(down, -rise)
+        self.slope_run, self.slope_color = kept
+        return self
 
     def curve(self, radius, angle, bank=0.0):
         """An arc of `radius` metres through `angle` degrees, positive to the right; `bank` degrees
-        raise its outer edge, eased in over the first chords and out over the last."""
+        raise its outer edge, eased in over the first 12 m and out over the last. A banked bend's
+        pieces are short (BEND_STEP) and each climbs from the height the bank gives its start to
+        that of its end, so neighbours meet without a step, overlapping a little so they meet
+        without a gap; a bend that is not banked keeps level pieces of 3 m, each running 0.6 m on."""
         arc = radius * math.radians(abs(angle))
-        n = max(2, int(math.ceil(arc / 3.0)))
+        n = max(2, int(math.ceil(arc / (BEND_STEP if bank else 3.0))))
         step = angle / n
         chord = 2 * radius * math.sin(math.radians(abs(step)) / 2)
-        ease = max(1, min(4, n // 3))
+        # Pieces to the 3 m that the kerb's colours and the cones count in.
+        per = max(1, int(round(3.0 / (arc / n)))) if bank else 1
+        ease = max(1.0, min(12.0, arc / 3))
         sign = -1 if angle > 0 else 1
+        lap = 0.3
+
+        def banked(s):
+            return bank * max(0.0, min(1.0, s / ease, (arc - s) / ease))
+
+        def centre(s):
+            # Pivot on the inner edge: the outer edge rises, the inner one stays where the road was.
+            return self.y + ROAD_WIDTH / 2 * math.sin(math.radians(banked(s)))
+
         for i in range(n):
             self.h += step / 2
-            b = bank * min(1.0, (i + 0.5) / ease, (n - i - 0.5) / ease)
-            roll = sign * b
-            # Pivot on the inner edge: the outer edge rises, the inner one stays where the road was.
-            yc = self.y + ROAD_WIDTH / 2 * math.sin(math.radians(b))
             cols = []
             for side in (-1, 1):
                 # The outer kerb of a turn is in the place's warning colour, so the bend reads from afar.
                 outer = (side > 0) != (angle > 0)
-                cols.append(self.theme["kerbOuter"] if outer and i % 2 == 0 else self.theme["kerb"])
-            self.surface(0, chord + 0.6, yc, yc, roll=roll, kerb_colors=cols)
-            if i % 3 == 1:
+                cols.append(self.theme["kerbOuter"] if outer and (i // per) % 2 == 0 else self.theme["kerb"])
+            if bank:
+                s0, s1 = arc * i / n, arc * (i + 1) / n
+                y0, y1 = centre(s0), centre(s1)
+                grade = (y1 - y0) / chord
+                self.surface(-lap, chord + lap, y0 - grade * lap, y1 + grade * lap, roll=sign * banked((s0 + s1) / 2),
+                             kerb_colors=cols)
+            else:
+                self.surface(0, chord + 0.6, self.y, self.y, kerb_colors=cols)
+            if i % (3 * per) == per:
                 side = -1 if angle > 0 else 1
                 self.place(box("Cone", self.at(chord / 2, side * (ROAD_WIDTH / 2 + 1.6), 0.4), [0.4, 0.8, 0.4],
                                self.theme["cone"], solid=False))

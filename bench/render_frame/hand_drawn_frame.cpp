@@ -124,10 +124,13 @@ bool HandDrawnFrame::buildScene(std::string* error) {
         render::SceneConstants::of(*cam, {static_cast<float>(width_), static_cast<float>(height_)});
     if (!constants.shadows) return fail(error, "the scene's light casts no shadows");
 
-    // Instances in the engine's draw order: see-through last, then mirrored, level, mesh; scene
-    // order within a group. The casters follow, in the same order at their own levels.
+    // Instances in the engine's draw order: see-through last, then what lies flat (highest first,
+    // the ground last), then mirrored, level, mesh; scene order within a group. The casters
+    // follow, in the same order at their own levels.
     struct Item {
-        std::uint32_t key, index;
+        std::uint32_t key;
+        float order;
+        std::uint32_t index;
         Instance instance;
     };
     std::vector<Item> items, casters;
@@ -137,7 +140,7 @@ bool HandDrawnFrame::buildScene(std::string* error) {
     render::ShadowGround ground;
     ground.reset(eye);
     for (const render::MeshRenderer* r : render::MeshRenderer::active())
-        if (r->castShadows && r->color.a >= 1.f)
+        if (r->color.a >= 1.f)
             ground.consider(constants.shadow, r->mesh,
                             glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size));
     for (const render::MeshRenderer* r : render::MeshRenderer::active()) {
@@ -154,16 +157,22 @@ bool HandDrawnFrame::buildScene(std::string* error) {
         in.uv = {r->mainTextureScale, r->mainTextureOffset};
         const int level = render::levelFor(r->mesh, model, eye, pixelsPerMetre, cam->nearClip);
         const auto mirrored = static_cast<std::uint32_t>(glm::determinant(m3) < 0.f) << 8;
-        const std::uint32_t key = (static_cast<std::uint32_t>(r->color.a < 1.f) << 9) | mirrored |
-                                  (static_cast<std::uint32_t>(level) << 4) | static_cast<std::uint32_t>(r->mesh);
+        float top = 0.f;
+        const bool flat = r->color.a >= 1.f && ground.liesFlat(r->mesh, model, &top);
+        const std::uint32_t key = (static_cast<std::uint32_t>(r->color.a < 1.f) << 10) |
+                                  (static_cast<std::uint32_t>(flat) << 9) | mirrored | (static_cast<std::uint32_t>(level) << 4) |
+                                  static_cast<std::uint32_t>(r->mesh);
         const auto index = static_cast<std::uint32_t>(items.size());
-        items.push_back({key, index, in});
+        items.push_back({key, flat ? -top : 0.f, index, in});
         const int casterLevel = render::shadowCasterLevel(constants.shadow, r->mesh, model);
-        if (r->castShadows && r->color.a >= 1.f && casterLevel >= 0 && !ground.liesFlat(r->mesh, model))
+        if (r->castShadows && r->color.a >= 1.f && casterLevel >= 0 && !flat)
             casters.push_back({mirrored | (static_cast<std::uint32_t>(casterLevel) << 4) | static_cast<std::uint32_t>(r->mesh),
-                               index, in});
+                               0.f, index, in});
     }
-    const auto byKey = [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; };
+    const auto byKey = [](const Item& a, const Item& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.order != b.order ? a.order < b.order : a.index < b.index;
+    };
     std::sort(items.begin(), items.end(), byKey);
     std::sort(casters.begin(), casters.end(), byKey);
     std::vector<Instance> instances;
@@ -229,7 +238,7 @@ bool HandDrawnFrame::buildScene(std::string* error) {
             g.instances = static_cast<GLsizei>(j - i);
             g.cull = !u.twoSided;
             g.frontClockwise = (key >> 8) & 1;
-            g.blend = (key >> 9) & 1;
+            g.blend = (key >> 10) & 1;
             groups.push_back(g);
             i = j;
         }

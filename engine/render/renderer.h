@@ -49,6 +49,10 @@ struct DrawOptions {
     bool levelOfDetail = true;
     /// The main light's shadows, where the light casts them (Light::shadows).
     bool shadows = true;
+    /// The shadow map is drawn again only when what casts into it, or the light's view of it, has
+    /// moved since it was last drawn (a truck standing still, a paused game); false draws it every
+    /// frame, to time the pass.
+    bool reuseShadowMap = true;
 };
 
 class Renderer : public Module {
@@ -78,6 +82,8 @@ public:
     [[nodiscard]] int lastDrawCount() const { return draws_; }
     /// Draw calls of the 3D scene in the last frame.
     [[nodiscard]] int lastDrawCalls() const;
+    /// Times the sun's shadow map has been drawn (it is kept while nothing in it moves).
+    [[nodiscard]] std::int64_t shadowMapsDrawn() const;
     /// Triangles submitted in the last frame, scene and UI.
     [[nodiscard]] std::int64_t lastTriangleCount() const { return triangles_; }
     DrawOptions drawOptions;

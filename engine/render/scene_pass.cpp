@@ -48,7 +48,8 @@ void main() {
 }
 )";
 
-// The fragment stage, after a "#version" line and, for textured meshes, "#define TEXTURED".
+// The fragment stage, after a "#version" line and, for textured meshes, "#define TEXTURED"; with
+// "#define SHADOWED" it looks the sun's shadow map up.
 const char* kFragmentBody = R"(
 in vec3 vNormal;
 in vec2 vUv;
@@ -77,7 +78,11 @@ void main() {
     if (vUnlit < 0.5) {
         vec3 n = normalize(vNormal);
         float direct = max(dot(n, -uLightDir), 0.0);
+#ifdef SHADOWED
         float shade = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
+#else
+        float shade = 1.0;  // the lookup is a fifth of a software rasteriser's frame: none without a map
+#endif
         float lit = mix(shade, 1.0, clamp((dist - uShadowFade.x) * uShadowFade.y, 0.0, 1.0));
         // Sky light is stronger from above, so sides and undersides read apart.
         vec3 ambient = uAmbient * mix(0.55, 1.0, n.y * 0.5 + 0.5);
@@ -88,15 +93,21 @@ void main() {
 }
 )";
 
-const std::string kFragment[2] = {std::string(TOVREN_GLSL_HEADER) + kFragmentBody,
-                                  std::string(TOVREN_GLSL_HEADER "#define TEXTURED\n") + kFragmentBody};
+// Indexed [shadowed][textured].
+const std::string kFragment[2][2] = {
+    {std::string(TOVREN_GLSL_HEADER) + kFragmentBody, std::string(TOVREN_GLSL_HEADER "#define TEXTURED\n") + kFragmentBody},
+    {std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n") + kFragmentBody,
+     std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n#define TEXTURED\n") + kFragmentBody}};
 
-constexpr std::uint64_t kTransparentBit = 41, kMirroredBit = 40;
+// Key bits above the texture's 32 (bits 8..39).
+constexpr std::uint64_t kTransparentBit = 42, kFlatBit = 41, kMirroredBit = 40;
 
 }  // namespace
 
 const char* ScenePass::vertexSource() { return kVertex; }
-const char* ScenePass::fragmentSource(bool textured) { return kFragment[textured ? 1 : 0].c_str(); }
+const char* ScenePass::fragmentSource(bool textured, bool shadowed) {
+    return kFragment[shadowed ? 1 : 0][textured ? 1 : 0].c_str();
+}
 
 SceneConstants SceneConstants::of(const Camera& camera, glm::vec2 screen) {
     SceneConstants c;
@@ -117,9 +128,11 @@ SceneConstants SceneConstants::of(const Camera& camera, glm::vec2 screen) {
     c.fogColor = {fc.r, fc.g, fc.b};
     const float distance = light ? light->shadowDistance : Light::kDefaultShadowDistance;
     c.shadows = (light ? light->shadows : true) && distance > 0.f;
+    // Fitted without shadows too: the region's ground is found, to be drawn after what stands on it.
+    c.shadow = fitShadowView(c.eye, camera.transform().forward(), camera.fieldOfView, screen.x / std::max(screen.y, 1.f),
+                             camera.nearClip, camera.farClip, c.lightDir,
+                             distance > 0.f ? distance : Light::kDefaultShadowDistance);
     if (c.shadows) {
-        c.shadow = fitShadowView(c.eye, camera.transform().forward(), camera.fieldOfView,
-                                 screen.x / std::max(screen.y, 1.f), camera.nearClip, camera.farClip, c.lightDir, distance);
         c.shadowOffset = c.shadow.texelSize * kShadowNormalOffsetTexels;
         const float reach = std::min(distance, camera.farClip);
         c.shadowFade = {reach * (1.f - kShadowFadeShare), 1.f / (reach * kShadowFadeShare)};
@@ -166,11 +179,13 @@ void SceneUniforms::set(const SceneConstants& c) const {
 }
 
 bool ScenePass::create(std::string* error) {
-    for (int textured = 0; textured < 2; ++textured) {
-        programs_[textured] = gl::program(kVertex, fragmentSource(textured != 0), error);
-        if (!programs_[textured]) return false;
-        uniforms_[textured].locate(programs_[textured]);
-    }
+    for (int shadowed = 0; shadowed < 2; ++shadowed)
+        for (int textured = 0; textured < 2; ++textured) {
+            GLuint& p = programs_[shadowed][textured];
+            p = gl::program(kVertex, fragmentSource(textured != 0, shadowed != 0), error);
+            if (!p) return false;
+            uniforms_[shadowed][textured].locate(p);
+        }
     if (!shadowMap_.create(error)) return false;
     meshes_.create();
     glGenBuffers(1, &instanceBuffer_);
@@ -192,6 +207,7 @@ bool ScenePass::create(std::string* error) {
     sorted_.reserve(1024);
     items_.reserve(512);
     casters_.reserve(512);
+    drawnCasters_.reserve(512);
     return true;
 }
 
@@ -200,10 +216,12 @@ void ScenePass::destroy() {
     shadowMap_.destroy();
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     instanceBuffer_ = 0;
-    for (GLuint& p : programs_) {
-        if (p) glDeleteProgram(p);
-        p = 0;
-    }
+    for (auto& pair : programs_)
+        for (GLuint& p : pair) {
+            if (p) glDeleteProgram(p);
+            p = 0;
+        }
+    mapDrawn_ = false;
 }
 
 void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail) {
@@ -214,11 +232,9 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
     // Pixels a metre covers one metre ahead of the camera.
     const float pixelsPerMetre = screen.y * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
     ground_.reset(eye);
-    if (constants_.shadows)
-        for (const MeshRenderer* r : MeshRenderer::active())
-            if (r->castShadows && r->color.a >= 1.f)
-                ground_.consider(constants_.shadow, r->mesh,
-                                 glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size));
+    for (const MeshRenderer* r : MeshRenderer::active())
+        if (r->color.a >= 1.f)
+            ground_.consider(constants_.shadow, r->mesh, glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size));
     for (const MeshRenderer* r : MeshRenderer::active()) {
         if (r->color.a <= 0.f) continue;
         const glm::mat4 model = glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size);
@@ -234,25 +250,66 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         in.color = {r->color.r, r->color.g, r->color.b, r->color.a};
         in.uv = {r->mainTextureScale, r->mainTextureOffset};
         const GLuint tex = textures.get(r->texture);
+        float top = 0.f;
+        const bool flat = r->color.a >= 1.f && ground_.liesFlat(r->mesh, model, &top);
         const std::uint64_t key = (static_cast<std::uint64_t>(r->color.a < 1.f) << kTransparentBit) |
-                                  (static_cast<std::uint64_t>(mirrored) << kMirroredBit) | (static_cast<std::uint64_t>(tex) << 8) |
-                                  (static_cast<std::uint64_t>(level) << 4) | static_cast<std::uint64_t>(r->mesh);
+                                  (static_cast<std::uint64_t>(flat) << kFlatBit) | (static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
+                                  (static_cast<std::uint64_t>(tex) << 8) | (static_cast<std::uint64_t>(level) << 4) |
+                                  static_cast<std::uint64_t>(r->mesh);
         const auto index = static_cast<std::uint32_t>(instances_.size());
-        items_.push_back({key, index});
+        // What lies flat goes after what stands on it, highest first and the ground last, so that
+        // hidden parts of the road and the ground fail the depth test instead of being shaded.
+        items_.push_back({key, flat ? -top : 0.f, index});
         instances_.push_back(in);
-        if (constants_.shadows && r->castShadows && r->color.a >= 1.f && !ground_.liesFlat(r->mesh, model))
+        if (constants_.shadows && r->castShadows && r->color.a >= 1.f && !flat)
             if (const int casterLevel = shadowCasterLevel(constants_.shadow, r->mesh, model); casterLevel >= 0)
                 casters_.push_back({(static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
                                         (static_cast<std::uint64_t>(casterLevel) << 4) | static_cast<std::uint64_t>(r->mesh),
-                                    index});
+                                    0.f, index});
     }
-    // Grouped by key; within a group, scene order is kept (the sort is on key, then index).
-    const auto byKey = [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; };
+    // Grouped by key; within a group, scene order is kept (the sort is on key, then order, then index).
+    const auto byKey = [](const Item& a, const Item& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.order != b.order ? a.order < b.order : a.index < b.index;
+    };
     std::sort(items_.begin(), items_.end(), byKey);
     std::sort(casters_.begin(), casters_.end(), byKey);
     sorted_.resize(items_.size() + casters_.size());
     for (std::size_t i = 0; i < items_.size(); ++i) sorted_[i] = instances_[items_[i].index];
     for (std::size_t i = 0; i < casters_.size(); ++i) sorted_[items_.size() + i] = instances_[casters_[i].index];
+}
+
+bool ScenePass::mapStillHolds() const {
+    const ShadowView& now = constants_.shadow;
+    const ShadowView& then = drawnShadow_;
+    // The same light and region size; the region may have moved a little (its matrix then differs in
+    // its last bits, as the region's edges are rounded where it lies).
+    if (!mapDrawn_ || drawnCasters_.size() != casters_.size() || now.texelSize != then.texelSize ||
+        constants_.lightDir != drawnLightDir_)
+        return false;
+    const float texel = then.texelSize;
+    if (glm::length(now.centre - then.centre) > kShadowReuseShiftTexels * texel) return false;
+    // How far a point of a unit mesh can have moved: its offset plus half of each axis's change.
+    const std::size_t base = items_.size();
+    for (std::size_t i = 0; i < casters_.size(); ++i) {
+        if (drawnCasters_[i].key != casters_[i].key) return false;
+        const glm::mat4& a = drawnCasters_[i].model;
+        const glm::mat4& b = sorted_[base + i].model;
+        const float moved = glm::length(glm::vec3(b[3] - a[3])) +
+                            0.5f * (glm::length(glm::vec3(b[0] - a[0])) + glm::length(glm::vec3(b[1] - a[1])) +
+                                    glm::length(glm::vec3(b[2] - a[2])));
+        if (moved > kShadowReuseMoveTexels * texel) return false;
+    }
+    return true;
+}
+
+void ScenePass::rememberMap() {
+    mapDrawn_ = true;
+    ++mapsDrawn_;
+    drawnShadow_ = constants_.shadow;
+    drawnLightDir_ = constants_.lightDir;
+    drawnCasters_.resize(casters_.size());
+    for (std::size_t i = 0; i < casters_.size(); ++i) drawnCasters_[i] = {casters_[i].key, sorted_[items_.size() + i].model};
 }
 
 void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options) {
@@ -267,6 +324,11 @@ void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& te
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)), sorted_.data());
     if (!constants_.shadows) return;
+    if (options.reuseShadowMap && mapStillHolds()) {
+        constants_.shadow = drawnShadow_;  // looked up as it was drawn
+        return;
+    }
+    rememberMap();
     shadowMap_.begin(constants_.shadow);
     // Closed meshes cast from their faces towards the light only, whatever the frame's own culling:
     // the shadow map is the same with and without it.
@@ -278,9 +340,10 @@ int ScenePass::draw(const DrawOptions& options) {
     calls_ = 0;
     triangles_ = 0;
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const int shadowed = constants_.shadows ? 1 : 0;
     for (int textured = 0; textured < 2; ++textured) {
-        glUseProgram(programs_[textured]);
-        uniforms_[textured].set(constants_);
+        glUseProgram(programs_[shadowed][textured]);
+        uniforms_[shadowed][textured].set(constants_);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
@@ -321,7 +384,7 @@ void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, boo
         if (!shadowPass) {
             const auto tex = static_cast<GLuint>((key >> 8) & 0xffffffffu);
             // Untextured meshes take the program without the texture lookup.
-            if (const GLuint p = programs_[tex != white_ ? 1 : 0]; p != program) {
+            if (const GLuint p = programs_[constants_.shadows ? 1 : 0][tex != white_ ? 1 : 0]; p != program) {
                 glUseProgram(p);
                 program = p;
             }

@@ -5,7 +5,9 @@
 // detail and a texture are drawn as one instanced call: on a software rasteriser each call has a
 // large fixed cost. Closed meshes are drawn without their back faces, and round ones with fewer
 // segments the smaller they are on the screen. The ground and what lies flat on it (the road, its
-// markings) are not drawn into the shadow map: their shadows could not be seen. Internal to engine/render.
+// markings) are not drawn into the shadow map: their shadows could not be seen; they are drawn after
+// the opaque meshes standing on them, so that what those hide is not shaded. The map is drawn again
+// only when its casters or the light's view of them have changed. Internal to engine/render.
 #include "engine/render/gl_api.h"
 
 #include <cstdint>
@@ -63,12 +65,15 @@ public:
     /// Returns the meshes drawn.
     int draw(const DrawOptions& options);
     /// The scene's shader, as its GLSL source (for drawing the same frame by other means). The
-    /// untextured variant leaves out the texture lookup: meshes without a texture skip it.
+    /// untextured variant leaves out the texture lookup: meshes without a texture skip it; the
+    /// unshadowed one leaves out the shadow map's, for frames drawn without a map.
     [[nodiscard]] static const char* vertexSource();
-    [[nodiscard]] static const char* fragmentSource(bool textured);
+    [[nodiscard]] static const char* fragmentSource(bool textured, bool shadowed = true);
     /// Draw calls and triangles submitted in the last frame.
     [[nodiscard]] int calls() const { return calls_; }
     [[nodiscard]] std::int64_t triangles() const { return triangles_; }
+    /// Times the shadow map has been drawn.
+    [[nodiscard]] std::int64_t mapsDrawn() const { return mapsDrawn_; }
 
 private:
     struct Instance {
@@ -78,9 +83,19 @@ private:
         glm::vec4 uv;  // scale xy, offset zw
     };
     struct Item {
-        std::uint64_t key;  // transparent, mirrored, texture, level, mesh: one group per key
+        std::uint64_t key;  // transparent, flat, mirrored, texture, level, mesh: one group per key
+        float order;        // within a group: minus the top of what lies flat (highest first), else 0
         std::uint32_t index;
     };
+    /// A caster as the map was last drawn with it.
+    struct DrawnCaster {
+        std::uint64_t key;
+        glm::mat4 model;
+    };
+    /// Whether the map as last drawn still holds this frame's casters: the same light, a region
+    /// moved by at most kShadowReuseShiftTexels, no caster moved by more than kShadowReuseMoveTexels.
+    [[nodiscard]] bool mapStillHolds() const;
+    void rememberMap();
     void collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail);
     /// Draws the groups of `items`, whose instances start at `base` in the instance buffer.
     void drawGroups(const std::vector<Item>& items, std::size_t base, bool shadowPass, bool cullBackFaces);
@@ -88,8 +103,8 @@ private:
     ShadowMap shadowMap_;
     SceneConstants constants_;
     GLuint white_ = 0;  // the texture of untextured meshes: their groups use the untextured program
-    GLuint programs_[2] = {0, 0};  // untextured, textured
-    SceneUniforms uniforms_[2];
+    GLuint programs_[2][2] = {};  // [without, with the shadow map][untextured, textured]
+    SceneUniforms uniforms_[2][2];
     GLuint instanceBuffer_ = 0;
     std::vector<Instance> instances_, sorted_;
     std::vector<Item> items_;
@@ -98,6 +113,12 @@ private:
     std::vector<Item> casters_;
     /// The ground under the map's region: it and what lies flat on it are left out of the map.
     ShadowGround ground_;
+    /// What the map was last drawn with: a frame whose casters and view are the same draws none.
+    std::vector<DrawnCaster> drawnCasters_;
+    ShadowView drawnShadow_;
+    glm::vec3 drawnLightDir_{0.f};
+    bool mapDrawn_ = false;
+    std::int64_t mapsDrawn_ = 0;
     std::size_t bufferCapacity_ = 0;
     int calls_ = 0;
     std::int64_t triangles_ = 0;

@@ -117,9 +117,11 @@ void ShadowGround::consider(const ShadowView& view, Mesh mesh, const glm::mat4& 
     found_ = true;
 }
 
-bool ShadowGround::liesFlat(Mesh mesh, const glm::mat4& model) const {
-    float top = 0.f;
-    return found_ && levelTop(mesh, model, &top) && top <= top_ + kFlatCasterHeight;
+bool ShadowGround::liesFlat(Mesh mesh, const glm::mat4& model, float* top) const {
+    float t = 0.f;
+    if (!found_ || !levelTop(mesh, model, &t) || t > top_ + kFlatCasterHeight) return false;
+    if (top) *top = t;
+    return true;
 }
 
 bool ShadowMap::create(std::string* error, int size) {

@@ -32,6 +32,12 @@ constexpr float kShadowFadeShare = 0.2f;
 /// not worth drawing the road, its markings and the ground itself into the map for.
 constexpr float kFlatCasterHeight = 0.05f;
 
+/// A map is drawn again once a caster in it has moved by more than this share of a texel (at most
+/// a quarter texel of lag, 2 cm: nothing a player sees), or the region it covers by more than this
+/// many texels (the edge it then misses lies where shadows have faded out).
+constexpr float kShadowReuseMoveTexels = 0.25f;
+constexpr float kShadowReuseShiftTexels = 2.f;
+
 /// The light's view of the region to shadow.
 struct ShadowView {
     /// World to the depth pass's clip space (-1..1 on each axis).
@@ -72,8 +78,9 @@ public:
     /// spans the whole region horizontally, below the eye. Of several, the highest top counts.
     void consider(const ShadowView& view, Mesh mesh, const glm::mat4& model);
     /// Whether the mesh is a level box or plane whose top is at most kFlatCasterHeight above the
-    /// ground's (the ground itself, the road on it): it need not be drawn into the map.
-    [[nodiscard]] bool liesFlat(Mesh mesh, const glm::mat4& model) const;
+    /// ground's (the ground itself, the road on it): it need not be drawn into the map. `top`, if
+    /// given, receives the height of its top (world y, metres) when it does.
+    [[nodiscard]] bool liesFlat(Mesh mesh, const glm::mat4& model, float* top = nullptr) const;
     [[nodiscard]] bool found() const { return found_; }
     /// The ground's top (world y, metres); meaningful once found.
     [[nodiscard]] float top() const { return top_; }

@@ -215,6 +215,58 @@ TEST_F(LightTest, FogFadesDistantMeshesIntoItsColourAndLeavesTheSky) {
     EXPECT_EQ(none.pixels, clear.pixels);
 }
 
+// The shadow map is kept while nothing in it moves: a frame after a change too small to see draws
+// none and looks as a frame that drew it would; a change a player could see draws it again.
+struct MapChange {
+    const char* name;
+    bool drawsAgain;
+    void (*apply)(engine::SceneObject& crate, engine::SceneObject& camera, engine::SceneObject& sun);
+};
+void PrintTo(const MapChange& c, std::ostream* os) { *os << c.name; }
+void move(engine::SceneObject& o, glm::vec3 by) { o.transform().setLocalPosition(o.transform().localPosition() + by); }
+
+class ShadowMapReuseTest : public LightTest, public ::testing::WithParamInterface<MapChange> {};
+
+const MapChange kMapChanges[] = {
+    {"Nothing", false, [](auto&, auto&, auto&) {}},
+    {"CrateByAMillimetre", false, [](auto& crate, auto&, auto&) { move(crate, {0.001f, 0, 0}); }},
+    // Over a texel of the region's snap: the map is looked up as it was drawn, not in the new fit.
+    {"CameraByTenCentimetres", false, [](auto&, auto& cam, auto&) { move(cam, {0.1f, 0, 0.02f}); }},
+    {"CrateByHalfAMetre", true, [](auto& crate, auto&, auto&) { move(crate, {0.5f, 0, 0}); }},
+    {"CrateTurned", true, [](auto& crate, auto&, auto&) { crate.transform().setLocalEulerAngles({0, 20.f, 0}); }},
+    {"CameraByAMetre", true, [](auto&, auto& cam, auto&) { move(cam, {1.f, 0, 0}); }},
+    {"SunTurnedADegree", true, [](auto&, auto&, auto& sun) { 
+         sun.transform().setLocalRotation(engine::eulerDegrees({0, 1.f, 0}) * sun.transform().localRotation());
+     }},
+};
+
+TEST_P(ShadowMapReuseTest, IsKeptUntilSomethingInItMovesAsFarAsAPlayerCouldSee) {
+    const MapChange change = GetParam();
+    sunAt(45.f, {1.f, 0.4f});
+    mesh("Ground", render::Mesh::Box, {0, -0.5f, 0}, {400, 1, 400}, {0.5f, 0.7f, 0.4f, 1.f});
+    engine::SceneObject* crate = mesh("Crate", render::Mesh::Box, {0, 0.3f, 0}, {0.6f, 0.6f, 0.6f}, {0.8f, 0.6f, 0.3f, 1.f});
+    look({-3.f, 4.f, -5.f}, {1.f, 0, 0});
+    draw();
+    const std::int64_t before = renderer->shadowMapsDrawn();
+    draw();
+    EXPECT_EQ(renderer->shadowMapsDrawn(), before) << "a still frame draws no map";
+    change.apply(*crate, *cameraObject, *sunObject);
+    const render::Image8 kept = draw();
+    EXPECT_EQ(renderer->shadowMapsDrawn() - before, change.drawsAgain ? 1 : 0);
+    renderer->drawOptions.reuseShadowMap = false;
+    const render::Image8 fresh = draw();
+    renderer->drawOptions.reuseShadowMap = true;
+    int apart = 0;
+    for (std::size_t i = 0; i + 2 < kept.pixels.size(); i += 3) {
+        int d = 0;
+        for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(kept.pixels[i + c]) - int(fresh.pixels[i + c])));
+        apart += d > 8 ? 1 : 0;
+    }
+    EXPECT_LE(apart, 12) << "pixels apart from the frame that drew its map";
+}
+INSTANTIATE_TEST_SUITE_P(Changes, ShadowMapReuseTest, ::testing::ValuesIn(kMapChanges),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // What the map leaves out: the ground under the whole region, and level meshes hardly higher than it.
 TEST(ShadowGroundTest, TheGroundAndWhatLiesFlatOnItAreLeftOutAndWhatStandsOrHangsAboveIsNot) {
     const glm::vec3 eye{0, 6.8f, -3}, sun = glm::normalize(glm::vec3(0.4f, -1.f, 0.7f));

@@ -31,6 +31,7 @@ function(tovren_web_tests name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
 endfunction()
+tovren_web_tests(test_maths   tests/engine/maths   tovren_core)
 tovren_web_tests(test_core    tests/engine/core    tovren_core)
 tovren_web_tests(test_store   tests/engine/store   tovren_store)
 tovren_web_tests(test_content tests/engine/content tovren_content)

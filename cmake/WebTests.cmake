@@ -40,3 +40,15 @@ tovren_web_tests(test_ui      tests/engine/ui      tovren_ui)
 tovren_web_tests(test_vehicle tests/vehicle        tovren_vehicle)
 tovren_web_tests(test_sdk     tests/sdk            tovren_sdk)
 tovren_web_tests(test_game    tests/game           tovren_game)
+
+# The golden runs, recorded by the desktop build, replay here to the same state hashes: both builds
+# compute the same simulation (engine/maths, no contraction into fused multiply-add).
+file(GLOB _golden CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/golden/*.rec)
+foreach(_rec ${_golden})
+  get_filename_component(_name ${_rec} NAME_WE)
+  add_test(NAME GoldenRuns.ReplayInTheWebBuild.${_name}
+           COMMAND /usr/bin/node ${PROJECT_SOURCE_DIR}/tools/web/replay_check.js $<TARGET_FILE:tovren> ${_rec}
+                   ${PROJECT_SOURCE_DIR}/tests/golden/${_name}.summary)
+  set_tests_properties(GoldenRuns.ReplayInTheWebBuild.${_name} PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
+endforeach()

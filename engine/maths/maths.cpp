@@ -22,6 +22,7 @@ constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 constexpr double kPiOver2Part1 = 0x1.921fb544p+0;
 constexpr double kPiOver2Part2 = 0x1.0b4611a6p-34;
 constexpr double kPiOver2Part3 = 0x1.3198a2e037073p-69;
+constexpr double kPiOver2Rest1 = 0x1.0b4611a626331p-34;  // pi/2 less the first part, to 53 bits
 constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 constexpr double kInvLn2 = 0x1.71547652b82fep+0;
 // ln 2 in two parts, the first of 32 bits, so k times it is exact for |k| < 2^21.
@@ -79,6 +80,9 @@ double reduce(float x, int& quadrant) {
     if (a < 0x1p20) {
         const double n = nearestInt(d * kTwoOverPi);
         quadrant = static_cast<int>(static_cast<std::int64_t>(n) & 3);
+        // Up to 2^10 the third part's share lies below 2^-76, under what the result keeps even for
+        // the float closest to a multiple of pi/2 there.
+        if (a < 0x1p10) return (d - n * kPiOver2Part1) - n * kPiOver2Rest1;
         return ((d - n * kPiOver2Part1) - n * kPiOver2Part2) - n * kPiOver2Part3;
     }
     // Large arguments: |x| = m 2^e exactly, and x 2/pi = sum over the digits t_i of 2/pi of
@@ -107,26 +111,19 @@ double reduce(float x, int& quadrant) {
     return r;
 }
 
-// sin and cos on [-pi/4, pi/4]: their series to the terms below 2^-57.
-double sinKernel(double r) {
-    const double z = r * r;
-    return r + r * z *
-                   (-1.0 / 6 +
-                    z * (1.0 / 120 +
-                         z * (-1.0 / 5040 +
-                              z * (1.0 / 362880 +
-                                   z * (-1.0 / 39916800 +
-                                        z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000 + z * (1.0 / 355687428096000))))))));
+// sin and cos on [-pi/4, pi/4]: minimax polynomials in z = r^2 whose error is below 2^-58, evaluated
+// in pairs (z^2, z^4) rather than one long chain, which halves the wait on each multiply.
+double sinKernel(double r, double z) {
+    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03, S3 = -1.98412698298579493134e-04,
+                     S4 = 2.75573137070700676789e-06, S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+    const double z2 = z * z, z4 = z2 * z2;
+    return r + r * z * ((S1 + z * S2) + z2 * (S3 + z * S4) + z4 * (S5 + z * S6));
 }
-double cosKernel(double r) {
-    const double z = r * r;
-    return 1.0 +
-           z * (-0.5 +
-                z * (1.0 / 24 +
-                     z * (-1.0 / 720 +
-                          z * (1.0 / 40320 +
-                               z * (-1.0 / 3628800 +
-                                    z * (1.0 / 479001600 + z * (-1.0 / 87178291200 + z * (1.0 / 20922789888000))))))));
+double cosKernel(double z) {
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03, C3 = 2.48015872894767294178e-05,
+                     C4 = -2.75573143513906633035e-07, C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+    const double z2 = z * z, z4 = z2 * z2;
+    return 1.0 - 0.5 * z + z2 * ((C1 + z * C2) + z2 * (C3 + z * C4) + z4 * (C5 + z * C6));
 }
 
 // atan on [0, 1]: atan(c) + atan((t - c) / (1 + t c)) for the nearest c = k/8, whose series in a
@@ -219,7 +216,8 @@ void sincos(float x, float& s, float& c) {
     }
     int q = 0;
     const double r = reduce(x, q);
-    const double sr = sinKernel(r), cr = cosKernel(r);
+    const double z = r * r;
+    const double sr = sinKernel(r, z), cr = cosKernel(z);
     switch (q) {
         case 0: s = fromDouble(sr), c = fromDouble(cr); break;
         case 1: s = fromDouble(cr), c = fromDouble(-sr); break;
@@ -233,11 +231,12 @@ float sin(float x) {
     if (x == 0) return x;  // keeps the sign of zero
     int q = 0;
     const double r = reduce(x, q);
+    const double z = r * r;
     switch (q) {
-        case 0: return fromDouble(sinKernel(r));
-        case 1: return fromDouble(cosKernel(r));
-        case 2: return fromDouble(-sinKernel(r));
-        default: return fromDouble(-cosKernel(r));
+        case 0: return fromDouble(sinKernel(r, z));
+        case 1: return fromDouble(cosKernel(z));
+        case 2: return fromDouble(-sinKernel(r, z));
+        default: return fromDouble(-cosKernel(z));
     }
 }
 
@@ -245,11 +244,12 @@ float cos(float x) {
     if (isNaN(x) || isInf(x)) return isNaN(x) ? x : quietNaN();
     int q = 0;
     const double r = reduce(x, q);
+    const double z = r * r;
     switch (q) {
-        case 0: return fromDouble(cosKernel(r));
-        case 1: return fromDouble(-sinKernel(r));
-        case 2: return fromDouble(-cosKernel(r));
-        default: return fromDouble(sinKernel(r));
+        case 0: return fromDouble(cosKernel(z));
+        case 1: return fromDouble(-sinKernel(r, z));
+        case 2: return fromDouble(-cosKernel(z));
+        default: return fromDouble(sinKernel(r, z));
     }
 }
 
@@ -258,7 +258,8 @@ float tan(float x) {
     if (x == 0) return x;
     int q = 0;
     const double r = reduce(x, q);
-    const double sr = sinKernel(r), cr = cosKernel(r);
+    const double z = r * r;
+    const double sr = sinKernel(r, z), cr = cosKernel(z);
     return fromDouble((q & 1) ? -cr / sr : sr / cr);
 }
 

@@ -46,6 +46,10 @@ if(TOVREN_TESTS)
 endif()
 
 add_compile_options(-fexceptions)
+# The engine's float maths go into every program whole (engine/CMakeLists.txt); CMake knows no
+# whole-archive linking for this platform of itself.
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 # SDL's web audio calls two of the runtime's functions that are not linked in unless named. Their
 # names start with '$', which the build tool and the shell would each take for their own: they go to
 # the linker in a response file instead.

@@ -38,6 +38,7 @@ function(tovren_web_tests name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
 endfunction()
+tovren_web_tests(test_maths   tests/engine/maths   tovren_core)
 tovren_web_tests(test_core    tests/engine/core    tovren_core)
 tovren_web_tests(test_store   tests/engine/store   tovren_store)
 tovren_web_tests(test_content tests/engine/content tovren_content)
@@ -46,3 +47,17 @@ tovren_web_tests(test_ui      tests/engine/ui      tovren_ui)
 tovren_web_tests(test_vehicle tests/vehicle        tovren_vehicle)
 tovren_web_tests(test_sdk     tests/sdk            tovren_sdk)
 tovren_web_tests(test_game    tests/game           tovren_game)
+
+# The golden runs, recorded by the desktop build, replay here to the same state hashes: both builds
+# compute the same simulation (engine/maths, no contraction into fused multiply-add).
+# The golden runs replay in the web game itself (under node), so the suite builds it too.
+add_dependencies(tovren_web_suite tovren)
+file(GLOB _golden CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/golden/*.rec)
+foreach(_rec ${_golden})
+  get_filename_component(_name ${_rec} NAME_WE)
+  add_test(NAME GoldenRuns.ReplayInTheWebBuild.${_name}
+           COMMAND /usr/bin/node ${PROJECT_SOURCE_DIR}/tools/web/replay_check.js $<TARGET_FILE:tovren> ${_rec}
+                   ${PROJECT_SOURCE_DIR}/tests/golden/${_name}.summary)
+  set_tests_properties(GoldenRuns.ReplayInTheWebBuild.${_name} PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "TOVREN_CONTENT=${PROJECT_SOURCE_DIR}/data")
+endforeach()

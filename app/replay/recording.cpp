@@ -288,7 +288,8 @@ struct Parser {
             case K::Axis: return e.code < static_cast<std::uint8_t>(engine::GamepadAxis::Count);
             case K::Button: return e.code < static_cast<std::uint8_t>(engine::GamepadButton::Count);
             case K::Pointer: return std::isfinite(e.x) && std::isfinite(e.y);
-            case K::ReleaseAll: return true;
+            case K::ReleaseAll:
+            case K::TouchSeen: return true;
             case K::Touch:
                 return e.code < engine::Input::kTouchSlots && std::isfinite(e.x) && std::isfinite(e.y);
         }

@@ -7,21 +7,30 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <type_traits>
 #include <vector>
 
 #include "app/replay/version.h"
 #include "engine/core/host.h"
 #include "engine/core/quote.h"
+#include "engine/maths/float_text.h"
 #include "engine/os/data_folders.h"
 
 namespace app {
 
 namespace {
 
+// Floats read as the content does, the same on every platform.
+template <class N>
+std::from_chars_result parse(const char* first, const char* last, N& out) {
+    if constexpr (std::is_floating_point_v<N>) return engine::maths::parseFloat(first, last, out);
+    else return std::from_chars(first, last, out);
+}
+
 template <class N>
 bool parseNumber(std::string_view text, N& out) {
     if (text.empty() || text.front() == '+' || text.front() == '-') return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto [end, ec] = parse(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
 

@@ -2,13 +2,18 @@
 // callback instead of a loop, so nothing blocks the page. The page (tools/web/shell.html) mounts the
 // user data folder on IndexedDB and loads it before main runs, sizes the canvas, and may drive the
 // game over the same JSON automation commands as the executable, through tovren_automation.
+// Every run is recorded from its start, as the executable's --record does, into the page's memory;
+// the page's "save a recording" ends the recording (tovren_save_recording) and downloads it, for a
+// bug report: the desktop build replays it with --replay --verify to the same state.
 #include <emscripten/emscripten.h>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/protocol/automation.h"
+#include "app/replay/recorder.h"
 #include "app/shell/program.h"
 #include "engine/core/engine.h"
 #include "engine/os/platform.h"
@@ -18,10 +23,13 @@ namespace {
 /// Where the page mounts the folder it keeps in IndexedDB, and where the packaged content lands.
 constexpr const char* kDataFolder = "/tovren";
 constexpr const char* kContentFolder = "/content";
+/// The run's recording, in the page's memory (never in the folder kept in IndexedDB).
+constexpr const char* kRecordingFile = "/tmp/tovren-run.rec";
 
 struct WebGame {
     std::unique_ptr<app::Program> program;
     std::unique_ptr<app::Automation> automation;
+    std::unique_ptr<app::Recorder> recorder;  // null once saved, or when it could not be made; goes before the program
     std::string reply;
     bool firstFrameTold = false;
 };
@@ -45,8 +53,34 @@ void frame() {
 /// frames of the fixed step at once, between two of the browser's frames.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tovren_automation(const char* request) {
     if (!game || !game->automation) return R"({"ok":false,"error":"the game has not started"})";
+    if (game->recorder) game->recorder->command(request ? request : "");
     game->reply = game->automation->handle(request ? request : "");
     return game->reply.c_str();
+}
+
+/// Ends the run's recording and answers where it is, as JSON: {"ok":true,"file":...,"bytes":N}, or
+/// {"ok":false,"error":...} (already saved, not recorded, or a write failed). The game plays on,
+/// unrecorded; a reload of the page starts a new recording.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tovren_save_recording() {
+    static std::string reply;
+    if (!game || !game->recorder) {
+        reply = R"j({"ok":false,"error":"this run is not being recorded (a recording is saved once a page load)"})j";
+        return reply.c_str();
+    }
+    std::string why;
+    const bool ok = game->recorder->finish(&why);
+    game->recorder.reset();
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(kRecordingFile, ec);
+    if (ok && !ec) {
+        reply = std::string(R"({"ok":true,"file":")") + kRecordingFile + R"(","bytes":)" + std::to_string(bytes) + "}";
+    } else {
+        std::string message = ok ? ec.message() : why;
+        for (char& c : message)
+            if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '\'';
+        reply = R"({"ok":false,"error":"the recording could not be saved: )" + message + "\"}";
+    }
+    return reply.c_str();
 }
 
 /// The device's tilt from the page's orientation events: -1 (left) .. 1 (right); NaN: no sensor.
@@ -59,6 +93,17 @@ int main() {
     config.dataFolder = kDataFolder;
     config.contentFolder = kContentFolder;
     config.display = app::Display::Window;
+    std::string why;
+    auto recorder = app::Recorder::create(kRecordingFile, &why);
+    if (!recorder) std::cerr << "tovren: " << why << "; this run is not recorded\n";
+    if (recorder) {
+        config.beforeFirstScene = [r = recorder.get(), seed = config.seed](app::GameRun& p) {
+            app::RecordingStart start;
+            start.seed = seed;
+            start.window = p.window() != nullptr;
+            r->begin(p, std::move(start));
+        };
+    }
     app::StartError error;
     auto program = app::Program::start(config, error);
     if (!program) {
@@ -69,6 +114,7 @@ int main() {
         return 1;
     }
     game = new WebGame();
+    game->recorder = std::move(recorder);
     game->program = std::move(program);
     app::Program& p = *game->program;
     game->automation = std::make_unique<app::Automation>(p.engine(), [&p] { p.fixedFrame(); });

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/host.h"
+#include "engine/maths/maths.h"
 
 namespace engine::audio {
 
@@ -99,22 +100,22 @@ float Mixer::voiceSample(Voice& v) {
     switch (v.sound) {
         case Sound::Click:
             length = 0.03f;
-            s = std::sin(kPi2 * 1800.f * t) * std::exp(-t * 220.f) * 0.6f;
+            s = engine::maths::sin(kPi2 * 1800.f * t) * engine::maths::exp(-t * 220.f) * 0.6f;
             break;
         case Sound::Thud: {
             length = 0.25f;
             noise_ = noise_ * 1664525u + 1013904223u;
             const float n = static_cast<float>(noise_ >> 8) / 8388608.f - 1.f;
-            const float f = 55.f + 60.f * std::exp(-t * 30.f);  // the pitch drops as it lands
-            s = (std::sin(kPi2 * f * t) * 0.8f + n * 0.25f * std::exp(-t * 60.f)) * std::exp(-t * 18.f);
+            const float f = 55.f + 60.f * engine::maths::exp(-t * 30.f);  // the pitch drops as it lands
+            s = (engine::maths::sin(kPi2 * f * t) * 0.8f + n * 0.25f * engine::maths::exp(-t * 60.f)) * engine::maths::exp(-t * 18.f);
             break;
         }
         case Sound::Coin: {
             length = 0.5f;
             const float f = t < 0.08f ? 987.77f : 1318.5f;  // two rising notes
             const float tt = t < 0.08f ? t : t - 0.08f;
-            const float w = std::sin(kPi2 * f * t) + 0.3f * std::sin(kPi2 * 2.f * f * t);
-            s = w * std::exp(-tt * 9.f) * 0.35f;
+            const float w = engine::maths::sin(kPi2 * f * t) + 0.3f * engine::maths::sin(kPi2 * 2.f * f * t);
+            s = w * engine::maths::exp(-tt * 9.f) * 0.35f;
             break;
         }
         case Sound::Win: {
@@ -125,8 +126,8 @@ float Mixer::voiceSample(Voice& v) {
             const int k = std::min(static_cast<int>(t / step), 3);
             const float tt = t - static_cast<float>(k) * step;
             const float f = notes[k];
-            const float w = std::sin(kPi2 * f * t) + 0.25f * std::sin(kPi2 * 3.f * f * t);
-            s = w * std::exp(-tt * (k == 3 ? 5.f : 14.f)) * 0.3f;
+            const float w = engine::maths::sin(kPi2 * f * t) + 0.25f * engine::maths::sin(kPi2 * 3.f * f * t);
+            s = w * engine::maths::exp(-tt * (k == 3 ? 5.f : 14.f)) * 0.3f;
             break;
         }
         case Sound::Fail: {
@@ -134,9 +135,9 @@ float Mixer::voiceSample(Voice& v) {
             length = 0.8f;
             const float f = t < 0.22f ? 330.f : 247.f;
             const float tt = t < 0.22f ? t : t - 0.22f;
-            const float w = std::sin(kPi2 * f * t) + 0.33f * std::sin(kPi2 * 3.f * f * t);
-            const float drone = std::sin(kPi2 * 82.f * t) * std::exp(-t * 3.f);
-            s = (w * std::exp(-tt * 6.f) * 0.25f + drone * 0.2f);
+            const float w = engine::maths::sin(kPi2 * f * t) + 0.33f * engine::maths::sin(kPi2 * 3.f * f * t);
+            const float drone = engine::maths::sin(kPi2 * 82.f * t) * engine::maths::exp(-t * 3.f);
+            s = (w * engine::maths::exp(-tt * 6.f) * 0.25f + drone * 0.2f);
             break;
         }
     }
@@ -155,7 +156,7 @@ float Mixer::humSample() {
     humPhase_ += f * kDt;
     humPhase_ -= std::floor(humPhase_);
     const float p = kPi2 * humPhase_;
-    const float w = std::sin(p) + 0.5f * std::sin(2.f * p) + 0.25f * std::sin(3.f * p) + 0.12f * std::sin(4.f * p);
+    const float w = engine::maths::sin(p) + 0.5f * engine::maths::sin(2.f * p) + 0.25f * engine::maths::sin(3.f * p) + 0.12f * engine::maths::sin(4.f * p);
     return w * humLevel_ * 0.6f;
 }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/maths/float_text.h"
+
 namespace engine::content {
 
 using nlohmann::json;
@@ -137,9 +139,11 @@ void Writer::integer(std::int64_t i) { impl_->put(i); }
 void Writer::number(double d) { impl_->put(d); }
 void Writer::number(float f) {
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
-    *r.ptr = '\0';
-    impl_->put(std::strtod(buf, nullptr));
+    // The float's shortest decimal, read as a double: the text shows 0.1, not 0.100000001490116.
+    const auto r = engine::maths::formatFloat(buf, buf + sizeof buf, f);
+    double d = 0;
+    engine::maths::parseFloat(buf, r.ptr, d);
+    impl_->put(d);
 }
 void Writer::string(std::string_view s) { impl_->put(std::string(s)); }
 void Writer::beginArray() { impl_->begin(json::array()); }

@@ -61,6 +61,7 @@ void Input::beginFrame() {
                 }
                 break;
             }
+            case EventKind::TouchSeen: touchSeen_ = true; break;
             case EventKind::Axis: axes_[e.code] = e.position.x; break;
             case EventKind::Button:
                 if (e.down && !buttons_[e.code]) buttonsDown_[e.code] = true;

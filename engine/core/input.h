@@ -59,7 +59,7 @@ public:
 
     /// One queued change, as backends give it. Public so a recording can keep the events a frame
     /// applied and a replay can give them back.
-    enum class EventKind : std::uint8_t { Key, Pointer, Axis, Button, ReleaseAll, Touch };
+    enum class EventKind : std::uint8_t { Key, Pointer, Axis, Button, ReleaseAll, Touch, TouchSeen };
     struct Event {
         EventKind kind;
         std::uint8_t code;
@@ -98,8 +98,10 @@ public:
     /// Pressed during this frame.
     [[nodiscard]] bool buttonDown(GamepadButton b) const { return buttonsDown_[static_cast<std::size_t>(b)]; }
 
-    /// A touch screen has been touched since start-up (the window says so at the first finger).
-    void noteTouch() { touchSeen_ = true; }
+    /// A touch screen has been touched since start-up (the window says so at each finger put down).
+    /// Queued like the other events, so a recording keeps it: the first finger is the pointer's, and
+    /// a replay could not tell it was a finger otherwise.
+    void noteTouch() { queue_.push_back({EventKind::TouchSeen, 0, false, {}}); }
     [[nodiscard]] bool touchSeen() const { return touchSeen_; }
 
     /// Marks a key press of this frame as taken by whoever acted on it (a panel that Escape

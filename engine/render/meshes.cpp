@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/maths/maths.h"
+
 namespace engine::render {
 
 namespace {
@@ -48,7 +50,7 @@ MeshData cylinder(int segments) {
     auto& v = b.d.vertices;
     for (int s = 0; s <= segments; ++s) {  // side, with a seam so uv wraps once
         const float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(segments);
-        const glm::vec3 n{std::cos(a), 0, std::sin(a)};
+        const glm::vec3 n{engine::maths::cos(a), 0, engine::maths::sin(a)};
         const float u = static_cast<float>(s) / static_cast<float>(segments);
         v.push_back({n * 0.5f + glm::vec3(0, -0.5f, 0), n, {u, 0}});
         v.push_back({n * 0.5f + glm::vec3(0, 0.5f, 0), n, {u, 1}});
@@ -65,7 +67,7 @@ MeshData cylinder(int segments) {
         v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
         for (int s = 0; s <= segments; ++s) {
             const float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(segments);
-            const glm::vec2 c{std::cos(a), std::sin(a)};
+            const glm::vec2 c{engine::maths::cos(a), engine::maths::sin(a)};
             v.push_back({{c.x * 0.5f, y, c.y * 0.5f}, n, c * 0.5f + 0.5f});
         }
         for (int s = 0; s < segments; ++s) {
@@ -87,7 +89,7 @@ MeshData sphere(int rings, int segments) {
         for (int s = 0; s <= segments; ++s) {
             const float u = static_cast<float>(s) / static_cast<float>(segments);
             const float th = 2.f * kPi * u;
-            const glm::vec3 n{std::sin(phi) * std::cos(th), -std::cos(phi), std::sin(phi) * std::sin(th)};
+            const glm::vec3 n{engine::maths::sin(phi) * engine::maths::cos(th), -engine::maths::cos(phi), engine::maths::sin(phi) * engine::maths::sin(th)};
             b.d.vertices.push_back({n * 0.5f, n, {u, t}});
         }
     }
@@ -110,7 +112,7 @@ constexpr std::array<int, kMaxLevels> kSphereSegments{24, 16, 12, 8};
 // segments around. A circle cut into n straight pieces strays by 1 - cos(pi / n); the sphere's
 // facets span as much again from ring to ring, and their middles stray by 1 - cos^2(pi / n).
 float strayShare(Mesh m, int segments) {
-    const float c = std::cos(kPi / static_cast<float>(segments));
+    const float c = engine::maths::cos(kPi / static_cast<float>(segments));
     return m == Mesh::Sphere ? 1.f - c * c : 1.f - c;
 }
 

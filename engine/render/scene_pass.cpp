@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/scene_object.h"
+#include "engine/maths/maths.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
@@ -230,7 +231,7 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
     casters_.clear();
     const glm::vec3 eye = camera.transform().position();
     // Pixels a metre covers one metre ahead of the camera.
-    const float pixelsPerMetre = screen.y * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float pixelsPerMetre = screen.y * 0.5f / engine::maths::tan(glm::radians(camera.fieldOfView) * 0.5f);
     ground_.reset(eye);
     for (const MeshRenderer* r : MeshRenderer::active())
         if (r->color.a >= 1.f)

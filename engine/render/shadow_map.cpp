@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/maths/maths.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/meshes.h"
 
@@ -35,7 +36,7 @@ ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegr
     // The smallest sphere around the slice of the view between n and d has its centre on the view
     // axis, where the near and far corners are equally far away (or at the far end, when the near
     // corners lie inside the sphere around the far ones).
-    const float spread = std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
+    const float spread = engine::maths::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
     const float corner2 = spread * spread * (1.f + aspect * aspect);  // corner's distance off axis, squared, per metre
     const float nearR2 = n * n * corner2, farR2 = d * d * corner2;
     const float t = std::clamp((d * d + farR2 - n * n - nearR2) / (2.f * (d - n)), n, d);

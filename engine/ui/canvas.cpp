@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/maths/maths.h"
 #include "engine/ui/layout.h"
 
 namespace engine::ui {
@@ -24,10 +25,10 @@ std::vector<Canvas*>* canvasList() {
 
 float Canvas::scaleFactor(glm::vec2 screen) const {
     const glm::vec2 ref = glm::max(referenceResolution, glm::vec2(1.f));
-    const float w = std::log2(std::max(screen.x, 1.f) / ref.x);
-    const float h = std::log2(std::max(screen.y, 1.f) / ref.y);
+    const float w = engine::maths::log2(std::max(screen.x, 1.f) / ref.x);
+    const float h = engine::maths::log2(std::max(screen.y, 1.f) / ref.y);
     const float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
-    return std::exp2(w + (h - w) * m);
+    return engine::maths::exp2(w + (h - w) * m);
 }
 
 float Canvas::scaleFactor() const { return scaleFactor(screenSize()); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/maths/maths.h"
 #include "engine/os/platform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -35,14 +36,14 @@ void step(const SceneObject& o, bool isCanvas, State& s) {
         const glm::vec2 ls{o.transform().localScale().x, o.transform().localScale().y};
         // Turning about local Z (a steering wheel) counts; other rotations have no meaning on a canvas.
         const glm::vec3 xAxis = o.transform().localRotation() * glm::vec3(1.f, 0.f, 0.f);
-        const float angle = std::atan2(xAxis.y, xAxis.x);
+        const float angle = engine::maths::atan2(xAxis.y, xAxis.x);
         const bool turned = std::abs(angle) > 1e-5f;
         if (ls != glm::vec2(1.f) || turned) {
             const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
             const glm::vec2 at = s.box.min + pivot * s.box.size;
             glm::mat2 local{ls.x, 0.f, 0.f, ls.y};
             if (turned) {
-                const float c = std::cos(angle), sn = std::sin(angle);
+                const float c = engine::maths::cos(angle), sn = engine::maths::sin(angle);
                 local = glm::mat2{c, sn, -sn, c} * local;
                 s.map.rotated = true;
             }

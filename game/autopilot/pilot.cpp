@@ -5,6 +5,8 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/maths/maths.h"
+
 namespace game::autopilot {
 
 namespace {
@@ -19,7 +21,7 @@ constexpr float kWildWeave = 0.3f;  // of full lock
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 /// From `a` at care 0 to `b` at care 1 in equal ratios: the careless end spans a wide range.
-float ratio(float a, float b, float t) { return a * std::pow(b / a, t); }
+float ratio(float a, float b, float t) { return a * engine::maths::pow(b / a, t); }
 
 float approach(float from, float to, float maxChange) {
     return from + std::clamp(to - from, -maxChange, maxChange);
@@ -113,18 +115,18 @@ vehicle::VehicleControl Pilot::decide(const RoutePath& path, const Sense& sense,
     glm::vec3 fwd(sense.forward.x, 0.f, sense.forward.z);
     fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : glm::vec3(0.f, 0.f, 1.f);
     const glm::vec3 to = target - sense.position;
-    const float alpha = std::atan2(glm::dot(to, rightOf(fwd)), glm::dot(to, fwd));
-    const float wheelAngle = std::atan(2.f * truck_.wheelBase * std::sin(alpha) / lookAhead);
+    const float alpha = engine::maths::atan2(glm::dot(to, rightOf(fwd)), glm::dot(to, fwd));
+    const float wheelAngle = engine::maths::atan(2.f * truck_.wheelBase * engine::maths::sin(alpha) / lookAhead);
     float steer = glm::degrees(wheelAngle) / truck_.maxSteerDegrees;
     const float weave = st.swerve > kWildWeave && rampAhead(sense) ? 0.f : st.swerve;
-    steer += weave * std::sin(clock_ * 2.f * glm::pi<float>() * kSwerveHz + truck_.weavePhase * 2.f * glm::pi<float>());
+    steer += weave * engine::maths::sin(clock_ * 2.f * glm::pi<float>() * kSwerveHz + truck_.weavePhase * 2.f * glm::pi<float>());
     steer = std::clamp(steer, -1.f, 1.f);
 
     // Speed plan: the slowest of what lies ahead, with room to brake for it.
     float planned = roadLimit(path, progress_);
     const float horizon = 10.f + speed * speed / (2.f * st.deceleration);
     for (float d = 2.f; d <= horizon; d += 2.f)
-        planned = std::min(planned, std::sqrt(std::pow(roadLimit(path, progress_ + d), 2.f) + 2.f * st.deceleration * d));
+        planned = std::min(planned, std::sqrt(engine::maths::pow(roadLimit(path, progress_ + d), 2.f) + 2.f * st.deceleration * d));
     planned = std::min(planned, groundLimit(sense));
 
     // The crates: a slide means the driving so far was too much for them.

@@ -5,11 +5,13 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/maths/maths.h"
+
 namespace game::autopilot {
 
 namespace {
 float flatDistance(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(b.x - a.x, b.z - a.z)); }
-float heading(const glm::vec3& dir) { return std::atan2(dir.x, dir.z); }
+float heading(const glm::vec3& dir) { return engine::maths::atan2(dir.x, dir.z); }
 }  // namespace
 
 void RoutePath::assign(std::span<const glm::vec3> points) {

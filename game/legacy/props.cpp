@@ -5,6 +5,7 @@
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/maths/maths.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
@@ -27,7 +28,7 @@ void scrollTexture(engine::SceneObject& o, float speed, bool pingPong, float ran
     auto* mesh = o.getComponent<engine::render::MeshRenderer>();
     if (!mesh) return;
     float v = static_cast<float>(engine::time().time) * speed;
-    if (pingPong) v = std::sin(v) * range + offset;
+    if (pingPong) v = engine::maths::sin(v) * range + offset;
     mesh->mainTextureOffset.y = v;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/engine.h"
+#include "engine/maths/maths.h"
 #include "engine/os/platform.h"
 #include "engine/render/camera.h"
 #include "engine/store/settings.h"
@@ -65,7 +66,7 @@ float LevelHud::bearing(glm::vec3 from, glm::vec3 target, glm::vec3 forward, glm
     if (glm::dot(to, to) < 1e-8f) return 0.f;
     const float ahead = glm::dot(to, ground(forward));
     const float side = glm::dot(to, ground(right));
-    return glm::degrees(std::atan2(side, ahead));
+    return glm::degrees(engine::maths::atan2(side, ahead));
 }
 
 float LevelHud::groundDistance(glm::vec3 a, glm::vec3 b) { return glm::length(ground(b) - ground(a)); }

@@ -3,9 +3,11 @@
 #include <charconv>
 #include <filesystem>
 #include <stdexcept>
+#include <type_traits>
 
 #include <openssl/evp.h>
 
+#include "engine/maths/float_text.h"
 #include "engine/os/data_folders.h"
 #include "engine/os/platform.h"
 #include "engine/store/settings.h"
@@ -38,7 +40,10 @@ T parseWhole(const std::string& name, const std::string& val, const char* what) 
     std::string_view s = trimmed(val);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     T out{};
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) r = engine::maths::parseFloat(s.data(), s.data() + s.size(), out);
+    else r = std::from_chars(s.data(), s.data() + s.size(), out);
+    const auto [end, ec] = r;
     if (s.empty() || ec != std::errc() || end != s.data() + s.size())
         throw std::invalid_argument("InitLine: \"" + val + "\" is not " + what + " (key \"" + name + "\")");
     return out;

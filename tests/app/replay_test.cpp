@@ -251,6 +251,52 @@ TEST(Replay, ThePointerIsRecordedWhereItWasAndReplayedThere) {
     EXPECT_EQ(r.out, "tovren: replayed 77 frames, state hash " + hashOf(reply) + ", as recorded\n") << r.err;
 }
 
+// In a window the touch controls wait for a touch screen's first finger, which the window gives as
+// the pointer: the recording must keep that a finger came (a page on a phone is such a window), or
+// the replay keeps the controls hidden, the finger on GO misses them and the runs part.
+TEST(Replay, TheFirstFingerOfAWindowsTouchScreenShowsTheTouchControlsInTheReplayToo) {
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path file = dir.path() / "window-touch.rec";
+    bool hiddenBefore = false, shownAfter = false;
+    float speed = 0;
+    const std::string reply = record(
+        file, dir.path() / "store", app::Display::Window,
+        [&](Driven& r) {
+            ASSERT_NE(r.program.window(), nullptr) << "no window under SDL's offscreen driver";
+            r.request(R"({"cmd":"step","frames":5})");
+            auto shown = [&] {
+                return nlohmann::json::parse(r.request(R"({"cmd":"find","path":"/LevelUI/Controls/TouchControls/throttleBtn"})"))
+                    ["activeInHierarchy"].get<bool>();
+            };
+            hiddenBefore = !shown();
+            // Where GO lies once shown: the layout holds while hidden.
+            const auto f = nlohmann::json::parse(r.request(R"({"cmd":"find","path":"/LevelUI/Controls/TouchControls/throttleBtn"})"));
+            const auto& rc = f["rect"];
+            const glm::vec2 go(rc[0].get<float>() + rc[2].get<float>() / 2, rc[1].get<float>() + rc[3].get<float>() / 2);
+            engine::Input& in = r.program.engine().input();
+            // A first tap, as the window gives a finger down and up: the first finger is the pointer.
+            in.noteTouch();
+            in.queuePointer(go, true);
+            r.request(R"({"cmd":"step","frames":1})");
+            in.queuePointer(go, false);
+            r.request(R"({"cmd":"step","frames":2})");
+            shownAfter = shown();
+            in.noteTouch();  // then a finger held on GO
+            in.queuePointer(go, true);
+            r.request(R"({"cmd":"step","frames":60})");
+            speed = nlohmann::json::parse(r.request(R"({"cmd":"levelInfo"})"))["truck"]["speed"].get<float>();
+            in.queuePointer(go, false);
+            r.request(R"({"cmd":"step","frames":10})");
+        },
+        "level_builder_1");
+    EXPECT_TRUE(hiddenBefore) << "in a window the touch controls wait for a touch";
+    EXPECT_TRUE(shownAfter) << "the first finger shows them";
+    const Replayed r = replay(file, true);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "tovren: replayed 78 frames, state hash " + hashOf(reply) + ", as recorded\n") << r.err;
+    EXPECT_GT(speed, 1.f) << "the finger on GO drove the truck";
+}
+
 TEST(Replay, VerifyNamesTheFirstCheckpointThatDiffersAndTheObjectThere) {
     testsupport::TempDir dir("tovren-replay");
     const fs::path file = dir.path() / "yard.rec";

@@ -3,9 +3,13 @@
 // level 1 holding GO and steering with a second finger to the drop-off, pause and resume on the way;
 // then reload the page and find the coins, the consent answer and the unlocked level kept. Pictures
 // of the menu, the drive and the finish go to build/web/test-shots/ and are checked to be drawn.
+// Before the reload the run is saved with the page's "save a recording", as a player would for a bug
+// report; the download lands in build/web/test-shots/browser-run.rec, which tools/web/test.sh then
+// replays in the desktop build with --replay --verify.
 // Usage: node browser_test.js [build/web]   (NODE_PATH must reach puppeteer-core)
 "use strict";
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const { serve, launch, openGame, sleep, decodePng, drawnness, findColour } = require("./browser.js");
 
@@ -125,6 +129,38 @@ async function drive(game) {
   return turnedRight;
 }
 
+/// Taps the page's "save a recording" with a finger and waits for the browser's download of it;
+/// the file is kept as test-shots/browser-run.rec.
+async function saveRecording(game, browser) {
+  const kept = path.join(shots, "browser-run.rec");
+  fs.rmSync(kept, { force: true });
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "tovren-download-"));
+  try {
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    const box = await game.page.evaluate(() => {
+      const b = document.getElementById("save-recording");
+      const r = b.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2, text: b.textContent, shown: getComputedStyle(b).display !== "none" };
+    });
+    check('the page offers "save a recording"', box.shown && box.text === "save a recording", JSON.stringify(box));
+    await game.down(7, box.x, box.y);
+    await sleep(100);
+    await game.up(7);
+    let file = null;
+    for (const end = Date.now() + 20000; Date.now() < end && !file; await sleep(200))
+      file = fs.readdirSync(downloads).find((f) => f.endsWith(".rec"));
+    const bytes = file ? fs.readFileSync(path.join(downloads, file)) : Buffer.alloc(0);
+    if (file) fs.writeFileSync(kept, bytes);
+    const after = await game.page.evaluate(() => document.getElementById("save-recording").textContent);
+    check('"save a recording" downloads the run as a recording', bytes.length > 1000 &&
+          bytes.subarray(0, 8).toString() === "TOVRNREC" && after === "recording saved",
+          `${file || "no download"}, ${bytes.length} bytes, the button now says "${after}"`);
+  } finally {
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+}
+
 (async () => {
   const server = await serve(root);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -190,6 +226,7 @@ async function drive(game) {
     img = await game.picture(path.join(shots, "complete.png"));
     checkDrawn("the level-complete panel", img, 10);
     check("the level-complete panel is up", done.activeInHierarchy);
+    await saveRecording(game, browser);
     const kept = { coins: await setting(game, "total_coin"), pass: await setting(game, "level_pass") };
     const saveError = await game.page.evaluate(() => window.tovren.saved());
     check("progress reached the browser's storage", saveError === null, String(saveError));

@@ -1,0 +1,381 @@
+#include "engine/maths/maths.h"
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+// Everything here is computed in double from + - * / and sqrt, and rounded to float once at the end:
+// double's 53 bits hold the float result with about 29 bits to spare, so the one rounding gives the
+// float nearest the true value unless that value lies within 2^-50 of a halfway point. The build
+// compiles this without contraction into fused multiply-add (-ffp-contract=off), and neither
+// platform has excess precision (SSE2, WebAssembly), so each operation rounds the same everywhere.
+// No C library function is called: this file is what the C library's names resolve to.
+
+namespace engine::maths {
+namespace {
+
+constexpr double kPi = 0x1.921fb54442d18p+1;
+constexpr double kPiOver2 = 0x1.921fb54442d18p+0;
+constexpr double kPiOver4 = 0x1.921fb54442d18p-1;
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+// pi/2 in three parts: the first two of 33 bits, so n times either is exact for |n| < 2^20.
+constexpr double kPiOver2Part1 = 0x1.921fb544p+0;
+constexpr double kPiOver2Part2 = 0x1.0b4611a6p-34;
+constexpr double kPiOver2Part3 = 0x1.3198a2e037073p-69;
+constexpr double kPiOver2Rest1 = 0x1.0b4611a626331p-34;  // pi/2 less the first part, to 53 bits
+constexpr double kLn2 = 0x1.62e42fefa39efp-1;
+constexpr double kInvLn2 = 0x1.71547652b82fep+0;
+// ln 2 in two parts, the first of 32 bits, so k times it is exact for |k| < 2^21.
+constexpr double kLn2Hi = 0x1.62e42feep-1;
+constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
+
+// The binary digits of 2/pi, 32 a word, from the first after the point.
+constexpr std::uint32_t kTwoOverPiBits[] = {0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599,
+                                            0x3C439041, 0xFE5163AB, 0xDEBBC561, 0xB7246E3A, 0x424DD2E0};
+
+// atan(k/8) for k = 0..8.
+constexpr double kAtanEighths[] = {0.0,
+                                   0x1.fd5ba9aac2f6ep-4,
+                                   0x1.f5b75f92c80ddp-3,
+                                   0x1.6f61941e4def1p-2,
+                                   0x1.dac670561bb4fp-2,
+                                   0x1.1e00babdefeb4p-1,
+                                   0x1.4978fa3269ee1p-1,
+                                   0x1.700a7c5784634p-1,
+                                   0x1.921fb54442d18p-1};
+
+float quietNaN() { return std::numeric_limits<float>::quiet_NaN(); }
+float infinity() { return std::numeric_limits<float>::infinity(); }
+bool isNaN(float x) { return (std::bit_cast<std::uint32_t>(x) & 0x7fffffffu) > 0x7f800000u; }
+bool isInf(float x) { return (std::bit_cast<std::uint32_t>(x) & 0x7fffffffu) == 0x7f800000u; }
+bool signBit(float x) { return (std::bit_cast<std::uint32_t>(x) >> 31) != 0; }
+double absD(double x) { return x < 0 ? -x : x; }
+double sqrtD(double x) { return __builtin_sqrt(x); }  // an exact IEEE operation on every platform
+
+// Nearest integer, ties to even, for |t| < 2^51 (adding 1.5 * 2^52 leaves no fraction bits).
+double nearestInt(double t) {
+    constexpr double kShift = 0x1.8p52;
+    return (t + kShift) - kShift;
+}
+
+// 2^k for -1022 <= k <= 1023.
+double pow2(int k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
+
+// 32 digits of 2/pi from digit `first` on (the first after the point is 1; those before it are 0).
+std::uint64_t twoOverPiDigits(int first) {
+    if (first < 1) return first <= -31 ? 0 : twoOverPiDigits(1) >> (1 - first);
+    const int word = (first - 1) / 32, shift = (first - 1) % 32;
+    const std::uint64_t hi = kTwoOverPiBits[word], lo = kTwoOverPiBits[word + 1];
+    return shift == 0 ? hi : ((hi << shift) | (lo >> (32 - shift))) & 0xffffffffu;
+}
+
+// x = n * pi/2 + r with |r| <= about pi/4; r returned, the quadrant (n mod 4) in `quadrant`.
+double reduce(float x, int& quadrant) {
+    const double d = x;
+    const double a = absD(d);
+    if (a <= kPiOver4) {
+        quadrant = 0;
+        return d;
+    }
+    if (a < 0x1p20) {
+        const double n = nearestInt(d * kTwoOverPi);
+        quadrant = static_cast<int>(static_cast<std::int64_t>(n) & 3);
+        // Up to 2^10 the third part's share lies below 2^-76, under what the result keeps even for
+        // the float closest to a multiple of pi/2 there.
+        if (a < 0x1p10) return (d - n * kPiOver2Part1) - n * kPiOver2Rest1;
+        return ((d - n * kPiOver2Part1) - n * kPiOver2Part2) - n * kPiOver2Part3;
+    }
+    // Large arguments: |x| = m 2^e exactly, and x 2/pi = sum over the digits t_i of 2/pi of
+    // m t_i 2^(e-i). The digits up to e-2 add multiples of 4, which leave the quadrant and the angle
+    // as they are; the 96 from e-1 on, multiplied out in integers, give |x| 2/pi modulo 4 as the
+    // product over 2^94.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7fffffffu;
+    const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u;
+    const int e = static_cast<int>(bits >> 23) - 150;  // >= -3 here
+    const int first = e - 1;
+    const std::uint64_t w0 = twoOverPiDigits(first), w1 = twoOverPiDigits(first + 32), w2 = twoOverPiDigits(first + 64);
+    const std::uint64_t p2 = m * w2, p1 = m * w1 + (p2 >> 32), p0 = m * w0 + (p1 >> 32);
+    const std::uint64_t low = p2 & 0xffffffffu, mid = p1 & 0xffffffffu;
+    int n = static_cast<int>((p0 >> 30) & 3);
+    // The fraction's first 64 bits, and its last 30.
+    const std::uint64_t top = ((p0 & 0x3fffffffu) << 34) | (mid << 2) | (low >> 30);
+    if (top >> 63) ++n;  // a fraction of a half or more belongs to the next quadrant, as a negative one
+    const double fraction = static_cast<double>(std::bit_cast<std::int64_t>(top)) * 0x1p-64 +
+                            static_cast<double>(low & 0x3fffffffu) * 0x1p-94;
+    double r = fraction * kPiOver2;
+    if (x < 0) {
+        r = -r;
+        n = -n;
+    }
+    quadrant = n & 3;
+    return r;
+}
+
+// sin and cos on [-pi/4, pi/4]: minimax polynomials in z = r^2 whose error is below 2^-58, evaluated
+// in pairs (z^2, z^4) rather than one long chain, which halves the wait on each multiply.
+double sinKernel(double r, double z) {
+    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03, S3 = -1.98412698298579493134e-04,
+                     S4 = 2.75573137070700676789e-06, S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+    const double z2 = z * z, z4 = z2 * z2;
+    return r + r * z * ((S1 + z * S2) + z2 * (S3 + z * S4) + z4 * (S5 + z * S6));
+}
+double cosKernel(double z) {
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03, C3 = 2.48015872894767294178e-05,
+                     C4 = -2.75573143513906633035e-07, C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+    const double z2 = z * z, z4 = z2 * z2;
+    return 1.0 - 0.5 * z + z2 * ((C1 + z * C2) + z2 * (C3 + z * C4) + z4 * (C5 + z * C6));
+}
+
+// atan on [0, 1]: atan(c) + atan((t - c) / (1 + t c)) for the nearest c = k/8, whose series in a
+// quotient of at most 1/16 is below 2^-57 after seven terms.
+double atanUnit(double t) {
+    const int k = static_cast<int>(nearestInt(t * 8));
+    const double c = k / 8.0;
+    const double u = (t - c) / (1.0 + t * c);
+    const double z = u * u;
+    const double s =
+        u - u * z * (1.0 / 3 - z * (1.0 / 5 - z * (1.0 / 7 - z * (1.0 / 9 - z * (1.0 / 11 - z * (1.0 / 13 - z * (1.0 / 15)))))));
+    return kAtanEighths[k] + s;
+}
+// atan for any finite or infinite t >= 0.
+double atanPositive(double t) { return t <= 1.0 ? atanUnit(t) : kPiOver2 - atanUnit(1.0 / t); }
+
+// The angle of (x, y), both finite and not both zero, in [-pi, pi].
+double angle(double y, double x, bool xNegative) {
+    const double ax = absD(x), ay = absD(y);
+    double a = ay <= ax ? atanUnit(ay / ax) : kPiOver2 - atanUnit(ax / ay);
+    if (xNegative) a = kPi - a;
+    return y < 0 || (y == 0 && std::bit_cast<std::uint64_t>(y) >> 63) ? -a : a;
+}
+
+// e^x for |x| below about 745: x = k ln2 + r, |r| <= ln2/2, e^r from its series to r^14.
+double expD(double x) {
+    const double k = nearestInt(x * kInvLn2);
+    const double r = (x - k * kLn2Hi) - k * kLn2Lo;
+    double s = 1.0 / 87178291200;  // 1/14!
+    constexpr double kInverseFactorials[] = {1.0 / 6227020800, 1.0 / 479001600, 1.0 / 39916800, 1.0 / 3628800, 1.0 / 362880,
+                                             1.0 / 40320,      1.0 / 5040,      1.0 / 720,      1.0 / 120,     1.0 / 24,
+                                             1.0 / 6,          0.5,             1.0,            1.0};
+    for (double f : kInverseFactorials) s = s * r + f;
+    const int ki = static_cast<int>(k);
+    // Split the scale in two so that neither factor leaves double's range.
+    return s * pow2(ki / 2) * pow2(ki - ki / 2);
+}
+
+// 2^t for |t| below about 1000: an integer power times 2^f for the exact fraction f = t - k.
+double exp2D(double t) {
+    const double k = nearestInt(t);
+    const int ki = static_cast<int>(k);
+    return expD((t - k) * kLn2) * pow2(ki / 2) * pow2(ki - ki / 2);
+}
+
+// The natural logarithm of a positive finite double: x = m 2^e with m in [sqrt(1/2), sqrt(2)),
+// log m = 2 atanh((m - 1)/(m + 1)), whose series is below 2^-57 after eleven terms.
+double logD(double x) {
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    int e = static_cast<int>(bits >> 52) - 1023;
+    bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+    double m = std::bit_cast<double>(bits);  // [1, 2)
+    if (m > 0x1.6a09e667f3bcdp+0) {
+        m *= 0.5;
+        ++e;
+    }
+    const double s = (m - 1.0) / (m + 1.0);
+    const double z = s * s;
+    constexpr double kOddInverses[] = {1.0 / 21, 1.0 / 19, 1.0 / 17, 1.0 / 15, 1.0 / 13, 1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3};
+    double p = 1.0 / 23;
+    for (double f : kOddInverses) p = p * z + f;
+    const double logM = 2.0 * s + 2.0 * s * z * p;
+    return e * kLn2Hi + (logM + e * kLn2Lo);
+}
+
+float fromDouble(double d) { return static_cast<float>(d); }
+
+bool isOddInteger(float y) {
+    const float a = y < 0 ? -y : y;
+    if (!(a < 0x1p24f)) return false;  // every float from 2^24 up is even (or not finite)
+    const auto i = static_cast<std::int32_t>(a);
+    return static_cast<float>(i) == a && (i & 1);
+}
+bool isInteger(float y) {
+    const float a = y < 0 ? -y : y;
+    if (!(a < 0x1p23f)) return !isInf(y) && !isNaN(y);  // from 2^23 up every float is an integer
+    return static_cast<float>(static_cast<std::int32_t>(a)) == a;
+}
+
+}  // namespace
+
+void sincos(float x, float& s, float& c) {
+    if (isNaN(x) || isInf(x)) {
+        s = c = isNaN(x) ? x : quietNaN();
+        return;
+    }
+    if (x == 0) {
+        s = x, c = 1.f;
+        return;
+    }
+    int q = 0;
+    const double r = reduce(x, q);
+    const double z = r * r;
+    const double sr = sinKernel(r, z), cr = cosKernel(z);
+    switch (q) {
+        case 0: s = fromDouble(sr), c = fromDouble(cr); break;
+        case 1: s = fromDouble(cr), c = fromDouble(-sr); break;
+        case 2: s = fromDouble(-sr), c = fromDouble(-cr); break;
+        default: s = fromDouble(-cr), c = fromDouble(sr); break;
+    }
+}
+
+float sin(float x) {
+    if (isNaN(x) || isInf(x)) return isNaN(x) ? x : quietNaN();
+    if (x == 0) return x;  // keeps the sign of zero
+    int q = 0;
+    const double r = reduce(x, q);
+    const double z = r * r;
+    switch (q) {
+        case 0: return fromDouble(sinKernel(r, z));
+        case 1: return fromDouble(cosKernel(z));
+        case 2: return fromDouble(-sinKernel(r, z));
+        default: return fromDouble(-cosKernel(z));
+    }
+}
+
+float cos(float x) {
+    if (isNaN(x) || isInf(x)) return isNaN(x) ? x : quietNaN();
+    int q = 0;
+    const double r = reduce(x, q);
+    const double z = r * r;
+    switch (q) {
+        case 0: return fromDouble(cosKernel(z));
+        case 1: return fromDouble(-sinKernel(r, z));
+        case 2: return fromDouble(-cosKernel(z));
+        default: return fromDouble(sinKernel(r, z));
+    }
+}
+
+float tan(float x) {
+    if (isNaN(x) || isInf(x)) return isNaN(x) ? x : quietNaN();
+    if (x == 0) return x;
+    int q = 0;
+    const double r = reduce(x, q);
+    const double z = r * r;
+    const double sr = sinKernel(r, z), cr = cosKernel(z);
+    return fromDouble((q & 1) ? -cr / sr : sr / cr);
+}
+
+float atan(float x) {
+    if (isNaN(x)) return x;
+    const double a = atanPositive(absD(x));
+    return fromDouble(signBit(x) ? -a : a);
+}
+
+float atan2(float y, float x) {
+    if (isNaN(x)) return x;
+    if (isNaN(y)) return y;
+    const bool yNeg = signBit(y), xNeg = signBit(x);
+    double a;
+    if (y == 0) {
+        a = xNeg ? kPi : 0.0;
+    } else if (isInf(y)) {
+        a = isInf(x) ? (xNeg ? 3 * kPiOver4 : kPiOver4) : kPiOver2;
+    } else if (isInf(x)) {
+        a = xNeg ? kPi : 0.0;
+    } else if (x == 0) {
+        a = kPiOver2;
+    } else {
+        return fromDouble(angle(y, x, xNeg));
+    }
+    return fromDouble(yNeg ? -a : a);
+}
+
+float asin(float x) {
+    if (isNaN(x)) return x;
+    if (!(x >= -1.f && x <= 1.f)) return quietNaN();
+    const double d = x;
+    const double c = sqrtD((1.0 - d) * (1.0 + d));
+    if (c == 0) return fromDouble(d < 0 ? -kPiOver2 : kPiOver2);
+    return fromDouble(d == 0 ? d : angle(d, c, false));
+}
+
+float acos(float x) {
+    if (isNaN(x)) return x;
+    if (!(x >= -1.f && x <= 1.f)) return quietNaN();
+    const double d = x;
+    const double s = sqrtD((1.0 - d) * (1.0 + d));
+    if (d == 0) return fromDouble(kPiOver2);
+    return fromDouble(s == 0 ? (d < 0 ? kPi : 0.0) : angle(s, d, d < 0));
+}
+
+float exp(float x) {
+    if (isNaN(x)) return x;
+    if (x > 128.f) return infinity();
+    if (x < -160.f) return 0.f;
+    return fromDouble(expD(x));
+}
+
+float exp2(float x) {
+    if (isNaN(x)) return x;
+    if (x > 160.f) return infinity();
+    if (x < -160.f) return 0.f;
+    return fromDouble(exp2D(x));
+}
+
+float log(float x) {
+    if (isNaN(x)) return x;
+    if (x < 0) return quietNaN();
+    if (x == 0) return -infinity();
+    if (isInf(x)) return x;
+    return fromDouble(logD(x));
+}
+
+float log2(float x) {
+    if (isNaN(x)) return x;
+    if (x < 0) return quietNaN();
+    if (x == 0) return -infinity();
+    if (isInf(x)) return x;
+    // Powers of two answer their exponent exactly.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+    if ((bits & 0x7fffffu) == 0 && (bits >> 23) != 0) return static_cast<float>(static_cast<int>(bits >> 23) - 127);
+    return fromDouble(logD(x) * kInvLn2);
+}
+
+float pow(float x, float y) {
+    if (y == 0 || x == 1.f) return 1.f;
+    if (isNaN(x)) return x;
+    if (isNaN(y)) return y;
+    const bool oddY = isOddInteger(y);
+    const float ax = x < 0 ? -x : x;
+    if (isInf(y)) {
+        if (ax == 1.f) return 1.f;
+        return (ax < 1.f) == (y < 0) ? infinity() : 0.f;
+    }
+    if (x == 0) {
+        const float r = y < 0 ? infinity() : 0.f;
+        return oddY && signBit(x) ? -r : r;
+    }
+    if (isInf(x)) {
+        const float r = y < 0 ? 0.f : infinity();
+        return oddY && x < 0 ? -r : r;
+    }
+    if (x < 0 && !isInteger(y)) return quietNaN();
+    const std::uint32_t xBits = std::bit_cast<std::uint32_t>(ax);
+    if ((xBits & 0x7fffffu) == 0 && (xBits >> 23) != 0) {
+        // A power of two: 2^(e y) with e y exact, so an exact result (a tie below the smallest
+        // float too) rounds as the true value does.
+        const double t = static_cast<double>(static_cast<int>(xBits >> 23) - 127) * y;
+        const float f = fromDouble(t > 300 ? 0x1p300 : t < -300 ? 0.0 : exp2D(t));
+        return x < 0 && oddY ? -f : f;
+    }
+    const double t = static_cast<double>(y) * logD(ax);
+    double r;
+    if (t > 200)
+        r = 0x1p300;
+    else if (t < -200)
+        r = 0.0;
+    else
+        r = expD(t);
+    const float f = fromDouble(r);
+    return x < 0 && oddY ? -f : f;
+}
+
+}  // namespace engine::maths

@@ -14,8 +14,8 @@ target_compile_definitions(tovren_testsupport PUBLIC TOVREN_SOURCE_DIR="${PROJEC
 # std::boyer_moore_horspool_searcher (missing from libc++ 13), and one that clang reads differently
 # from GCC (a type used where a value is meant, which GCC accepts).
 # What the web part of ./test runs, and all that tools/web/test.sh builds: the page's game for the
-# browser test and these unit tests; not the executable under node nor the drive benchmark, which
-# link for a minute each and which nothing there runs.
+# browser test, these unit tests and the game under node that replays the golden runs; not the
+# drive benchmark, which links for a minute and which nothing there runs.
 add_custom_target(tovren_web_suite)
 add_dependencies(tovren_web_suite tovren_web)
 

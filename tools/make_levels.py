@@ -76,7 +76,7 @@ LENGTHEN = {
 # the careful autopilot keeps every crate and the careless one loses them all on each level.
 TUNING = {
     ("level_builder_1", 2): {"runup": 60, "width": 4.6, "height": 1.4},
-    ("level_builder_1", 4): {"runup": 60, "width": 4.6, "height": 1.4},
+    ("level_builder_1", 4): {"runup": 60, "width": 4.6, "height": 1.8},
     ("level_builder_1", 5): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_1", 6): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_1", 8): {"runup": 60, "width": 4.6, "height": 1.6},

@@ -48,8 +48,11 @@ def main():
     # Three levels finished with three, two and one stars, the fourth open.
     finished = [settings("level_pass", 3)] + [settings(f"best_stars_{n}", 3 - n) for n in range(3)] + \
                [settings(f"best_time_ms_{n}", 45000 + 5000 * n) for n in range(3)]
+    # A key once the page is up shows the keyboard focus (on the first level), pressing nothing.
     shot("level-pages.png", finished + menu + [{"cmd": "tap", "path": "/MenuCanvas/Showroom/SelectBtn"},
-                                              {"cmd": "step", "frames": 30}])
+                                              {"cmd": "step", "frames": 30},
+                                              {"cmd": "key", "name": "right", "action": "tap"},
+                                              {"cmd": "step", "frames": 5}])
     start = menu + [{"cmd": "play", "number": 1},
                     {"cmd": "until", "condition": {"active": "/LevelUI/Controls/pauseBtn"}, "frames": 120},
                     {"cmd": "step", "frames": 60}]

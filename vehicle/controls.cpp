@@ -18,12 +18,18 @@ bool pressed(const engine::Component& c) {
     return b && b->pressed();
 }
 
-template <class T, class F>
-void eachActive(engine::SceneObject& o, F&& f) {
-    if (!o.activeInHierarchy()) return;
+template <class T>
+void collect(engine::SceneObject& o, std::vector<engine::Ref<T>>& out) {
     for (const auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) f(*t);
-    for (std::size_t i = 0; i < o.childCount(); ++i) eachActive<T>(*o.child(i), f);
+        if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t);
+    for (std::size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i), out);
+}
+
+/// Calls `f` for each of the controls that is enabled on an active object, in tree order.
+template <class T, class F>
+void eachActive(const std::vector<engine::Ref<T>>& parts, F&& f) {
+    for (const auto& r : parts)
+        if (T* t = r.get(); t && t->enabled() && t->object().activeInHierarchy()) f(*t);
 }
 
 /// How far the pointer or finger holding the control's button has dragged it since it pressed.
@@ -53,7 +59,20 @@ glm::vec2 Joystick::stick() const {
 
 void VehicleControls::onCreate() {
     for (int i = 0; i < 4; ++i) groups_[i] = object().findChild(kGroupNames[i]);
+    collectParts();
     refresh();
+}
+
+void VehicleControls::collectParts() {
+    for (int i = 0; i < 4; ++i) {
+        parts_[i] = {};
+        if (engine::SceneObject* g = groups_[i].get()) {
+            collect(*g, parts_[i].buttons);
+            collect(*g, parts_[i].wheels);
+            collect(*g, parts_[i].tilts);
+            collect(*g, parts_[i].sticks);
+        }
+    }
 }
 
 engine::SceneObject* VehicleControls::group(MobileControl scheme) const {
@@ -73,8 +92,9 @@ VehicleControl VehicleControls::held() const {
     VehicleControl c;
     engine::SceneObject* g = shownMobile_ ? group(static_cast<MobileControl>(shownScheme_)) : nullptr;
     if (!g || !g->activeInHierarchy()) return c;
+    const Parts& p = parts_[shownScheme_];
     float left = 0.f, right = 0.f;
-    eachActive<ControlButton>(*g, [&](const ControlButton& b) {
+    eachActive(p.buttons, [&](const ControlButton& b) {
         if (!b.held()) return;
         switch (b.action) {
             case DriveAction::Throttle: c.throttle = 1.f; break;
@@ -85,9 +105,9 @@ VehicleControl VehicleControls::held() const {
         }
     });
     c.steer = right - left;
-    eachActive<SteeringWheel>(*g, [&](const SteeringWheel& w) { c.steer = w.steer(); });
-    eachActive<TiltSteering>(*g, [&](const TiltSteering& t) { c.steer = std::clamp(t.tilt, -1.f, 1.f); });
-    eachActive<Joystick>(*g, [&](const Joystick& j) {
+    eachActive(p.wheels, [&](const SteeringWheel& w) { c.steer = w.steer(); });
+    eachActive(p.tilts, [&](const TiltSteering& t) { c.steer = std::clamp(t.tilt, -1.f, 1.f); });
+    eachActive(p.sticks, [&](const Joystick& j) {
         const glm::vec2 s = j.stick();
         c.steer = s.x;
         c.throttle = std::max(s.y, 0.f);
@@ -103,11 +123,11 @@ void VehicleControls::onFrame() {
     if (!shownMobile_) return;
     // A device with a tilt sensor steers the tilt controls; elsewhere their value stays as set.
     if (const auto tilt = engine::os::deviceTilt())
-        if (engine::SceneObject* g = group(MobileControl::Tilt))
-            eachActive<TiltSteering>(*g, [&](TiltSteering& t) { t.tilt = *tilt; });
+        if (group(MobileControl::Tilt))
+            eachActive(parts_[static_cast<int>(MobileControl::Tilt)].tilts, [&](TiltSteering& t) { t.tilt = *tilt; });
     const VehicleControl c = held();
     if (engine::SceneObject* g = group(MobileControl::SteeringWheel); g && g->activeInHierarchy())
-        eachActive<SteeringWheel>(*g, [&](SteeringWheel& w) {
+        eachActive(parts_[static_cast<int>(MobileControl::SteeringWheel)].wheels, [&](SteeringWheel& w) {
             w.transform().setLocalEulerAngles({0.f, 0.f, -c.steer * w.turnDegrees});
         });
     if (c == last_) return;

@@ -5,6 +5,8 @@
 // controller is Mobile the group of the current scheme is shown, and what its controls hold is
 // written to the player vehicle's control value whenever that changes. The UI system presses the
 // buttons; these components read the presses once a frame.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
@@ -69,7 +71,18 @@ public:
     [[nodiscard]] VehicleControl held() const;
 
 private:
+    /// Each group's controls in tree order, found once (the walk takes a checked cast per
+    /// component, which every frame added up to a tenth of a headless level frame).
+    struct Parts {
+        std::vector<engine::Ref<ControlButton>> buttons;
+        std::vector<engine::Ref<SteeringWheel>> wheels;
+        std::vector<engine::Ref<TiltSteering>> tilts;
+        std::vector<engine::Ref<Joystick>> sticks;
+    };
+    void collectParts();
+
     engine::Ref<engine::SceneObject> groups_[4];
+    Parts parts_[4];
     int shownScheme_ = -1;
     bool shownMobile_ = false;
     VehicleControl last_;

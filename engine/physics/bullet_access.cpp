@@ -73,7 +73,11 @@ Collider* colliderOf(const btCollisionObject& o, int childIndex) {
         if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
         shape = compound->getChildShape(childIndex);
     }
-    return dynamic_cast<Collider*>(Object::resolve(handleOf(*shape)));
+    // Only a Collider gives a shape its handle (PhysicsWorld's shape set-up), and a handle whose
+    // object has gone resolves to null, never to another object in its slot: the cast is known to
+    // hold. It runs for every contact of every trigger each step, where a checked cast cost a tenth
+    // of a level frame.
+    return static_cast<Collider*>(Object::resolve(handleOf(*shape)));
 }
 
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {

@@ -27,7 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The test suite names the game it built; by hand it is the release build's.
 BIN = os.environ.get("TOVREN_BIN") or os.path.join(ROOT, "build", "release", "bin", "tovren")
 CARES = [0.0, 0.25, 0.5, 0.75, 1.0]
-LINE = re.compile(r"level (\d+): ([a-z ]+)(?:, (\d+) of (\d+) crates kept, ([0-9.]+) s)?")
+LINE = re.compile(r"level (\d+): ([a-z ]+?)(?: \([^)]*\))?(?:, (\d+) of (\d+) crates kept, ([0-9.]+) s)?$", re.M)
 
 
 def need_matplotlib():
@@ -140,7 +140,9 @@ def drive(level, care, seed):
     m = LINE.search(out)
     if not m or m.group(3) is None:
         return None
-    return {"result": m.group(2), "kept": int(m.group(3)), "carried": int(m.group(4)), "time": float(m.group(5))}
+    # A truck left lying over delivers nothing: the player has to restart, so it counts as none kept.
+    kept = 0 if m.group(2) == "stuck" else int(m.group(3))
+    return {"result": m.group(2), "kept": kept, "carried": int(m.group(4)), "time": float(m.group(5))}
 
 
 ROW = re.compile(r"^\| (\d+) \| \d+ \| (\d+) m \| [^|]* \| [^|]* \| (\d+) \|")

@@ -13,6 +13,12 @@ using sdktest::SdkTest;
 
 namespace {
 
+/// Takes the consent answer as the game's own receiver does.
+struct Receiver : engine::Component, sdk::tracking::ConsentReceiver {
+    std::string answer;
+    void SetResult(const std::string& r) override { answer = r; }
+};
+
 class AdvertDrawing : public SdkTest {
 protected:
     AdvertDrawing() {
@@ -118,10 +124,6 @@ TEST_F(AdvertDrawing, NothingUnderTheFullScreenCardTakesAPressUntilTheAdvertEnds
 
 TEST_F(AdvertDrawing, AWindowAsksTheConsentQuestionAndRemembersTheAnswer) {
     nets.setWindowed(true);
-    struct Receiver : engine::Component, sdk::tracking::ConsentReceiver {
-        std::string answer;
-        void SetResult(const std::string& r) override { answer = r; }
-    };
     auto* r = engine.world().createObject("Tracking")->addComponent<Receiver>();
     sdk::tracking::requestAuthorization();
     frames(60);
@@ -153,10 +155,6 @@ TEST_F(AdvertDrawing, AWindowAsksTheConsentQuestionAndRemembersTheAnswer) {
 TEST_F(AdvertDrawing, TheKeyboardAndAControllerAnswerTheQuestionAndCloseTheAdvert) {
     nets.setWindowed(true);
     configure(R"({"latency": 0, "advertSeconds": 5})");
-    struct Receiver : engine::Component, sdk::tracking::ConsentReceiver {
-        std::string answer;
-        void SetResult(const std::string& r) override { answer = r; }
-    };
     auto* r = engine.world().createObject("Tracking")->addComponent<Receiver>();
     sdk::tracking::requestAuthorization();
     frames(2);

@@ -18,16 +18,19 @@ float Beacon::widening(float width, float distance, float fieldOfView, float min
     return std::max(1.f, minPixels / pixels);
 }
 
-void Beacon::onStart() { baseScale_ = transform().localScale(); }
+void Beacon::onStart() {
+    baseScale_ = transform().localScale();
+    // The column's own width on the ground, as drawn: its mesh does not change size in play.
+    if (const auto* mesh = object().getComponent<engine::render::MeshRenderer>())
+        width_ = std::min(mesh->size.x, mesh->size.z) * std::min(baseScale_.x, baseScale_.z);
+}
 
 void Beacon::onLateFrame() {
     const engine::render::Camera* cam = engine::render::Camera::main();
-    const auto* mesh = object().getComponent<engine::render::MeshRenderer>();
-    if (!cam || !mesh) return;
+    if (!cam || !(width_ > 0.f)) return;
     const glm::vec3 d = transform().position() - cam->transform().position();
     const float ground = std::sqrt(d.x * d.x + d.z * d.z);
-    const float width = std::min(mesh->size.x, mesh->size.z) * std::min(baseScale_.x, baseScale_.z);
-    const float k = widening(width, ground, cam->fieldOfView, minPixels);
+    const float k = widening(width_, ground, cam->fieldOfView, minPixels);
     if (std::abs(k - shown_) <= 0.01f * shown_) return;
     shown_ = k;
     transform().setLocalScale({baseScale_.x * k, baseScale_.y, baseScale_.z * k});

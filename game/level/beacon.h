@@ -3,7 +3,8 @@
 // a column a few metres wide would shrink to a thread of a pixel; the beacon widens with its
 // distance from the main camera so that it is never narrower than `minPixels` on a 720-pixel-high
 // screen (its height is left alone). Near the camera it keeps the width it was given.
-// Cost per frame: one distance and, when the width changes by more than 1 %, one scale write.
+// Cost per frame: one distance and, when the width changes by more than 1 %, one scale write
+// (the column's own width is read from its mesh once, at start).
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
@@ -24,6 +25,7 @@ public:
 
 private:
     glm::vec3 baseScale_{1.f};
+    float width_ = 0.f;  ///< metres, as placed; 0 without a mesh
     float shown_ = 1.f;
 };
 

@@ -1,6 +1,6 @@
 // Reading and writing registered fields of live components (automation get/set).
 #include "engine/content/content.h"
-#include "engine/content/json_file.h"
+#include "engine/content/document.h"
 #include "engine/content/library.h"
 #include "engine/content/references.h"
 #include "engine/content/registry.h"
@@ -99,9 +99,9 @@ bool setField(Component& c, std::string_view field, std::string_view json, std::
     const ComponentType* type = nullptr;
     const FieldBinding* f = lookup(c, field, type, error);
     if (!f) return false;
-    nlohmann::json value;
+    detail::Document value;
     std::string why;
-    if (!detail::parseJson(json, value, why)) {
+    if (!detail::parseDocument(json, value, why)) {
         error = type->name + " field " + quote(field) + ": the value is not JSON: " + why;
         return false;
     }
@@ -111,14 +111,14 @@ bool setField(Component& c, std::string_view field, std::string_view json, std::
         std::unique_ptr<Component> scratch = type->make();
         LiveContext trial(where);
         trial.enter(std::string(field));
-        if (!f->read(dynamic_cast<void*>(scratch.get()), Value(&value), trial) || !trial.resolve()) {
+        if (!f->read(dynamic_cast<void*>(scratch.get()), Value(&value.root()), trial) || !trial.resolve()) {
             error = trial.error().empty() ? escapeControl(where) + " field " + quote(field) + ": invalid value" : trial.error();
             return false;
         }
     }
     LiveContext live(where);
     live.enter(std::string(field));
-    if (!f->read(dynamic_cast<void*>(&c), Value(&value), live) || !live.resolve()) {
+    if (!f->read(dynamic_cast<void*>(&c), Value(&value.root()), live) || !live.resolve()) {
         error = live.error();
         return false;
     }

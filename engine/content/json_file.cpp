@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/content/document.h"
 #include "engine/content/value.h"
 #include "engine/core/quote.h"
 
 namespace engine::content::detail {
 
 namespace {
-
-struct TooDeep {};
 
 /// Builds the document as the library's own parser does, refusing arrays and objects nested deeper
 /// than kMaxDepth as they start. Cheaper than the library's callback parser, which does the same
@@ -36,8 +35,11 @@ public:
     bool end_object() { return shallower() && dom_.end_object(); }
     bool start_array(std::size_t n) { return deeper() && dom_.start_array(n); }
     bool end_array() { return shallower() && dom_.end_array(); }
-    bool parse_error(std::size_t at, const std::string& token, const nlohmann::json::exception& e) {
-        return dom_.parse_error(at, token, e);  // throws it, as the library's parser does
+    // A template, as the library's own: it throws what it is given as its own type (a parse error
+    // passed on as the base exception would be thrown as that, and read as a number out of range).
+    template <class Exception>
+    bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+        return dom_.parse_error(at, token, e);
     }
 
 private:
@@ -57,28 +59,24 @@ private:
 
 }  // namespace
 
-bool parseJson(std::string_view text, nlohmann::json& out, std::string& error) {
+std::string parseFailure(const nlohmann::json::exception* e, bool tooDeep) {
+    if (tooDeep || !e) return "arrays and objects nest deeper than " + std::to_string(kMaxDepth) + " levels";
     // Drop the library's "[json.exception.parse_error.101] " tag; the rest names line and column.
-    auto untagged = [](std::string what) {
-        if (const auto tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
-            what.erase(0, tag + 2);
-        return escapeControl(what);  // it quotes what it last read
-    };
-    try {
-        nlohmann::json doc;
-        DepthLimitedBuilder builder(doc);
-        nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
-        out = std::move(doc);  // `out` is left as it was when the text is refused
-        return true;
-    } catch (const TooDeep&) {
-        error = "arrays and objects nest deeper than " + std::to_string(kMaxDepth) + " levels";
-    } catch (const nlohmann::json::parse_error& e) {
-        error = untagged(e.what());
-    } catch (const nlohmann::json::exception& e) {
-        // A number no double holds (1e400) is the one other thing the parser refuses.
-        error = untagged(e.what()) + " (a number larger than a double holds)";
-    }
-    return false;
+    std::string what = e->what();
+    if (const auto tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
+        what.erase(0, tag + 2);
+    what = escapeControl(what);  // it quotes what it last read
+    // A number no double holds (1e400) is the one other thing the parser refuses.
+    if (!dynamic_cast<const nlohmann::json::parse_error*>(e)) what += " (a number larger than a double holds)";
+    return what;
+}
+
+bool parseJson(std::string_view text, nlohmann::json& out, std::string& error) {
+    nlohmann::json doc;
+    DepthLimitedBuilder builder(doc);
+    if (!parseWith(text, builder, error)) return false;
+    out = std::move(doc);  // `out` is left as it was when the text is refused
+    return true;
 }
 
 bool readTextFile(const std::filesystem::path& file, std::string& out, std::string& error) {
@@ -147,6 +145,20 @@ void release(nlohmann::json& doc) {
     doc = nullptr;
 }
 
-const char* describe(const nlohmann::json& v) { return Value(&v).describe(); }
+const char* describe(const nlohmann::json& v) {
+    using K = Node::Kind;
+    Node n;
+    switch (v.type()) {
+        case nlohmann::json::value_t::boolean: n.kind = K::Bool; break;
+        case nlohmann::json::value_t::number_integer: n.kind = K::Integer; break;
+        case nlohmann::json::value_t::number_unsigned: n.kind = K::Unsigned; break;
+        case nlohmann::json::value_t::number_float: n.kind = K::Float; break;
+        case nlohmann::json::value_t::string: n.kind = K::String; break;
+        case nlohmann::json::value_t::array: n.kind = K::Array; break;
+        case nlohmann::json::value_t::object: n.kind = K::Object; break;
+        default: break;
+    }
+    return Value(&n).describe();
+}
 
 }  // namespace engine::content::detail

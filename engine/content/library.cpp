@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/content.h"
-#include "engine/content/json_file.h"
+#include "engine/content/document.h"
 #include "engine/content/tree_builder.h"
 #include "engine/core/engine.h"
 #include "engine/core/quote.h"
@@ -35,16 +35,14 @@ bool Library::buildScene(const std::string& name, std::vector<std::unique_ptr<Sc
     const std::filesystem::path file = folder_ / "scenes" / (name + ".json");
     noteRead("scenes/" + name + ".json");
     const std::string origin = "scene '" + name + "' (" + file.string() + ")";
-    nlohmann::json doc;
-    std::string why;
-    if (!detail::readJsonFile(file, doc, why)) {
+    detail::Document doc;
+    std::string text, why;
+    if (!detail::readDocumentFile(file, text, doc, why)) {
         error = origin + ": " + why;
         return false;
     }
     TreeBuilder builder(*this);
-    const bool built = builder.buildScene(doc, origin, roots, error);
-    detail::release(doc);
-    return built;
+    return builder.buildScene(doc.root(), origin, roots, error);
 }
 
 std::shared_ptr<const TemplateAsset> Library::asset(std::string_view name, std::string& error) {
@@ -68,30 +66,30 @@ std::shared_ptr<const TemplateAsset> Library::asset(std::string_view name, std::
         error = "unknown template '" + a->name + "' (there is no " + a->file.string() + ")";
         return nullptr;
     }
-    nlohmann::json doc;
-    std::string why;
-    if (!detail::readJsonFile(a->file, doc, why)) {
+    std::string text, why;
+    if (!detail::readDocumentFile(a->file, text, a->doc, why)) {
         error = a->origin() + ": " + why;
         return nullptr;
     }
-    if (!doc.is_object() || doc.size() != 1 || !doc.contains("object") || !doc["object"].is_object()) {
+    const detail::Node& doc = a->doc.root();
+    a->object = doc.find("object");
+    if (!doc.isObject() || doc.size != 1 || !a->object || !a->object->isObject()) {
         error = a->origin() + ": expected {\"object\": {...}} with one root object";
         return nullptr;
     }
-    a->object = std::move(doc["object"]);
-    const auto n = a->object.find("name");
-    if (n == a->object.end() || !n->is_string() || n->get_ref<const std::string&>().empty() ||
-        n->get_ref<const std::string&>().find('/') != std::string::npos || n->get_ref<const std::string&>().back() == ']') {
+    const detail::Node* n = a->object->find("name");
+    if (!n || !n->isString() || n->text().empty() || n->text().find('/') != std::string_view::npos ||
+        n->text().back() == ']') {
         error = a->origin() +
                 ": field 'object.name': the root object needs a name (a non-empty string without '/' that does not "
                 "end in ']', so a path can reach it)";
         return nullptr;
     }
-    if (a->object.contains("template")) {
+    if (a->object->find("template")) {
         error = a->origin() + ": field 'object.template': a template's root is a plain object, not a placed template";
         return nullptr;
     }
-    a->rootName = n->get<std::string>();
+    a->rootName = std::string(n->text());
     auto& entry = templates_[a->name];
     entry.asset = std::move(a);
     return entry.asset;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "engine/content/document.h"
 
 namespace engine::content {
 
@@ -12,7 +12,8 @@ struct TemplateAsset {
     std::string name;             // "trucks/hauler"
     std::filesystem::path file;   // <content>/templates/trucks/hauler.json
     std::string rootName;         // name of the root object; paths inside start at "/" + rootName
-    nlohmann::json object;        // the root object entry
+    detail::Document doc;         // the parsed file
+    const detail::Node* object = nullptr;  // its root object entry, inside `doc`
 
     /// "template 'trucks/hauler' (<file>)", the origin named in load errors.
     [[nodiscard]] std::string origin() const { return "template '" + name + "' (" + file.string() + ")"; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/content/json_file.h"
 #include "engine/content/library.h"
 #include "engine/content/registry.h"
 #include "engine/content/template_asset.h"
@@ -13,7 +12,7 @@
 
 namespace engine::content {
 
-using nlohmann::json;
+using detail::Node;
 using namespace std::string_view_literals;  // member lookups with their length known, no strlen each
 
 namespace {
@@ -28,16 +27,18 @@ std::string fieldNames(const ComponentType& t) {
     return s.empty() ? "no fields" : s;
 }
 
-bool validObjectName(const json& v, std::string& why) {
-    if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
-        why = std::string("expected a non-empty string, found ") + detail::describe(v);
+const char* describe(const Node& v) { return Value(&v).describe(); }
+
+bool validObjectName(const Node& v, std::string& why) {
+    if (!v.isString() || v.text().empty()) {
+        why = std::string("expected a non-empty string, found ") + describe(v);
         return false;
     }
-    if (v.get_ref<const std::string&>().find('/') != std::string::npos) {
+    if (v.text().find('/') != std::string_view::npos) {
         why = "object names cannot contain '/' (paths could not reach them)";
         return false;
     }
-    if (v.get_ref<const std::string&>().back() == ']') {
+    if (v.text().back() == ']') {
         why = "object names cannot end in ']' (a path reads \"Crate[1]\" as the second object named \"Crate\")";
         return false;
     }
@@ -50,21 +51,21 @@ bool validObjectName(const json& v, std::string& why) {
 /// and a lookup per key costs as much again as the pass), with the first key, in the order the
 /// entry is walked, that an object entry may not have.
 struct TreeBuilder::Members {
-    const json* templ = nullptr;
-    const json* name = nullptr;
-    const json* tag = nullptr;
-    const json* active = nullptr;
-    const json* transform = nullptr;
-    const json* rect = nullptr;
-    const json* components = nullptr;
-    const json* children = nullptr;
-    const std::string* unknown = nullptr;  // "template" counts as unknown: it is a placement's key
+    const Node* templ = nullptr;
+    const Node* name = nullptr;
+    const Node* tag = nullptr;
+    const Node* active = nullptr;
+    const Node* transform = nullptr;
+    const Node* rect = nullptr;
+    const Node* components = nullptr;
+    const Node* children = nullptr;
+    const Node* unknown = nullptr;  // its key; "template" counts as unknown: it is a placement's key
 
-    explicit Members(const json& entry) {
-        for (auto it = entry.begin(); it != entry.end(); ++it) {
-            const std::string& k = it.key();
-            const json* v = &*it;
-            const json** slot = nullptr;
+    explicit Members(const Node& entry) {
+        for (const Node& member : entry.children()) {
+            const std::string_view k = member.key;
+            const Node* v = &member;
+            const Node** slot = nullptr;
             if (k == "name"sv) slot = &name;
             else if (k == "tag"sv) slot = &tag;
             else if (k == "active"sv) slot = &active;
@@ -74,7 +75,7 @@ struct TreeBuilder::Members {
             else if (k == "children"sv) slot = &children;
             else if (k == "template"sv) templ = v;
             if (slot) *slot = v;
-            else if (!unknown) unknown = &k;
+            else if (!unknown) unknown = v;
         }
     }
 };
@@ -189,27 +190,29 @@ bool TreeBuilder::resolveTemplate(const std::string& name, TemplateRef& out) {
 
 // ---- building ------------------------------------------------------------------------------
 
-bool TreeBuilder::buildScene(const json& doc, std::string origin, Roots& roots, std::string& error) {
+bool TreeBuilder::buildScene(const Node& doc, std::string origin, Roots& roots, std::string& error) {
     Frame& f = frames_.emplace_back();
     f.origin = std::move(origin);
     f.scope.roots = &roots;
     roots.clear();
     bool ok = true;
-    if (!doc.is_object() || !doc.contains("objects"sv)) {
+    const Node* objects = doc.find("objects"sv);
+    const Node* generated = doc.find("generated"sv);
+    if (!objects) {
         ok = fail(std::string("expected {\"objects\": [...]}, found ") +
-                  (doc.is_object() ? "an object without \"objects\"" : detail::describe(doc)));
+                  (doc.isObject() ? "an object without \"objects\"" : describe(doc)));
     } else if (!checkKeys(doc, {"objects", "generated"}, "a scene file")) {
         ok = false;
-    } else if (doc.contains("generated") && !doc["generated"].is_string()) {
+    } else if (generated && !generated->isString()) {
         // A note from the tool that writes the file, for whoever opens it; the loader reads nothing from it.
         parts_ = {"generated"};
-        ok = fail(std::string("expected a note (a string), found ") + detail::describe(doc["generated"]));
-    } else if (const json& objects = doc["objects"]; !objects.is_array()) {
+        ok = fail(std::string("expected a note (a string), found ") + describe(*generated));
+    } else if (!objects->isArray()) {
         setPart("objects");
-        ok = fail(std::string("expected an array of objects, found ") + detail::describe(objects));
+        ok = fail(std::string("expected an array of objects, found ") + describe(*objects));
     } else {
-        for (std::size_t i = 0; i < objects.size() && ok; ++i)
-            ok = buildEntry(objects[i], nullptr, &roots, "objects[" + std::to_string(i) + "]") != nullptr;
+        for (std::size_t i = 0; i < objects->size && ok; ++i)
+            ok = buildEntry(objects->items[i], nullptr, &roots, "objects[" + std::to_string(i) + "]") != nullptr;
     }
     if (ok && !detail::resolveAll(refs_, error_)) {
         failed_ = true;
@@ -244,7 +247,7 @@ std::unique_ptr<SceneObject> TreeBuilder::buildTemplateRoot(const TemplateAsset&
     frames_.back().scope.root = root.get();
     current_ = root.get();
     parts_.clear();
-    if (const Members m(asset.object); m.unknown ? !unknownKey(*m.unknown, kObjectKeys, "a template's root object")
+    if (const Members m(*asset.object); m.unknown ? !unknownKey(m.unknown->key, kObjectKeys, "a template's root object")
                                                  : !fillObject(*root, m))
         root.reset();
     frames_.pop_back();
@@ -254,19 +257,19 @@ std::unique_ptr<SceneObject> TreeBuilder::buildTemplateRoot(const TemplateAsset&
     return root;
 }
 
-bool TreeBuilder::checkKeys(const json& entry, std::initializer_list<std::string_view> allowed, const char* what) {
-    for (auto it = entry.begin(); it != entry.end(); ++it) {
-        const std::string& k = it.key();
+bool TreeBuilder::checkKeys(const Node& entry, std::initializer_list<std::string_view> allowed, const char* what) {
+    for (const Node& member : entry.children()) {
+        const std::string_view k = member.key;
         if (std::none_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return k == a; }))
             return unknownKey(k, {allowed.begin(), allowed.size()}, what);
     }
     return true;
 }
 
-bool TreeBuilder::unknownKey(const std::string& key, std::span<const std::string_view> allowed, const char* what) {
+bool TreeBuilder::unknownKey(std::string_view key, std::span<const std::string_view> allowed, const char* what) {
     std::string list;
     for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-    parts_.push_back((parts_.empty() ? "" : ".") + key);
+    parts_.push_back((parts_.empty() ? "" : ".") + std::string(key));
     return fail(std::string("unknown key in ") + what + " (it may have " + list + ")");
 }
 
@@ -279,12 +282,12 @@ SceneObject* TreeBuilder::adopt(std::unique_ptr<SceneObject> o, SceneObject* par
     return raw;
 }
 
-SceneObject* TreeBuilder::buildEntry(const json& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
+SceneObject* TreeBuilder::buildEntry(const Node& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
     current_ = parent;
     component_.clear();
     setPart(slot);
-    if (!entry.is_object()) {
-        fail(std::string("expected an object entry, found ") + detail::describe(entry));
+    if (!entry.isObject()) {
+        fail(std::string("expected an object entry, found ") + describe(entry));
         return nullptr;
     }
     const Members m(entry);
@@ -300,25 +303,25 @@ SceneObject* TreeBuilder::buildEntry(const json& entry, SceneObject* parent, Roo
         return nullptr;
     }
     // Placed before its fields are read, so messages can name it by its path.
-    SceneObject* o = adopt(std::make_unique<SceneObject>(m.name->get<std::string>()), parent, roots);
+    SceneObject* o = adopt(std::make_unique<SceneObject>(std::string(m.name->text())), parent, roots);
     current_ = o;
     parts_.clear();
     if (m.unknown) {
-        unknownKey(*m.unknown, kObjectKeys, "an object");
+        unknownKey(m.unknown->key, kObjectKeys, "an object");
         return nullptr;
     }
     return fillObject(*o, m) ? o : nullptr;
 }
 
-SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
+SceneObject* TreeBuilder::placeTemplate(const Node& entry, SceneObject* parent, Roots* roots, const std::string& slot) {
     if (!checkKeys(entry, {"template", "name", "tag", "active", "transform"}, "a placed template")) return nullptr;
-    const json& t = entry["template"];
+    const Node& t = *entry.find("template"sv);
     setPart(slot + ".template");
-    if (!t.is_string()) {
-        fail(std::string("expected a template name, found ") + detail::describe(t));
+    if (!t.isString()) {
+        fail(std::string("expected a template name, found ") + describe(t));
         return nullptr;
     }
-    const std::string& name = t.get_ref<const std::string&>();
+    const std::string name(t.text());
     std::string why;
     auto asset = library_.asset(name, why);
     if (!asset) {
@@ -334,13 +337,13 @@ SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, 
         return nullptr;
     }
     std::string placedName = asset->rootName;
-    if (const auto n = entry.find("name"sv); n != entry.end()) {
+    if (const Node* n = entry.find("name"sv)) {
         setPart(slot + ".name");
         if (!validObjectName(*n, why)) {
             fail(why);
             return nullptr;
         }
-        placedName = n->get<std::string>();
+        placedName = n->text();
     }
     const Frame& outer = frames_.back();
     std::string suffix = "; placed at " + nextPath(parent, roots, placedName) + " by " + outer.origin + outer.suffix;
@@ -351,24 +354,24 @@ SceneObject* TreeBuilder::placeTemplate(const json& entry, SceneObject* parent, 
     instance->setName(placedName);
     SceneObject* o = adopt(std::move(instance), parent, roots);
     current_ = o;
-    if (const auto tag = entry.find("tag"sv); tag != entry.end()) {
+    if (const Node* tag = entry.find("tag"sv)) {
         setPart("tag");
-        if (!tag->is_string()) {
-            fail(std::string("expected a string, found ") + detail::describe(*tag));
+        if (!tag->isString()) {
+            fail(std::string("expected a string, found ") + describe(*tag));
             return nullptr;
         }
-        o->setTag(tag->get<std::string>());
+        o->setTag(std::string(tag->text()));
     }
-    if (const auto active = entry.find("active"sv); active != entry.end()) {
+    if (const Node* active = entry.find("active"sv)) {
         setPart("active");
-        if (!active->is_boolean()) {
-            fail(std::string("expected a boolean, found ") + detail::describe(*active));
+        if (!active->isBool()) {
+            fail(std::string("expected a boolean, found ") + describe(*active));
             return nullptr;
         }
-        o->setActive(active->get<bool>());
+        o->setActive(active->boolean);
     }
     parts_.clear();
-    if (const auto tr = entry.find("transform"sv); tr != entry.end() && !readTransform(*o, *tr)) return nullptr;
+    if (const Node* tr = entry.find("transform"sv); tr && !readTransform(*o, *tr)) return nullptr;
     return o;
 }
 
@@ -376,67 +379,65 @@ bool TreeBuilder::fillObject(SceneObject& o, const Members& m) {
     current_ = &o;
     component_.clear();
     parts_.clear();
-    if (const json* tag = m.tag) {
+    if (const Node* tag = m.tag) {
         setPart("tag");
-        if (!tag->is_string()) return fail(std::string("expected a string, found ") + detail::describe(*tag));
-        o.setTag(tag->get<std::string>());
+        if (!tag->isString()) return fail(std::string("expected a string, found ") + describe(*tag));
+        o.setTag(std::string(tag->text()));
     }
-    if (const json* active = m.active) {
+    if (const Node* active = m.active) {
         setPart("active");
-        if (!active->is_boolean()) return fail(std::string("expected a boolean, found ") + detail::describe(*active));
-        o.setActive(active->get<bool>());
+        if (!active->isBool()) return fail(std::string("expected a boolean, found ") + describe(*active));
+        o.setActive(active->boolean);
     }
     parts_.clear();
     if (m.transform && !readTransform(o, *m.transform)) return false;
-    if (const json* rect = m.rect) {
-        if (!rect->is_object()) {
+    if (const Node* rect = m.rect) {
+        if (!rect->isObject()) {
             setPart("rect");
-            return fail(std::string("expected an object of RectTransform fields, found ") + detail::describe(*rect));
+            return fail(std::string("expected an object of RectTransform fields, found ") + describe(*rect));
         }
         if (!addComponent(o, "RectTransform", *rect, false)) return false;
     }
-    if (const json* comps = m.components) {
-        if (!comps->is_array()) {
+    if (const Node* comps = m.components) {
+        if (!comps->isArray()) {
             setPart("components");
-            return fail(std::string("expected an array of components, found ") + detail::describe(*comps));
+            return fail(std::string("expected an array of components, found ") + describe(*comps));
         }
-        for (std::size_t i = 0; i < comps->size(); ++i) {
-            const json& c = (*comps)[i];
+        for (std::size_t i = 0; i < comps->size; ++i) {
+            const Node& c = comps->items[i];
             current_ = &o;
             component_.clear();
             setIndexedPart("components", i);
-            if (!c.is_object()) return fail(std::string("expected a component entry, found ") + detail::describe(c));
-            const auto type = c.find("type"sv);
-            if (type == c.end() || !type->is_string())
-                return fail("a component entry needs \"type\": the registered type name");
+            if (!c.isObject()) return fail(std::string("expected a component entry, found ") + describe(c));
+            const Node* type = c.find("type"sv);
+            if (!type || !type->isString()) return fail("a component entry needs \"type\": the registered type name");
             parts_.clear();
-            if (!addComponent(o, type->get<std::string>(), c, true)) return false;
+            if (!addComponent(o, type->text(), c, true)) return false;
         }
     }
-    if (const json* children = m.children) {
-        if (!children->is_array()) {
+    if (const Node* children = m.children) {
+        if (!children->isArray()) {
             setPart("children");
-            return fail(std::string("expected an array of objects, found ") + detail::describe(*children));
+            return fail(std::string("expected an array of objects, found ") + describe(*children));
         }
-        for (std::size_t i = 0; i < children->size(); ++i)
-            if (!buildEntry((*children)[i], &o, nullptr, "children[" + std::to_string(i) + "]")) return false;
+        for (std::size_t i = 0; i < children->size; ++i)
+            if (!buildEntry(children->items[i], &o, nullptr, "children[" + std::to_string(i) + "]")) return false;
     }
     return true;
 }
 
-bool TreeBuilder::readTransform(SceneObject& o, const json& t) {
+bool TreeBuilder::readTransform(SceneObject& o, const Node& t) {
     current_ = &o;
     component_.clear();
     setPart("transform");
-    if (!t.is_object()) return fail(std::string("expected {\"position\", \"rotation\", \"scale\"}, found ") + detail::describe(t));
+    if (!t.isObject()) return fail(std::string("expected {\"position\", \"rotation\", \"scale\"}, found ") + describe(t));
     // One pass finds the three parts and refuses any other key before a value is read.
-    const json *p = nullptr, *r = nullptr, *s = nullptr;
-    for (auto it = t.begin(); it != t.end(); ++it) {
-        const std::string& k = it.key();
-        if (k == "position"sv) p = &*it;
-        else if (k == "rotation"sv) r = &*it;
-        else if (k == "scale"sv) s = &*it;
-        else return unknownKey(k, kTransformKeys, "a transform");
+    const Node *p = nullptr, *r = nullptr, *s = nullptr;
+    for (const Node& part : t.children()) {
+        if (part.key == "position"sv) p = &part;
+        else if (part.key == "rotation"sv) r = &part;
+        else if (part.key == "scale"sv) s = &part;
+        else return unknownKey(part.key, kTransformKeys, "a transform");
     }
     glm::vec3 v{0.f};
     if (p) {
@@ -463,7 +464,7 @@ bool TreeBuilder::readTransform(SceneObject& o, const json& t) {
     return true;
 }
 
-bool TreeBuilder::addComponent(SceneObject& o, const std::string& type, const json& fields, bool typeKey) {
+bool TreeBuilder::addComponent(SceneObject& o, std::string_view type, const Node& fields, bool typeKey) {
     current_ = &o;
     component_ = type;
     parts_.clear();
@@ -471,18 +472,18 @@ bool TreeBuilder::addComponent(SceneObject& o, const std::string& type, const js
     if (!ct) return fail("unknown component type (no type " + quote(type) + " is registered)");
     Component* c = o.addComponent(ct->make());
     void* self = dynamic_cast<void*>(c);  // the registered type is the most derived one
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const std::string& key = it.key();
+    for (const Node& value : fields.children()) {
+        const std::string_view key = value.key;
         if (typeKey && key == "type"sv) continue;
         setPart(key);
         const FieldBinding* f = ct->field(key);
         if (!f && key == "enabled"sv) {
-            if (!it->is_boolean()) return fail(std::string("expected a boolean, found ") + detail::describe(*it));
-            c->setEnabled(it->get<bool>());
+            if (!value.isBool()) return fail(std::string("expected a boolean, found ") + describe(value));
+            c->setEnabled(value.boolean);
             continue;
         }
-        if (!f) return fail("unknown field (" + type + " has " + fieldNames(*ct) + ")");
-        if (!f->read(self, Value(&*it), *this)) return fail("invalid value");  // a codec that forgot to say why
+        if (!f) return fail("unknown field (" + std::string(type) + " has " + fieldNames(*ct) + ")");
+        if (!f->read(self, Value(&value), *this)) return fail("invalid value");  // a codec that forgot to say why
     }
     parts_.clear();
     component_.clear();

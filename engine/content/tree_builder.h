@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/content/document.h"
 #include "engine/content/field_codec.h"
 #include "engine/content/references.h"
 
@@ -22,7 +21,7 @@ public:
     explicit TreeBuilder(Library& library) : library_(library) {}
 
     /// `doc` is a parsed scene file; `origin` names it in messages ("scene 'Menu' (<file>)").
-    bool buildScene(const nlohmann::json& doc, std::string origin, std::vector<std::unique_ptr<SceneObject>>& roots,
+    bool buildScene(const detail::Node& doc, std::string origin, std::vector<std::unique_ptr<SceneObject>>& roots,
                     std::string& error);
     /// One detached instance of the template, references resolved; null with `error` set.
     std::unique_ptr<SceneObject> buildTemplate(const TemplateAsset& asset, std::string& error);
@@ -46,16 +45,16 @@ private:
     using Roots = std::vector<std::unique_ptr<SceneObject>>;
     struct Members;  // an object entry's members, found in one pass
 
-    SceneObject* buildEntry(const nlohmann::json& entry, SceneObject* parent, Roots* roots, const std::string& slot);
-    SceneObject* placeTemplate(const nlohmann::json& entry, SceneObject* parent, Roots* roots, const std::string& slot);
+    SceneObject* buildEntry(const detail::Node& entry, SceneObject* parent, Roots* roots, const std::string& slot);
+    SceneObject* placeTemplate(const detail::Node& entry, SceneObject* parent, Roots* roots, const std::string& slot);
     /// Builds a template's root object with its own frame pushed; null with the error recorded.
     std::unique_ptr<SceneObject> buildTemplateRoot(const TemplateAsset& asset, std::string suffix);
     bool fillObject(SceneObject& o, const Members& m);
-    bool readTransform(SceneObject& o, const nlohmann::json& t);
-    bool addComponent(SceneObject& o, const std::string& type, const nlohmann::json& fields, bool typeKey);
-    bool checkKeys(const nlohmann::json& entry, std::initializer_list<std::string_view> allowed, const char* what);
+    bool readTransform(SceneObject& o, const detail::Node& t);
+    bool addComponent(SceneObject& o, std::string_view type, const detail::Node& fields, bool typeKey);
+    bool checkKeys(const detail::Node& entry, std::initializer_list<std::string_view> allowed, const char* what);
     /// Fails naming `key` as unknown in `what`, and the keys it may have.
-    bool unknownKey(const std::string& key, std::span<const std::string_view> allowed, const char* what);
+    bool unknownKey(std::string_view key, std::span<const std::string_view> allowed, const char* what);
     /// The field being read is `part` alone ("transform.position"), or "array[index]".
     void setPart(std::string_view part);
     void setIndexedPart(std::string_view array, std::size_t index);

@@ -5,28 +5,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/document.h"
 #include "engine/maths/float_text.h"
 
 namespace engine::content {
 
 using nlohmann::json;
 
-namespace {
-const json& j(const void* p) { return *static_cast<const json*>(p); }
-}  // namespace
+using detail::Node;
 
 Value::Type Value::type() const {
-    if (!json_) return Type::Null;
-    switch (j(json_).type()) {
-        case json::value_t::boolean: return Type::Bool;
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return Type::Integer;
-        case json::value_t::number_float: return Type::Number;
-        case json::value_t::string: return Type::String;
-        case json::value_t::array: return Type::Array;
-        case json::value_t::object: return Type::Object;
-        default: return Type::Null;
+    if (!node_) return Type::Null;
+    switch (node_->kind) {
+        case Node::Kind::Bool: return Type::Bool;
+        case Node::Kind::Integer:
+        case Node::Kind::Unsigned: return Type::Integer;
+        case Node::Kind::Float: return Type::Number;
+        case Node::Kind::String: return Type::String;
+        case Node::Kind::Array: return Type::Array;
+        case Node::Kind::Object: return Type::Object;
+        case Node::Kind::Null: break;
     }
+    return Type::Null;
 }
 
 const char* Value::describe() const {
@@ -42,52 +42,53 @@ const char* Value::describe() const {
     return "null";
 }
 
-bool Value::asBool() const { return isBool() && j(json_).get<bool>(); }
+bool Value::asBool() const { return isBool() && node_->boolean; }
 
 std::int64_t Value::asInt() const {
-    if (!json_) return 0;
-    const json& v = j(json_);
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        return u > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(u);
+    if (!node_) return 0;
+    switch (node_->kind) {
+        case Node::Kind::Unsigned:
+            return node_->unsignedInteger > static_cast<std::uint64_t>(INT64_MAX)
+                       ? INT64_MAX
+                       : static_cast<std::int64_t>(node_->unsignedInteger);
+        case Node::Kind::Integer: return node_->integer;
+        case Node::Kind::Float: return static_cast<std::int64_t>(node_->number);
+        default: return 0;
     }
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_number_float()) return static_cast<std::int64_t>(v.get<double>());
-    return 0;
 }
 
-double Value::asNumber() const { return isNumber() ? j(json_).get<double>() : 0.0; }
+double Value::asNumber() const {
+    double d = 0.0;
+    return number(d) ? d : 0.0;
+}
 
 bool Value::number(double& out) const {
-    if (!json_ || !j(json_).is_number()) return false;
-    out = j(json_).get<double>();
-    return true;
+    if (!node_) return false;
+    switch (node_->kind) {
+        case Node::Kind::Float: out = node_->number; return true;
+        case Node::Kind::Integer: out = static_cast<double>(node_->integer); return true;
+        case Node::Kind::Unsigned: out = static_cast<double>(node_->unsignedInteger); return true;
+        default: return false;
+    }
 }
 
-std::string Value::asString() const { return isString() ? j(json_).get<std::string>() : std::string(); }
+std::string Value::asString() const { return std::string(text()); }
 
-std::size_t Value::size() const {
-    if (!json_) return 0;
-    const json& v = j(json_);
-    return v.is_array() || v.is_object() ? v.size() : 0;
-}
+std::string_view Value::text() const { return node_ ? node_->text() : std::string_view(); }
+
+std::size_t Value::size() const { return node_ ? node_->children().size() : 0; }
 
 Value Value::at(std::size_t i) const {
-    if (!json_ || !j(json_).is_array() || i >= j(json_).size()) return Value();
-    return Value(&j(json_)[i]);
+    if (!node_ || !node_->isArray() || i >= node_->size) return Value();
+    return Value(&node_->items[i]);
 }
 
-Value Value::member(std::string_view key) const {
-    if (!isObject()) return Value();
-    const json& v = j(json_);
-    auto it = v.find(key);
-    return it == v.end() ? Value() : Value(&*it);
-}
+Value Value::member(std::string_view key) const { return Value(node_ ? node_->find(key) : nullptr); }
 
 std::vector<std::string> Value::keys() const {
     std::vector<std::string> out;
     if (!isObject()) return out;
-    for (auto it = j(json_).begin(); it != j(json_).end(); ++it) out.push_back(it.key());
+    for (const Node& m : node_->children()) out.emplace_back(m.key);
     return out;
 }
 

@@ -8,11 +8,15 @@
 
 namespace engine::content {
 
+namespace detail {
+struct Node;
+}
+
 class Value {
 public:
     enum class Type { Null, Bool, Integer, Number, String, Array, Object };
     Value() = default;
-    explicit Value(const void* json) : json_(json) {}
+    explicit Value(const detail::Node* node) : node_(node) {}
 
     [[nodiscard]] Type type() const;
     [[nodiscard]] bool isNull() const { return type() == Type::Null; }
@@ -33,6 +37,8 @@ public:
     /// call, for the loops that read every coordinate of a scene.
     [[nodiscard]] bool number(double& out) const;
     [[nodiscard]] std::string asString() const;
+    /// The string's text, valid as long as the document it comes from; empty for anything else.
+    [[nodiscard]] std::string_view text() const;
 
     /// Array length or number of object members.
     [[nodiscard]] std::size_t size() const;
@@ -40,11 +46,10 @@ public:
     /// Object member, or an absent value (valid() false).
     [[nodiscard]] Value member(std::string_view key) const;
     [[nodiscard]] std::vector<std::string> keys() const;
-    [[nodiscard]] bool valid() const { return json_ != nullptr; }
-    [[nodiscard]] const void* raw() const { return json_; }
+    [[nodiscard]] bool valid() const { return node_ != nullptr; }
 
 private:
-    const void* json_ = nullptr;
+    const detail::Node* node_ = nullptr;
 };
 
 /// Builds one JSON value; fields write themselves through it (automation `get`).

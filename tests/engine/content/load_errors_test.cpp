@@ -13,6 +13,7 @@ namespace {
 struct BadScene {
     const char* scene;
     std::vector<std::string> says;  // each must appear in the message
+    std::vector<std::string> never = {};  // none may
 };
 
 class BadSceneTest : public ContentTest, public ::testing::WithParamInterface<BadScene> {};
@@ -30,6 +31,7 @@ TEST_P(BadSceneTest, RefusedWithOneMessageAndThePreviousSceneStays) {
     std::string error;
     EXPECT_FALSE(engine.scenes().loadNow(c.scene, &error));
     for (const auto& s : c.says) EXPECT_NE(error.find(s), std::string::npos) << "missing '" << s << "' in: " << error;
+    for (const auto& s : c.never) EXPECT_EQ(error.find(s), std::string::npos) << "'" << s << "' in: " << error;
     for (const char ch : error)
         ASSERT_GE(static_cast<unsigned char>(ch), 0x20u) << "one line, input escaped: " << error;
 
@@ -46,7 +48,9 @@ const std::string kScenes = "scenes/";
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSceneTest,
     ::testing::Values(
-        BadScene{"bad_json", {"scene 'bad_json'", kScenes + "bad_json.json", "parse error at line 3, column"}},
+        // A syntax error is said as one, not as a number out of range.
+        BadScene{"bad_json", {"scene 'bad_json'", kScenes + "bad_json.json", "parse error at line 3, column"},
+                 {"larger than a double"}},
         BadScene{"bad_unknown_type",
                  {kScenes + "bad_unknown_type.json", "/Root/Child component Nope", "unknown component type"}},
         BadScene{"bad_unknown_field",

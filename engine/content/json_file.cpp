@@ -114,37 +114,6 @@ bool readTextFile(const std::filesystem::path& file, std::string& out, std::stri
     return true;
 }
 
-bool readJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
-    std::string text;
-    return readTextFile(file, text, error) && parseJson(text, out, error);
-}
-
-namespace {
-// Empties every array and object under `v`, children before their parent.
-void emptyTree(nlohmann::json& v) {
-    if (v.is_array()) {
-        auto& items = v.get_ref<nlohmann::json::array_t&>();
-        for (auto& item : items)
-            if (item.is_structured()) emptyTree(item);
-        items.clear();
-    } else if (v.is_object()) {
-        auto& members = v.get_ref<nlohmann::json::object_t&>();
-        for (auto& m : members)
-            if (m.second.is_structured()) emptyTree(m.second);
-        members.clear();
-    }
-}
-}  // namespace
-
-void release(nlohmann::json& doc) {
-    // Every array and object is freed empty, its children before it: the library's destructor
-    // first moves each value of a tree onto a stack of its own (it does not know how deep a tree
-    // goes, and must not recurse), and that is work for nothing here. parseJson bounds the depth
-    // of this recursion to kMaxDepth.
-    emptyTree(doc);
-    doc = nullptr;
-}
-
 const char* describe(const nlohmann::json& v) {
     using K = Node::Kind;
     Node n;

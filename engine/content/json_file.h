@@ -39,11 +39,6 @@ bool parseWith(std::string_view text, Handler& handler, std::string& error) {
 }
 /// Reads a whole file; false with `error` set ("the file does not exist", ...).
 bool readTextFile(const std::filesystem::path& file, std::string& out, std::string& error);
-/// Reads and parses a whole file; false with `error` set ("cannot read the file", or a parse error).
-bool readJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
-/// Frees what `doc` holds, leaving it null: the same as letting it go, for a document parseJson
-/// made (which bounds its depth), in about two thirds of the time.
-void release(nlohmann::json& doc);
 /// "null", "a boolean", "an integer", ... as Value::describe says it.
 [[nodiscard]] const char* describe(const nlohmann::json& v);
 

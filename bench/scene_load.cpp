@@ -1,11 +1,14 @@
 // Cost of loading a 500-object scene file through the scene manager (read, parse, build, set
-// fields, resolve references, replace the previous scene, creation hooks) against parsing the same
-// text alone (the same document built, not yet freed). The loader's own work is what the ratio shows
-// above 1: building the objects and components, reading their fields, resolving references, and
-// freeing the document and the scene it replaces.
+// fields, resolve references, replace the previous scene, creation hooks) against the JSON
+// library's own parse of the same text into its document (built, not yet freed). The loader reads
+// the text with the same library parser, into a flat document of its own rather than the
+// library's tree: the ratio is the whole load against the library's parse alone.
+//
+//   scene_load [ROUNDS]   41 rounds by default; fewer for a profiler (callgrind)
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,7 +69,17 @@ std::string makeScene() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int rounds = 41;
+    if (argc > 1) {
+        char* end = nullptr;
+        const long n = std::strtol(argv[1], &end, 10);
+        if (argc > 2 || end == argv[1] || *end != '\0' || n < 1 || n > 100000) {
+            std::fprintf(stderr, "scene_load: usage: scene_load [ROUNDS], ROUNDS a whole number from 1 to 100000\n");
+            return 2;
+        }
+        rounds = static_cast<int>(n);
+    }
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tovren-scene-load-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "scenes");
@@ -95,7 +108,6 @@ int main() {
         } else {
             // Load and parse take turns, the first of them alternating, so the machine's drift hits
             // both alike; the figure is the median of the per-round ratios.
-            constexpr int kRounds = 41;
             std::vector<double> loads, parses, ratios;
             auto load = [&] {
                 const double t0 = bench::nowSeconds();
@@ -109,7 +121,7 @@ int main() {
                 bench::keep(doc.size());
                 parses.push_back(bench::nowSeconds() - t0);
             };
-            for (int r = 0; r < kRounds && status == 0; ++r) {
+            for (int r = 0; r < rounds && status == 0; ++r) {
                 if (r % 2 == 1) parse();
                 if (!load()) {
                     std::fprintf(stderr, "scene_load: %s\n", error.c_str());

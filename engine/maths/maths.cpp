@@ -1,5 +1,7 @@
 #include "engine/maths/maths.h"
 
+#include "engine/maths/accurate.h"
+
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -10,6 +12,12 @@
 // compiles this without contraction into fused multiply-add (-ffp-contract=off), and neither
 // platform has excess precision (SSE2, WebAssembly), so each operation rounds the same everywhere.
 // No C library function is called: this file is what the C library's names resolve to.
+//
+// The functions the simulation calls most (sin, cos, sincos) first try a shorter way: polynomials
+// of lower degree whose error bound is known. Where that result lies far enough from every halfway
+// point between two floats, the accurate way (namespace accurate) would round to the same float, so
+// it is the answer; otherwise (about one argument in 200) the accurate way is taken. The results
+// are the same bits either way.
 
 namespace engine::maths {
 namespace {
@@ -126,6 +134,47 @@ double cosKernel(double z) {
     return 1.0 - 0.5 * z + z2 * ((C1 + z * C2) + z2 * (C3 + z * C4) + z4 * (C5 + z * C6));
 }
 
+// The shorter sin and cos on [-pi/4, pi/4] (to 1.0001 pi/4): polynomials in z = r^2 fitted at
+// Chebyshev nodes, of relative error below 2^-35.6 (sin) and 2^-39.5 (cos), found at 4,000 points
+// of the interval in 50-digit arithmetic. Evaluated in double they round to within 2^-51 of that.
+double quickSinKernel(double r, double z) {
+    constexpr double S1 = -0x1.555555545dd83p-3, S2 = 0x1.11110deeb33b2p-7, S3 = -0x1.a013a6edc8f34p-13,
+                     S4 = 0x1.6dbdd26f56d2dp-19;
+    const double z2 = z * z;
+    return r + r * z * ((S1 + z * S2) + z2 * (S3 + z * S4));
+}
+double quickCosKernel(double z) {
+    constexpr double C1 = 0x1.5555555502be6p-5, C2 = -0x1.6c16bf5495185p-10, C3 = 0x1.a015c40ec65ecp-16,
+                     C4 = -0x1.25242a3a17327p-22;
+    const double z2 = z * z;
+    return 1.0 - 0.5 * z + z2 * ((C1 + z * C2) + z2 * (C3 + z * C4));
+}
+
+// Whether the float nearest `v` is also the float nearest every value within 2^-34 |v| of it, for
+// a `v` whose float is normal. The 29 bits a double keeps below a float's last are compared with the
+// halfway pattern 2^28: one step of those bits is at least 2^-53 |v|, so more than 2^19 steps from
+// that pattern is more than 2^-34 |v| from the halfway point. The shorter kernels and the accurate
+// ones (error under 2^-50, rounding included) evaluated at the same r differ by less than 2^-35.5
+// of the value, so where this holds both round to the same float.
+bool roundsAsAccurate(double v) {
+    constexpr std::uint64_t kHalf = 0x10000000, kMargin = 0x80000;
+    const std::uint64_t tail = std::bit_cast<std::uint64_t>(v) & 0x1fffffff;
+    return tail - (kHalf - kMargin) > 2 * kMargin;  // unsigned: false only within the margin
+}
+
+// The reduction of the shorter way, for 2^-20 <= |x| < 2^10: the same r and quadrant as reduce()
+// gives there (below pi/4 the nearest n is 0, which leaves x as it is), without its branches.
+double quickReduce(double d, int& quadrant) {
+    const double n = nearestInt(d * kTwoOverPi);
+    quadrant = static_cast<int>(static_cast<std::int64_t>(n) & 3);
+    return (d - n * kPiOver2Part1) - n * kPiOver2Rest1;
+}
+// Whether 2^-20 <= |d| < 2^10 (false for NaN).
+bool inQuickRange(double d) {
+    const double a = __builtin_fabs(d);
+    return a >= 0x1p-20 && a < 0x1p10;
+}
+
 // atan on [0, 1]: atan(c) + atan((t - c) / (1 + t c)) for the nearest c = k/8, whose series in a
 // quotient of at most 1/16 is below 2^-57 after seven terms.
 double atanUnit(double t) {
@@ -205,7 +254,9 @@ bool isInteger(float y) {
 
 }  // namespace
 
-void sincos(float x, float& s, float& c) {
+// Kept out of line, so that the shorter way stays a small function with nothing to save on entry.
+namespace accurate {
+[[gnu::noinline]] void sincos(float x, float& s, float& c) {
     if (isNaN(x) || isInf(x)) {
         s = c = isNaN(x) ? x : quietNaN();
         return;
@@ -226,7 +277,7 @@ void sincos(float x, float& s, float& c) {
     }
 }
 
-float sin(float x) {
+[[gnu::noinline]] float sin(float x) {
     if (isNaN(x) || isInf(x)) return isNaN(x) ? x : quietNaN();
     if (x == 0) return x;  // keeps the sign of zero
     int q = 0;
@@ -240,7 +291,7 @@ float sin(float x) {
     }
 }
 
-float cos(float x) {
+[[gnu::noinline]] float cos(float x) {
     if (isNaN(x) || isInf(x)) return isNaN(x) ? x : quietNaN();
     int q = 0;
     const double r = reduce(x, q);
@@ -252,6 +303,53 @@ float cos(float x) {
         default: return fromDouble(sinKernel(r, z));
     }
 }
+
+}  // namespace accurate
+
+void sincos(float x, float& s, float& c) {
+    const double d = x;
+    if (inQuickRange(d)) {
+        int q = 0;
+        const double r = quickReduce(d, q);
+        const double z = r * r;
+        const double sr = quickSinKernel(r, z), cr = quickCosKernel(z);
+        double sv = (q & 1) ? cr : sr, cv = (q & 1) ? sr : cr;
+        if (q & 2) sv = -sv;
+        if ((q + 1) & 2) cv = -cv;
+        if (roundsAsAccurate(sv) && roundsAsAccurate(cv)) {
+            s = fromDouble(sv), c = fromDouble(cv);
+            return;
+        }
+    }
+    accurate::sincos(x, s, c);
+}
+
+float sin(float x) {
+    const double d = x;
+    if (inQuickRange(d)) {
+        int q = 0;
+        const double r = quickReduce(d, q);
+        const double z = r * r;
+        double v = (q & 1) ? quickCosKernel(z) : quickSinKernel(r, z);
+        if (q & 2) v = -v;
+        if (roundsAsAccurate(v)) return fromDouble(v);
+    }
+    return accurate::sin(x);
+}
+
+float cos(float x) {
+    const double d = x;
+    if (inQuickRange(d)) {
+        int q = 0;
+        const double r = quickReduce(d, q);
+        const double z = r * r;
+        double v = (q & 1) ? quickSinKernel(r, z) : quickCosKernel(z);
+        if ((q + 1) & 2) v = -v;
+        if (roundsAsAccurate(v)) return fromDouble(v);
+    }
+    return accurate::cos(x);
+}
+
 
 float tan(float x) {
     if (isNaN(x) || isInf(x)) return isNaN(x) ? x : quietNaN();

@@ -1,5 +1,7 @@
 #include "engine/maths/maths.h"
 
+#include "engine/maths/accurate.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -168,6 +170,51 @@ TEST(Maths, SpecialValuesFollowTheCStandard) {
     m::sincos(2.5f, s, co);
     EXPECT_EQ(s, m::sin(2.5f));
     EXPECT_EQ(co, m::cos(2.5f));
+}
+
+// sin, cos and sincos take a shorter way where its rounding is sure and the accurate way elsewhere;
+// the two must give the same bits for every argument (a full sweep of all 2^32 floats found none
+// apart). Sampled here where a slip would show first: floats next to multiples of pi/2, where the
+// result is smallest and the reduction hardest; the edges of the shorter way's range; subnormals,
+// zeros, the largest floats, infinities and NaNs; and a dense spread over the whole range.
+TEST(Maths, TheShorterWayGivesTheAccurateBits) {
+    std::vector<float> xs;
+    auto around = [&xs](float centre, int steps) {
+        const std::uint32_t c = std::bit_cast<std::uint32_t>(centre);
+        for (int i = -steps; i <= steps; ++i) {
+            const float f = std::bit_cast<float>(c + static_cast<std::uint32_t>(i));
+            xs.push_back(f);
+            xs.push_back(-f);
+        }
+    };
+    for (int k = 1; k <= 700; ++k) around(static_cast<float>(k * 1.5707963267948966), 40);
+    for (double k = 701; k < 1e7; k *= 1.37) around(static_cast<float>(static_cast<std::int64_t>(k) * 1.5707963267948966), 8);
+    for (float edge : {0x1p-20f, 0x1p10f, 0x1p-126f, 0x1p-149f * 64, 3.4028234e38f, 0.785398163f}) around(edge, 64);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float f : {0.f, -0.f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xff800001u),
+                    std::bit_cast<float>(0x7fc12345u), 1e38f, 0x1p24f, 0x1p-149f})
+        xs.push_back(f);
+    for (float f : inputs(0x1p-22f, 0x1p11f, true, 300000)) xs.push_back(f);
+    for (float f : inputs(-1024.f, 1024.f, false, 300000)) xs.push_back(f);
+
+    int misses = 0;
+    for (float x : xs) {
+        float s = 0, c = 0, sWant = 0, cWant = 0;
+        m::sincos(x, s, c);
+        m::accurate::sincos(x, sWant, cWant);
+        const std::uint32_t got[] = {std::bit_cast<std::uint32_t>(m::sin(x)), std::bit_cast<std::uint32_t>(m::cos(x)),
+                                     std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(c)};
+        const std::uint32_t want[] = {std::bit_cast<std::uint32_t>(m::accurate::sin(x)), std::bit_cast<std::uint32_t>(m::accurate::cos(x)),
+                                      std::bit_cast<std::uint32_t>(sWant), std::bit_cast<std::uint32_t>(cWant)};
+        const char* names[] = {"sin", "cos", "sincos's sin", "sincos's cos"};
+        for (int i = 0; i < 4; ++i) {
+            if (got[i] == want[i]) continue;
+            if (++misses <= 10)
+                ADD_FAILURE() << names[i] << "(" << std::hexfloat << x << ") = " << std::bit_cast<float>(got[i]) << ", accurate "
+                              << std::bit_cast<float>(want[i]);
+        }
+    }
+    EXPECT_EQ(misses, 0) << "of " << xs.size() << " arguments";
 }
 
 // The bits every build gives: a digest of each function over fixed inputs, the same in the desktop

@@ -188,7 +188,7 @@ double quickExp(double t) {
     const int j = ki & 31, e = (ki - j) / 32;
     const double r2 = r * r;
     const double p = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120)));
-    return kExp2Of32nds[j] * p * pow2(e);
+    return kExp2Of32nds[j] * pow2(e) * p;  // the scaling is exact, and waits on nothing
 }
 
 // The shorter log, for pow: x = 2^e m with m in [1, 2); the first 7 bits of m's fraction pick a
@@ -257,7 +257,7 @@ double quickLog(double x) {
     const double u = m * step.inverse - 1.0;  // m has 24 bits, 1/c 9: the product and the difference are exact
     const double u2 = u * u;
     const double p = u + u2 * ((-0.5 + u * (1.0 / 3)) + u2 * ((-0.25 + u * 0.2) + u2 * (-1.0 / 6)));
-    return e * kLn2Hi + ((step.log + p) + e * kLn2Lo);
+    return (e * kLn2Hi + (step.log + e * kLn2Lo)) + p;  // the sum before p needs no wait on it
 }
 
 // The reduction of the shorter way, for 2^-20 <= |x| < 2^10: the same r and quadrant as reduce()
@@ -595,7 +595,11 @@ float log2(float x) {
 float pow(float x, float y) {
     float special = 0;
     bool negative = false;
-    if (powSpecialCase(x, y, special, negative)) return special;
+    const std::uint32_t xBits = std::bit_cast<std::uint32_t>(x), yBits = std::bit_cast<std::uint32_t>(y);
+    // A positive finite x other than 1 and a finite y other than 0, the usual call, is no special
+    // case: the tests of powSpecialCase are left out for it.
+    const bool plain = xBits - 1 < 0x7f7fffffu && xBits != 0x3f800000u && (yBits & 0x7fffffffu) - 1 < 0x7f7fffffu;
+    if (!plain && powSpecialCase(x, y, special, negative)) return special;
     const float ax = x < 0 ? -x : x;
     if (!isPowerOfTwo(ax)) {
         // t is within 87 * 2^-43 of the accurate way's y logD(|x|), so e^t within 2^-36.9 of its expD(t).

@@ -188,7 +188,7 @@ TEST(Maths, TheShorterWayGivesTheAccurateBits) {
         }
     };
     for (int k = 1; k <= 700; ++k) around(static_cast<float>(k * 1.5707963267948966), 40);
-    for (double k = 701; k < 1e7; k *= 1.37) around(static_cast<float>(static_cast<std::int64_t>(k) * 1.5707963267948966), 8);
+    for (double k = 701; k < 1e7; k *= 1.37) around(static_cast<float>(std::floor(k) * 1.5707963267948966), 8);
     for (float edge : {0x1p-20f, 0x1p10f, 0x1p-126f, 0x1p-149f * 64, 3.4028234e38f, 0.785398163f}) around(edge, 64);
     const float inf = std::numeric_limits<float>::infinity();
     for (float f : {0.f, -0.f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xff800001u),

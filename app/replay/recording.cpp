@@ -365,9 +365,14 @@ bool readRecording(const std::filesystem::path& file, Recording& out, std::strin
     if (!in.get(magic) || !std::equal(std::begin(magic), std::end(magic), std::begin(kRecordingMagic)))
         return fail("is not a recording of this game (it does not begin with TOVRNREC)");
     if (!in.get(version)) return fail("is cut short: it ends inside its header");
-    if (version != kRecordingVersion)
-        return fail("is of format version " + std::to_string(version) + "; this build reads version " +
-                    std::to_string(kRecordingVersion) + " only. Record the run again with this build");
+    const std::string readable = "this build reads formats " + std::to_string(kOldestRecordingVersion) + " to " +
+                                 std::to_string(kRecordingVersion);
+    if (version > kRecordingVersion)
+        return fail("was made by a newer build (format " + std::to_string(version) + ", " + readable +
+                    "). Replay it with the build that made it or a later one");
+    if (version < kOldestRecordingVersion)
+        return fail("was made by an older build (format " + std::to_string(version) + ", " + readable +
+                    "). Record the run again with this build");
     // A file whose checksum is right is whole as it was written: whatever is wrong inside it is damage.
     std::uint64_t stored = 0;
     bool sealed = false;

@@ -2,7 +2,8 @@
 // Recording files: everything from outside that reached the game in one run, so the run can be
 // played again exactly. A compact little-endian binary file:
 //
-//   "TOVRNREC"  8 bytes, then u32 format version (kRecordingVersion)
+//   "TOVRNREC"  8 bytes, then u32 format version (kRecordingVersion; read back to
+//               kOldestRecordingVersion)
 //   records, each one type byte and its fields:
 //     'S' start      u64 seed, str first scene ("" for build index 0),
 //                    str --ads changes, u8 window behaviour (1 when it ran in a window), i32 screen
@@ -43,7 +44,12 @@ namespace app {
 static_assert(std::endian::native == std::endian::little, "recordings are written in the machine's byte order");
 
 inline constexpr char kRecordingMagic[8] = {'T', 'O', 'V', 'R', 'N', 'R', 'E', 'C'};
-inline constexpr std::uint32_t kRecordingVersion = 3;
+/// The format this build writes. 4 added no record: version 3 files can hold touch events (kind 5
+/// and 6) that builds of that version from before them read as damage, so files with them carry a
+/// number those builds refuse by name.
+inline constexpr std::uint32_t kRecordingVersion = 4;
+/// The oldest format this build reads; from it to kRecordingVersion the layout is the same.
+inline constexpr std::uint32_t kOldestRecordingVersion = 3;
 /// Frames between state checkpoints in a recording: a mismatch is found within this many frames.
 inline constexpr std::uint32_t kCheckpointFrames = 30;
 

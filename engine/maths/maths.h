@@ -9,7 +9,9 @@
 // sincosf, tanf, atanf, atan2f, asinf, acosf, expf, exp2f, logf, log2f, powf) are defined by this
 // library too, in every program linking the engine, so Bullet and glm compute with the same code.
 //
-// Cost: 10-25 ns a call on the desktop; no allocation, no state.
+// Cost on the desktop: sin, cos 4-6 ns a call, sincos 8 ns, pow 13 ns (each first takes a shorter
+// way and keeps it where its rounding is sure, the same bits as the accurate way); the others
+// 10-25 ns. No allocation, no state.
 #include <cstdint>
 
 namespace engine::maths {

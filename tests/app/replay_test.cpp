@@ -403,11 +403,15 @@ TEST(Replay, FilesThatAreNotWholeOrOfAnotherVersionAreRefusedBeforeAnythingPlays
         bool sealed = false;  // given a right checksum afterwards, as a file made by hand would be
         const char* never = "did the run that wrote it not finish?";
     };
+    const std::string readable = "this build reads formats " + std::to_string(app::kOldestRecordingVersion) + " to " +
+                                 std::to_string(app::kRecordingVersion) + ")";
+    const std::string newer = "was made by a newer build (format " + std::to_string(app::kRecordingVersion + 1) + ", " + readable,
+                      older = "was made by an older build (format " + std::to_string(app::kOldestRecordingVersion - 1) + ", " + readable;
     const Case cases[] = {
         {"empty", [](auto& b) { b.clear(); }, "is not a recording of this game"},
         {"another file", [](auto& b) { b.assign({'{', '}', '\n'}); }, "is not a recording of this game"},
-        {"a later version", [](auto& b) { b[8] = static_cast<unsigned char>(app::kRecordingVersion + 1); },
-         "this build reads version "},
+        {"a later version", [](auto& b) { b[8] = static_cast<unsigned char>(app::kRecordingVersion + 1); }, newer.c_str()},
+        {"an earlier version", [](auto& b) { b[8] = static_cast<unsigned char>(app::kOldestRecordingVersion - 1); }, older.c_str()},
         // The recorder writes whole records: a run that stopped leaves a file ending between two.
         {"a run that did not finish", [&](auto& b) { b.resize(endAt); },
          "is cut short: its records stop at byte", false, "damaged"},
@@ -440,6 +444,24 @@ TEST(Replay, FilesThatAreNotWholeOrOfAnotherVersionAreRefusedBeforeAnythingPlays
         EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out;
     }
     EXPECT_NE(replay(dir.path() / "missing.rec", true).err.find("cannot be read: No such file"), std::string::npos);
+}
+
+// Files of the older formats this build reads (the same records; only builds from before touch
+// events refuse the newer number) play as they did.
+TEST(Replay, ARecordingOfAnOlderFormatThisBuildReadsPlaysAsRecorded) {
+    testsupport::TempDir dir("tovren-replay");
+    const fs::path file = dir.path() / "older.rec";
+    const std::string reply = record(file, dir.path() / "store", app::Display::Headless, drive);
+    auto bytes = bytesOf(file);
+    ASSERT_EQ(bytes[8], app::kRecordingVersion);
+    for (std::uint32_t v = app::kOldestRecordingVersion; v < app::kRecordingVersion; ++v) {
+        put(bytes, 8, v);
+        reseal(bytes);
+        write(file, bytes);
+        const Replayed r = replay(file, true);
+        EXPECT_EQ(r.code, 0) << "format " << v << ": " << r.err;
+        EXPECT_EQ(r.out, "tovren: replayed 110 frames, state hash " + hashOf(reply) + ", as recorded\n") << r.err;
+    }
 }
 
 // What a start record asks that this build cannot do is damage of the recording, said as such: a

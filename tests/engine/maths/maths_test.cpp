@@ -1,5 +1,7 @@
 #include "engine/maths/maths.h"
 
+#include "engine/maths/accurate.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -168,6 +170,89 @@ TEST(Maths, SpecialValuesFollowTheCStandard) {
     m::sincos(2.5f, s, co);
     EXPECT_EQ(s, m::sin(2.5f));
     EXPECT_EQ(co, m::cos(2.5f));
+}
+
+// sin, cos and sincos take a shorter way where its rounding is sure and the accurate way elsewhere;
+// the two must give the same bits for every argument (a full sweep of all 2^32 floats found none
+// apart). Sampled here where a slip would show first: floats next to multiples of pi/2, where the
+// result is smallest and the reduction hardest; the edges of the shorter way's range; subnormals,
+// zeros, the largest floats, infinities and NaNs; and a dense spread over the whole range.
+TEST(Maths, TheShorterWayGivesTheAccurateBits) {
+    std::vector<float> xs;
+    auto around = [&xs](float centre, int steps) {
+        const std::uint32_t c = std::bit_cast<std::uint32_t>(centre);
+        for (int i = -steps; i <= steps; ++i) {
+            const float f = std::bit_cast<float>(c + static_cast<std::uint32_t>(i));
+            xs.push_back(f);
+            xs.push_back(-f);
+        }
+    };
+    for (int k = 1; k <= 700; ++k) around(static_cast<float>(k * 1.5707963267948966), 40);
+    for (double k = 701; k < 1e7; k *= 1.37) around(static_cast<float>(std::floor(k) * 1.5707963267948966), 8);
+    for (float edge : {0x1p-20f, 0x1p10f, 0x1p-126f, 0x1p-149f * 64, 3.4028234e38f, 0.785398163f}) around(edge, 64);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float f : {0.f, -0.f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xff800001u),
+                    std::bit_cast<float>(0x7fc12345u), 1e38f, 0x1p24f, 0x1p-149f})
+        xs.push_back(f);
+    for (float f : inputs(0x1p-22f, 0x1p11f, true, 300000)) xs.push_back(f);
+    for (float f : inputs(-1024.f, 1024.f, false, 300000)) xs.push_back(f);
+
+    int misses = 0;
+    for (float x : xs) {
+        float s = 0, c = 0, sWant = 0, cWant = 0;
+        m::sincos(x, s, c);
+        m::accurate::sincos(x, sWant, cWant);
+        const std::uint32_t got[] = {std::bit_cast<std::uint32_t>(m::sin(x)), std::bit_cast<std::uint32_t>(m::cos(x)),
+                                     std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(c)};
+        const std::uint32_t want[] = {std::bit_cast<std::uint32_t>(m::accurate::sin(x)), std::bit_cast<std::uint32_t>(m::accurate::cos(x)),
+                                      std::bit_cast<std::uint32_t>(sWant), std::bit_cast<std::uint32_t>(cWant)};
+        const char* names[] = {"sin", "cos", "sincos's sin", "sincos's cos"};
+        for (int i = 0; i < 4; ++i) {
+            if (got[i] == want[i]) continue;
+            if (++misses <= 10)
+                ADD_FAILURE() << names[i] << "(" << std::hexfloat << x << ") = " << std::bit_cast<float>(got[i]) << ", accurate "
+                              << std::bit_cast<float>(want[i]);
+        }
+    }
+    EXPECT_EQ(misses, 0) << "of " << xs.size() << " arguments";
+}
+
+// pow's shorter way likewise: bases of every size and both signs against the exponents physics and
+// drawing use, exponents of every size against a few bases, bases next to 1 with large exponents
+// (where the logarithm must stay exact to its last bits), results near e^80 and e^-80 from any base
+// near 1, and results at the edge of the shorter way's range (e^87 and e^-87) and of the floats.
+TEST(Maths, PowsShorterWayGivesTheAccurateBits) {
+    std::vector<std::pair<float, float>> cases;
+    const std::vector<float> anyX = inputs(0x1p-149f, 3.4e38f, true, 40000);
+    for (float y : {1.f / 60, 0.02f, 2.2f, 1.f / 2.2f, -0.5f, 3.f, -2.f, 1e-5f, 100.f, -37.3f})
+        for (float x : anyX) cases.emplace_back(x, y);
+    for (float x : {0.93f, 0.99f, 1.0001f, 2.5f, 1e-3f, 7.389f, 0.125f * 3})
+        for (float y : inputs(1e-8f, 1e4f, true, 20000)) cases.emplace_back(x, y);
+    for (int i = -3000; i <= 3000; ++i) {
+        const float nearOne = std::bit_cast<float>(std::bit_cast<std::uint32_t>(1.f) + static_cast<std::uint32_t>(i));
+        for (float y : {1e3f, -1e5f, 1e7f, 3.3e9f}) cases.emplace_back(nearOne, y);
+    }
+    // Results near e^80 and e^-80 from bases between 0.7 and 1.42: a slip in the logarithm's last
+    // bits shows most where |y| is large.
+    std::vector<float> bases = inputs(0.7f, 1.42f, true, 20000);
+    for (int k = -4096; k <= 4096; ++k) bases.push_back(1.f + static_cast<float>(k) * 0x1p-18f);  // within 2^-6 of 1
+    for (float x : bases)
+        if (x > 0 && x != 1.f)
+            for (double t : {80.0, -80.0, 40.0, -20.0})
+                cases.emplace_back(x, static_cast<float>(t / std::log(static_cast<double>(x))));
+    const float e = 2.71828183f;
+    for (float t : {87.f, -87.f, 88.7f, -103.f, 86.9999f})
+        for (int i = -500; i <= 500; ++i)
+            cases.emplace_back(e, std::bit_cast<float>(std::bit_cast<std::uint32_t>(t) + static_cast<std::uint32_t>(i)));
+
+    int misses = 0;
+    for (const auto& [x, y] : cases) {
+        const std::uint32_t got = std::bit_cast<std::uint32_t>(m::pow(x, y)), want = std::bit_cast<std::uint32_t>(m::accurate::pow(x, y));
+        if (got != want && ++misses <= 10)
+            ADD_FAILURE() << "pow(" << std::hexfloat << x << ", " << y << ") = " << std::bit_cast<float>(got) << ", accurate "
+                          << std::bit_cast<float>(want);
+    }
+    EXPECT_EQ(misses, 0) << "of " << cases.size() << " arguments";
 }
 
 // The bits every build gives: a digest of each function over fixed inputs, the same in the desktop

@@ -234,7 +234,9 @@ const MapChange kMapChanges[] = {
     {"CameraByTenCentimetres", false, [](auto&, auto& cam, auto&) { move(cam, {0.1f, 0, 0.02f}); }},
     {"CrateByHalfAMetre", true, [](auto& crate, auto&, auto&) { move(crate, {0.5f, 0, 0}); }},
     {"CrateTurned", true, [](auto& crate, auto&, auto&) { crate.transform().setLocalEulerAngles({0, 20.f, 0}); }},
-    {"CameraByAMetre", true, [](auto&, auto& cam, auto&) { move(cam, {1.f, 0, 0}); }},
+    // The map covers a margin round the view: the camera can move some way before it is moved.
+    {"CameraByAMetre", false, [](auto&, auto& cam, auto&) { move(cam, {1.f, 0, 0}); }},
+    {"CameraByFifteenMetres", true, [](auto&, auto& cam, auto&) { move(cam, {15.f, 0, 0}); }},
     {"SunTurnedADegree", true, [](auto&, auto&, auto& sun) { 
          sun.transform().setLocalRotation(engine::eulerDegrees({0, 1.f, 0}) * sun.transform().localRotation());
      }},

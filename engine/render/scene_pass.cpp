@@ -102,7 +102,7 @@ const std::string kFragment[2][2] = {
      std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n#define TEXTURED\n") + kFragmentBody}};
 
 // Key bits above the texture's 32 (bits 8..39).
-constexpr std::uint64_t kTransparentBit = 42, kFlatBit = 41, kMirroredBit = 40;
+constexpr std::uint64_t kTransparentBit = 43, kFlatBit = 42, kUnshadowedBit = 41, kMirroredBit = 40;
 
 }  // namespace
 
@@ -148,6 +148,12 @@ SceneConstants SceneConstants::of(const Camera& camera, glm::vec2 screen) {
 void SceneConstants::dropShadows() {
     shadows = false;
     shadowFade = {-1.f, 1e6f};  // every shadow fully faded out: lit
+}
+
+bool SceneConstants::shadowsReach(const glm::mat4& model) const {
+    // Shadows have faded out fully at the fade's end, and the shader's fade then gives exactly 1.
+    const float reach = shadowFade.x + 1.f / shadowFade.y;
+    return shadows && glm::length(glm::vec3(model[3]) - eye) - meshBound(model) < reach;
 }
 
 void SceneUniforms::locate(GLuint program) {
@@ -262,8 +268,11 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         const GLuint tex = textures.get(r->texture);
         float top = 0.f;
         const bool flat = r->color.a >= 1.f && ground_.liesFlat(r->mesh, model, &top);
+        const bool unshadowed = r->unlit || !constants_.shadowsReach(model);
         const std::uint64_t key = (static_cast<std::uint64_t>(r->color.a < 1.f) << kTransparentBit) |
-                                  (static_cast<std::uint64_t>(flat) << kFlatBit) | (static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
+                                  (static_cast<std::uint64_t>(flat) << kFlatBit) |
+                                  (static_cast<std::uint64_t>(unshadowed) << kUnshadowedBit) |
+                                  (static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
                                   (static_cast<std::uint64_t>(tex) << 8) | (static_cast<std::uint64_t>(level) << 4) |
                                   static_cast<std::uint64_t>(r->mesh);
         const auto index = static_cast<std::uint32_t>(instances_.size());
@@ -446,11 +455,11 @@ int ScenePass::draw(const DrawOptions& options) {
     calls_ = 0;
     triangles_ = 0;
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const int shadowed = constants_.shadows ? 1 : 0;
-    for (int textured = 0; textured < 2; ++textured) {
-        glUseProgram(programs_[shadowed][textured]);
-        uniforms_[shadowed][textured].set(constants_);
-    }
+    for (int shadowed = 0; shadowed < 2; ++shadowed)
+        for (int textured = 0; textured < 2; ++textured) {
+            glUseProgram(programs_[shadowed][textured]);
+            uniforms_[shadowed][textured].set(constants_);
+        }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, lookedUp_);
     glActiveTexture(GL_TEXTURE0);
@@ -489,8 +498,10 @@ void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, boo
         }
         if (!shadowPass) {
             const auto tex = static_cast<GLuint>((key >> 8) & 0xffffffffu);
-            // Untextured meshes take the program without the texture lookup.
-            if (const GLuint p = programs_[constants_.shadows ? 1 : 0][tex != white_ ? 1 : 0]; p != program) {
+            // Untextured meshes take the program without the texture lookup, and those beyond the
+            // shadows' reach (or unlit) the one without the shadow map's.
+            const bool shadowed = constants_.shadows && !((key >> kUnshadowedBit) & 1);
+            if (const GLuint p = programs_[shadowed ? 1 : 0][tex != white_ ? 1 : 0]; p != program) {
                 glUseProgram(p);
                 program = p;
             }

@@ -45,6 +45,10 @@ struct SceneConstants {
     [[nodiscard]] static SceneConstants of(const Camera& camera, glm::vec2 screen);
     /// No shadow map this frame: every surface gets the light.
     void dropShadows();
+    /// Whether some of the unit mesh placed by `model` lies near enough the eye for a shadow on
+    /// it to show. Meshes wholly beyond (far props, hills, cliffs) are drawn with the shader
+    /// without the lookup: the same picture for a fifth less work a pixel.
+    [[nodiscard]] bool shadowsReach(const glm::mat4& model) const;
 };
 
 /// The scene shader's uniforms in one program.
@@ -87,7 +91,7 @@ private:
         glm::vec4 uv;  // scale xy, offset zw
     };
     struct Item {
-        std::uint64_t key;  // transparent, flat, mirrored, texture, level, mesh: one group per key
+        std::uint64_t key;  // transparent, flat, beyond the shadows, mirrored, texture, level, mesh: one group per key
         float order;        // within a group: minus the top of what lies flat (highest first), else 0
         std::uint32_t index;
     };

@@ -92,20 +92,15 @@ ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegr
     return v;
 }
 
-namespace {
-
-/// Half the diagonal of the box a unit mesh placed by `model` fills: a sphere around it.
-float casterBound(const glm::mat4& model) {
+float meshBound(const glm::mat4& model) {
     const glm::mat3 m3(model);
     return 0.5f * std::sqrt(glm::dot(m3[0], m3[0]) + glm::dot(m3[1], m3[1]) + glm::dot(m3[2], m3[2]));
 }
 
-}  // namespace
-
 int shadowCasterLevel(const ShadowView& view, Mesh mesh, const glm::mat4& model) {
     const glm::mat3 m3(model);
     const float a = glm::length(m3[0]), b = glm::length(m3[1]), c = glm::length(m3[2]);
-    const float bound = casterBound(model);
+    const float bound = meshBound(model);
     const glm::vec4 at = view.worldToClip * model[3];
     const glm::vec3 reach = 1.f + bound * view.clipPerMetre;
     if (std::abs(at.x) > reach.x || std::abs(at.y) > reach.y || std::abs(at.z) > reach.z) return -1;
@@ -113,7 +108,7 @@ int shadowCasterLevel(const ShadowView& view, Mesh mesh, const glm::mat4& model)
 }
 
 glm::ivec4 shadowCasterTexels(const ShadowView& view, const glm::mat4& model, int mapSize) {
-    const float bound = casterBound(model);
+    const float bound = meshBound(model);
     const glm::vec4 at = view.worldToClip * model[3];
     const float size = static_cast<float>(mapSize);
     const auto texel = [&](float clip) { return (clip + 1.f) * 0.5f * size; };

@@ -73,6 +73,10 @@ struct ShadowView {
                                        float aspect, float nearClip, float farClip, glm::vec3 lightDir,
                                        float distance, int mapSize = kShadowMapSize, float marginShare = 0.f);
 
+/// Half the diagonal of the box a unit mesh placed by `model` fills: the radius of a sphere
+/// around it (metres).
+[[nodiscard]] float meshBound(const glm::mat4& model);
+
 /// The level of detail at which a mesh placed by `model` (a unit mesh, see mesh_renderer.h) is
 /// drawn into the map, or -1 when it lies outside the map's region and casts nothing into it. Round
 /// meshes take the coarsest level whose outline stays within a quarter texel. A few dozen operations.

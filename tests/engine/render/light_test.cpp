@@ -11,6 +11,7 @@
 
 #include "engine/core/core.h"
 #include "engine/render/render.h"
+#include "engine/render/scene_pass.h"
 #include "engine/render/shadow_map.h"
 
 namespace render = engine::render;
@@ -352,6 +353,34 @@ TEST_F(LightTest, ADrivingTrucksShadowsAreThoseOfAMapDrawnAfreshInEveryFrame) {
         EXPECT_EQ(drew, phase.mapsDrawn < 0 ? counted : phase.mapsDrawn) << "of " << counted << " frames";
         EXPECT_LE(stillsDrew, phase.stillMapsDrawnAtMost);
     }
+}
+
+// A mesh wholly beyond where shadows have faded out is drawn with the shader without the lookup;
+// one that reaches nearer keeps it, however far off its centre lies.
+TEST_F(LightTest, OnlyMeshesWhollyBeyondTheShadowDistanceGoWithoutTheLookup) {
+    struct Case {
+        const char* name;
+        glm::vec3 at, size;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"ACrateNearBy", {0, 0.3f, 10}, glm::vec3(0.6f), true},
+        {"ACrateWithItsNearSideWithin", {0, 0.3f, 35.2f}, glm::vec3(0.6f), true},
+        {"ACrateBeyond", {0, 0.3f, 36}, glm::vec3(0.6f), false},
+        {"AHillWhoseFootIsNear", {0, 0, 60}, {60, 20, 60}, true},
+        {"AFarHill", {0, 0, 120}, {60, 20, 60}, false},
+        {"ACrateBehindTheCamera", {0, 0.3f, -20}, glm::vec3(0.6f), true},
+    };
+    light->shadowDistance = 35.f;
+    look({0, 2, 0}, {0, 2, 10});
+    render::SceneConstants c = render::SceneConstants::of(*camera, {kWidth, kHeight});
+    ASSERT_TRUE(c.shadows);
+    for (const Case& k : cases) {
+        const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.f), k.at), k.size);
+        EXPECT_EQ(c.shadowsReach(model), k.reaches) << k.name;
+    }
+    c.dropShadows();
+    EXPECT_FALSE(c.shadowsReach(glm::translate(glm::mat4(1.f), {0, 0.3f, 10}))) << "no shadows this frame";
 }
 
 // What the map leaves out: the ground under the whole region, and level meshes hardly higher than it.

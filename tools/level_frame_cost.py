@@ -14,9 +14,10 @@ With --no-shadows-too, BUILD_B is also timed with its sun's shadows switched off
 shadow pass.
 With --drive THROTTLE the trucks drive off from their starts (an automation `drive`) once settled,
 so the shadow map, kept while nothing in it moves, is drawn again every frame.
-A level scene started with --scene plays its chapter's first level. --level N plays level N of the
-menu's level table instead (an automation `play`, as its button starts it), in both builds; --level-a
-M plays level M in BUILD_A, for a level BUILD_A does not have (a chapter it has no scene for).
+A level scene started with --scene runs with the scene's own settings (the chapter's first road,
+without the level table's load and hint). --level N plays level N of the menu's level table instead
+(an automation `play`, as its button starts it), in both builds; --level-a M plays level M in
+BUILD_A, for a level BUILD_A does not have (a chapter it has no scene for).
 """
 import argparse
 import json

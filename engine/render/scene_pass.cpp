@@ -309,10 +309,8 @@ float moved(const glm::mat4& a, const glm::mat4& b) {
 
 bool ScenePass::keepRegion() {
     const ShadowView& now = constants_.shadow;
-    // The same light and region size, and the view still inside the region (its matrix would
-    // differ in its last bits if fitted again, as the region's edges are rounded where it lies).
-    if (regionFitted_ && now.texelSize == region_.texelSize && constants_.lightDir == regionLight_ &&
-        glm::length(now.centre - region_.centre) <= region_.margin) {
+    // The region keeps to its grid while the view stays within it: the same fit, to the bit.
+    if (regionFitted_ && now.worldToClip == region_.worldToClip && constants_.lightDir == regionLight_) {
         constants_.shadow = region_;
         return true;
     }

@@ -108,8 +108,8 @@ private:
         int still;           // frames it has stood still
         Layer layer;
     };
-    /// Keeps the map's region while the view stays within its margin and the light stays put;
-    /// false when the region was fitted afresh.
+    /// Keeps the map's region while the view's fit stays on the same grid point and the light stays
+    /// put; false when the region has moved.
     bool keepRegion();
     /// Follows the casters from the last frame: which layer each goes in, and which maps are stale.
     void track(bool regionMoved, bool* stillStale, bool* movingStale);

@@ -75,8 +75,18 @@ ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegr
     }
     const float texel = 2.f * radius / static_cast<float>(std::max(mapSize, 1));
     glm::vec3 c = glm::vec3(rotation * glm::vec4(centre, 1.f));
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
+    // With a margin, the region's centre keeps to a grid of whole texels as coarse as the margin
+    // allows (the view's sphere, at most half a step off along each axis, still lies inside), so
+    // that the region, and the map drawn in it, follow from the view alone and not from the views
+    // before it; without, it moves in single texels.
+    const float spare = radius - needed - 2.f * texel;
+    const float step = spare > 0.f ? std::max(std::floor(spare * (2.f / std::sqrt(3.f)) / texel), 1.f) * texel : texel;
+    if (spare > 0.f) {
+        c = glm::round(c / step) * step;
+    } else {
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+    }
     const glm::mat4 projection =
         glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - kShadowCasterReach, c.z + radius);
     ShadowView v;
@@ -84,11 +94,10 @@ ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegr
     v.worldToMap = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(0.5f)), glm::vec3(0.5f)) * v.worldToClip;
     v.texelSize = texel;
     v.clipPerMetre = {1.f / radius, 1.f / radius, 2.f / (2.f * radius + kShadowCasterReach)};
-    // The map's square reaches a texel past the sphere on each side, where its centre was snapped.
-    v.centre = centre;
+    // The map's square reaches a texel past the sphere on each side, where its centre was snapped;
+    // on a grid, the sphere is the region's own, around the grid point.
+    v.centre = spare > 0.f ? glm::vec3(glm::transpose(rotation) * glm::vec4(c, 0.f)) : centre;
     v.radius = radius + texel;
-    // Less the snap of the centre (within a texel along each of the map's axes).
-    v.margin = std::max(radius - needed - 2.f * texel, 0.f);
     return v;
 }
 

@@ -59,16 +59,13 @@ struct ShadowView {
     /// The region shadowed: a sphere around the part of the view the map covers (world, metres).
     glm::vec3 centre{0.f};
     float radius = 0.f;
-    /// How far the centre of the view's own sphere may move from `centre` before the view leaves
-    /// the region (metres; 0 without a margin).
-    float margin = 0.f;
 };
 
 /// Fits the map to the camera's view from its near clip out to `distance` metres (or its far clip,
 /// if nearer), shone on along `lightDir`. The region is the bounding sphere of that part of the
 /// view, widened by `marginShare` of its radius: its size does not change as the camera turns, and
-/// its centre moves in whole texels, so the shadows' edges stay still while the camera moves. Pure
-/// arithmetic, a few hundred operations.
+/// its centre moves in whole texels (with a margin, in steps of about the margin), so the shadows'
+/// edges stay still while the camera moves. Pure arithmetic, a few hundred operations.
 [[nodiscard]] ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegrees,
                                        float aspect, float nearClip, float farClip, glm::vec3 lightDir,
                                        float distance, int mapSize = kShadowMapSize, float marginShare = 0.f);

@@ -246,8 +246,8 @@ const MapChange kMapChanges[] = {
     {"CameraByTenCentimetres", false, [](auto&, auto& cam, auto&) { move(cam, {0.1f, 0, 0.02f}); }},
     {"CrateByHalfAMetre", true, [](auto& crate, auto&, auto&) { move(crate, {0.5f, 0, 0}); }},
     {"CrateTurned", true, [](auto& crate, auto&, auto&) { crate.transform().setLocalEulerAngles({0, 20.f, 0}); }},
-    // The map covers a margin round the view: the camera can move some way before it is moved.
-    {"CameraByAMetre", false, [](auto&, auto& cam, auto&) { move(cam, {1.f, 0, 0}); }},
+    {"CameraByAMetre", true, [](auto&, auto& cam, auto&) { move(cam, {1.f, 0, 0}); }},
+    // Beyond the region's margin round the view, wherever it lies on its grid.
     {"CameraByFifteenMetres", true, [](auto&, auto& cam, auto&) { move(cam, {15.f, 0, 0}); }},
     {"SunTurnedADegree", true, [](auto&, auto&, auto& sun) { 
          sun.transform().setLocalRotation(engine::eulerDegrees({0, 1.f, 0}) * sun.transform().localRotation());
@@ -299,7 +299,9 @@ TEST_F(LightTest, ADrivingTrucksShadowsAreThoseOfAMapDrawnAfreshInEveryFrame) {
         for (float side : {-1.f, 1.f}) {
             const float z = -12.f + static_cast<float>(i) * 6.f;
             mesh("Trunk", render::Mesh::Cylinder, {side * 4.5f, 1.f, z}, {0.3f, 2.f, 0.3f}, {0.45f, 0.3f, 0.2f, 1.f});
-            mesh("Crown", render::Mesh::Box, {side * 4.5f, 2.6f, z}, {1.4f, 1.2f, 1.4f}, {0.2f, 0.5f, 0.2f, 1.f});
+            // The one beside the truck where it stops falls over.
+            mesh(i == 6 && side > 0.f ? "FallingCrown" : "Crown", render::Mesh::Box, {side * 4.5f, 2.6f, z},
+                 {1.4f, 1.2f, 1.4f}, {0.2f, 0.5f, 0.2f, 1.f});
         }
     engine::SceneObject* truck = engine.world().createObject("Truck");
     const auto part = [&](const char* name, glm::vec3 at, glm::vec3 size, engine::Color c) {
@@ -320,7 +322,7 @@ TEST_F(LightTest, ADrivingTrucksShadowsAreThoseOfAMapDrawnAfreshInEveryFrame) {
         {"DrivesOff", 70, 0.3f, nullptr, -1, 4},
         {"Stops", 5, 0.f, nullptr, 0, 0},
         {"ATreeFalls", 3, 0.f,
-         [](engine::World& w) { w.find("Crown")->transform().setLocalEulerAngles({0, 0, 80.f}); }, 1, 1},
+         [](engine::World& w) { w.find("FallingCrown")->transform().setLocalEulerAngles({0, 0, 80.f}); }, 1, 1},
         {"ACrateIsTakenOff", 3, 0.f, [](engine::World& w) { w.find("Crate")->setActive(false); }, 1, 1},
         {"DrivesOn", 20, 0.3f, nullptr, -1, 2},
     };

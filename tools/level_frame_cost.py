@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times a level frame rendered headless (offscreen, 1280x720) in two builds, taking turns.
 
-    python3 tools/level_frame_cost.py BUILD_A BUILD_B [--scene level_builder_1] [--rounds 5]
+    python3 tools/level_frame_cost.py BUILD_A BUILD_B [--scene level_builder_1 | --level N [--level-a M]] [--rounds 5]
 
 Each BUILD is a build folder (holding bin/tovren) or the tovren binary itself; each runs from the
 checkout it was built in, with its own content. Each round starts both, steps 40 frames to settle,
@@ -14,6 +14,10 @@ With --no-shadows-too, BUILD_B is also timed with its sun's shadows switched off
 shadow pass.
 With --drive THROTTLE the trucks drive off from their starts (an automation `drive`) once settled,
 so the shadow map, kept while nothing in it moves, is drawn again every frame.
+A level scene started with --scene runs with the scene's own settings (the chapter's first road,
+without the level table's load and hint). --level N plays level N of the menu's level table instead
+(an automation `play`, as its button starts it), in both builds; --level-a M plays level M in
+BUILD_A, for a level BUILD_A does not have (a chapter it has no scene for).
 """
 import argparse
 import json
@@ -54,12 +58,16 @@ def light_path(objects, prefix=""):
 class Run:
     """One build running the level, answering automation commands."""
 
-    def __init__(self, exe, scene, shadows=True, throttle=0.0):
+    def __init__(self, exe, scene, shadows=True, throttle=0.0, level=None):
         self.exe = exe
         self.data = tempfile.TemporaryDirectory()
-        self.p = subprocess.Popen([exe, "--headless", "--render", "--automation", "--data-dir", self.data.name,
-                                   "--scene", scene], cwd=checkout(exe), stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True)
+        start = [] if level else ["--scene", scene]
+        self.p = subprocess.Popen([exe, "--headless", "--render", "--automation", "--data-dir", self.data.name] + start,
+                                  cwd=checkout(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        if level:
+            self.scene = self.ask({"cmd": "play", "number": level})["scene"]
+        else:
+            self.scene = scene
         self.ask({"cmd": "step", "frames": 30})
         if not shadows:
             sun = light_path(self.ask({"cmd": "tree"})["objects"])
@@ -121,13 +129,20 @@ def main():
     ap.add_argument("--chunks", type=int, default=20)
     ap.add_argument("--no-shadows-too", action="store_true")
     ap.add_argument("--drive", type=float, default=0.0, metavar="THROTTLE")
+    ap.add_argument("--level", type=int, metavar="N", help="play level N of the menu's level table in both builds")
+    ap.add_argument("--level-a", type=int, metavar="M", help="play level M in BUILD_A instead")
     args = ap.parse_args()
+    if args.level_a and not args.level:
+        ap.error("--level-a needs --level")
+    level_a = args.level_a or args.level
     a, b = binary(args.a), binary(args.b)
     ratios, cpus, offs, ta, tb = [], [], [], [], []
     for r in range(args.rounds):
-        runs = [Run(a, args.scene, throttle=args.drive), Run(b, args.scene, throttle=args.drive)]
+        runs = [Run(a, args.scene, throttle=args.drive, level=level_a), Run(b, args.scene, throttle=args.drive, level=args.level)]
         if args.no_shadows_too:
-            runs.append(Run(b, args.scene, shadows=False, throttle=args.drive))
+            runs.append(Run(b, args.scene, shadows=False, throttle=args.drive, level=args.level))
+        if r == 0 and args.level:
+            print(f"A plays level {level_a} ({runs[0].scene}), B level {args.level} ({runs[1].scene})", flush=True)
         t, cpu = frame_ms(runs, args.chunks, args.frames)
         for run in runs:
             run.close()

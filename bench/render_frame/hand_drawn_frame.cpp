@@ -115,9 +115,13 @@ bool HandDrawnFrame::buildShadowMap(std::string* error) {
 bool HandDrawnFrame::buildScene(std::string* error) {
     const render::Camera* cam = render::Camera::main();
     if (!cam) return fail(error, "the scene has no camera");
-    // Only plain meshes: the shader without the texture lookup.
+    // Only plain meshes: the shader without the texture lookup; and without the shadow map's for
+    // meshes beyond the shadows' reach and unlit ones.
     sceneProgram_ = render::gl::program(render::ScenePass::vertexSource(), render::ScenePass::fragmentSource(false), error);
     if (!sceneProgram_) return false;
+    unshadowedProgram_ =
+        render::gl::program(render::ScenePass::vertexSource(), render::ScenePass::fragmentSource(false, false), error);
+    if (!unshadowedProgram_) return false;
 
     // The shadow map's fit comes first: it picks the meshes that cast into the map.
     const render::SceneConstants constants =
@@ -125,7 +129,7 @@ bool HandDrawnFrame::buildScene(std::string* error) {
     if (!constants.shadows) return fail(error, "the scene's light casts no shadows");
 
     // Instances in the engine's draw order: see-through last, then what lies flat (highest first,
-    // the ground last), then mirrored, level, mesh; scene order within a group. The casters
+    // the ground last), then beyond the shadows, mirrored, level, mesh; scene order within a group. The casters
     // follow, in the same order at their own levels.
     struct Item {
         std::uint32_t key;
@@ -159,9 +163,10 @@ bool HandDrawnFrame::buildScene(std::string* error) {
         const auto mirrored = static_cast<std::uint32_t>(glm::determinant(m3) < 0.f) << 8;
         float top = 0.f;
         const bool flat = r->color.a >= 1.f && ground.liesFlat(r->mesh, model, &top);
-        const std::uint32_t key = (static_cast<std::uint32_t>(r->color.a < 1.f) << 10) |
-                                  (static_cast<std::uint32_t>(flat) << 9) | mirrored | (static_cast<std::uint32_t>(level) << 4) |
-                                  static_cast<std::uint32_t>(r->mesh);
+        const bool unshadowed = r->unlit || !constants.shadowsReach(model);
+        const std::uint32_t key = (static_cast<std::uint32_t>(r->color.a < 1.f) << 11) |
+                                  (static_cast<std::uint32_t>(flat) << 10) | (static_cast<std::uint32_t>(unshadowed) << 9) |
+                                  mirrored | (static_cast<std::uint32_t>(level) << 4) | static_cast<std::uint32_t>(r->mesh);
         const auto index = static_cast<std::uint32_t>(items.size());
         items.push_back({key, flat ? -top : 0.f, index, in});
         const int casterLevel = render::shadowCasterLevel(constants.shadow, r->mesh, model);
@@ -238,7 +243,8 @@ bool HandDrawnFrame::buildScene(std::string* error) {
             g.instances = static_cast<GLsizei>(j - i);
             g.cull = !u.twoSided;
             g.frontClockwise = (key >> 8) & 1;
-            g.blend = (key >> 10) & 1;
+            g.blend = (key >> 11) & 1;
+            g.shadowed = !((key >> 9) & 1);
             groups.push_back(g);
             i = j;
         }
@@ -250,10 +256,12 @@ bool HandDrawnFrame::buildScene(std::string* error) {
 
     // The uniforms never change: set once, they stay with the programs.
     sky_ = {cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b};
-    render::SceneUniforms uniforms;
-    uniforms.locate(sceneProgram_);
-    glUseProgram(sceneProgram_);
-    uniforms.set(constants);
+    for (const GLuint program : {sceneProgram_, unshadowedProgram_}) {
+        render::SceneUniforms uniforms;
+        uniforms.locate(program);
+        glUseProgram(program);
+        uniforms.set(constants);
+    }
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uWorldToClip"), 1, GL_FALSE,
                        glm::value_ptr(constants.shadow.worldToClip));
@@ -362,12 +370,17 @@ void HandDrawnFrame::drawAndWait() {
     glViewport(0, 0, width_, height_);
     glClearColor(sky_.x, sky_.y, sky_.z, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bool shadowed = true;
     glUseProgram(sceneProgram_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
     for (const Group& g : groups_) {
         faces(g);
+        if (g.shadowed != shadowed) {
+            glUseProgram(g.shadowed ? sceneProgram_ : unshadowedProgram_);
+            shadowed = g.shadowed;
+        }
         if (g.blend && !blend) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -423,6 +436,7 @@ void HandDrawnFrame::destroy() {
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteProgram(shadowProgram_);
     glDeleteProgram(sceneProgram_);
+    glDeleteProgram(unshadowedProgram_);
     glDeleteProgram(uiProgram_);
     glDeleteFramebuffers(1, &fbo_);
     const GLuint renderbuffers[] = {color_, depth_};

@@ -35,7 +35,7 @@ private:
     struct Group {
         GLuint vao = 0;  // the mesh's buffers and the group's slice of the instances
         GLsizei count = 0, instances = 0;
-        bool cull = false, frontClockwise = false, blend = false;
+        bool cull = false, frontClockwise = false, blend = false, shadowed = true;
     };
     struct UiRun {
         GLuint texture = 0;
@@ -48,7 +48,7 @@ private:
 
     int width_ = 0, height_ = 0;
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
-    GLuint sceneProgram_ = 0, uiProgram_ = 0, font_ = 0;
+    GLuint sceneProgram_ = 0, unshadowedProgram_ = 0, uiProgram_ = 0, font_ = 0;
     GLuint shadowProgram_ = 0, shadowTexture_ = 0, shadowFbo_ = 0;
     GLuint instanceBuffer_ = 0, uiVao_ = 0, uiVbo_ = 0, uiEbo_ = 0;
     std::vector<GLuint> meshBuffers_;

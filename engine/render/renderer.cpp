@@ -141,6 +141,7 @@ void Renderer::draw() {
 int Renderer::lastDrawCalls() const { return scene_ ? scene_->calls() : 0; }
 
 std::int64_t Renderer::shadowMapsDrawn() const { return scene_ ? scene_->mapsDrawn() : 0; }
+std::int64_t Renderer::stillShadowMapsDrawn() const { return scene_ ? scene_->stillMapsDrawn() : 0; }
 
 void Renderer::finish() {
     if (ready_) glFinish();

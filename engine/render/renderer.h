@@ -50,8 +50,9 @@ struct DrawOptions {
     /// The main light's shadows, where the light casts them (Light::shadows).
     bool shadows = true;
     /// The shadow map is drawn again only when what casts into it, or the light's view of it, has
-    /// moved since it was last drawn (a truck standing still, a paused game); false draws it every
-    /// frame, to time the pass.
+    /// moved since it was last drawn (a truck standing still, a paused game draw none), and then
+    /// only what moved, over a copy of what stands still; false draws all of it every frame, fitted
+    /// to the frame's view, to time the pass and to compare against.
     bool reuseShadowMap = true;
 };
 
@@ -82,8 +83,10 @@ public:
     [[nodiscard]] int lastDrawCount() const { return draws_; }
     /// Draw calls of the 3D scene in the last frame.
     [[nodiscard]] int lastDrawCalls() const;
-    /// Times the sun's shadow map has been drawn (it is kept while nothing in it moves).
+    /// Frames that drew into the sun's shadow map (it is kept while nothing in it moves), and of
+    /// those, the ones that drew what stands still into it again (what moves is drawn over a copy).
     [[nodiscard]] std::int64_t shadowMapsDrawn() const;
+    [[nodiscard]] std::int64_t stillShadowMapsDrawn() const;
     /// Triangles submitted in the last frame, scene and UI.
     [[nodiscard]] std::int64_t lastTriangleCount() const { return triangles_; }
     DrawOptions drawOptions;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -101,7 +102,7 @@ const std::string kFragment[2][2] = {
      std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n#define TEXTURED\n") + kFragmentBody}};
 
 // Key bits above the texture's 32 (bits 8..39).
-constexpr std::uint64_t kTransparentBit = 42, kFlatBit = 41, kMirroredBit = 40;
+constexpr std::uint64_t kTransparentBit = 43, kFlatBit = 42, kUnshadowedBit = 41, kMirroredBit = 40;
 
 }  // namespace
 
@@ -132,7 +133,8 @@ SceneConstants SceneConstants::of(const Camera& camera, glm::vec2 screen) {
     // Fitted without shadows too: the region's ground is found, to be drawn after what stands on it.
     c.shadow = fitShadowView(c.eye, camera.transform().forward(), camera.fieldOfView, screen.x / std::max(screen.y, 1.f),
                              camera.nearClip, camera.farClip, c.lightDir,
-                             distance > 0.f ? distance : Light::kDefaultShadowDistance);
+                             distance > 0.f ? distance : Light::kDefaultShadowDistance, kShadowMapSize,
+                             kShadowRegionMargin);
     if (c.shadows) {
         c.shadowOffset = c.shadow.texelSize * kShadowNormalOffsetTexels;
         const float reach = std::min(distance, camera.farClip);
@@ -146,6 +148,12 @@ SceneConstants SceneConstants::of(const Camera& camera, glm::vec2 screen) {
 void SceneConstants::dropShadows() {
     shadows = false;
     shadowFade = {-1.f, 1e6f};  // every shadow fully faded out: lit
+}
+
+bool SceneConstants::shadowsReach(const glm::mat4& model) const {
+    // Shadows have faded out fully at the fade's end, and the shader's fade then gives exactly 1.
+    const float reach = shadowFade.x + 1.f / shadowFade.y;
+    return shadows && glm::length(glm::vec3(model[3]) - eye) - meshBound(model) < reach;
 }
 
 void SceneUniforms::locate(GLuint program) {
@@ -187,7 +195,7 @@ bool ScenePass::create(std::string* error) {
             if (!p) return false;
             uniforms_[shadowed][textured].locate(p);
         }
-    if (!shadowMap_.create(error)) return false;
+    if (!stillMap_.create(error) || !map_.create(error)) return false;
     meshes_.create();
     glGenBuffers(1, &instanceBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -207,14 +215,21 @@ bool ScenePass::create(std::string* error) {
     instances_.reserve(512);
     sorted_.reserve(1024);
     items_.reserve(512);
-    casters_.reserve(512);
-    drawnCasters_.reserve(512);
+    owners_.reserve(512);
+    for (auto* v : {&casters_, &stillCasters_, &movingCasters_}) v->reserve(512);
+    layerOf_.reserve(512);
+    tracked_.reserve(512);
+    matched_.reserve(512);
     return true;
 }
 
 void ScenePass::destroy() {
     meshes_.destroy();
-    shadowMap_.destroy();
+    stillMap_.destroy();
+    map_.destroy();
+    tracked_.clear();
+    regionFitted_ = composed_ = false;
+    lookedUp_ = 0;
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     instanceBuffer_ = 0;
     for (auto& pair : programs_)
@@ -222,11 +237,11 @@ void ScenePass::destroy() {
             if (p) glDeleteProgram(p);
             p = 0;
         }
-    mapDrawn_ = false;
 }
 
 void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail) {
     instances_.clear();
+    owners_.clear();
     items_.clear();
     casters_.clear();
     const glm::vec3 eye = camera.transform().position();
@@ -253,8 +268,11 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         const GLuint tex = textures.get(r->texture);
         float top = 0.f;
         const bool flat = r->color.a >= 1.f && ground_.liesFlat(r->mesh, model, &top);
+        const bool unshadowed = r->unlit || !constants_.shadowsReach(model);
         const std::uint64_t key = (static_cast<std::uint64_t>(r->color.a < 1.f) << kTransparentBit) |
-                                  (static_cast<std::uint64_t>(flat) << kFlatBit) | (static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
+                                  (static_cast<std::uint64_t>(flat) << kFlatBit) |
+                                  (static_cast<std::uint64_t>(unshadowed) << kUnshadowedBit) |
+                                  (static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
                                   (static_cast<std::uint64_t>(tex) << 8) | (static_cast<std::uint64_t>(level) << 4) |
                                   static_cast<std::uint64_t>(r->mesh);
         const auto index = static_cast<std::uint32_t>(instances_.size());
@@ -262,6 +280,7 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         // hidden parts of the road and the ground fail the depth test instead of being shaded.
         items_.push_back({key, flat ? -top : 0.f, index});
         instances_.push_back(in);
+        owners_.push_back(r);
         if (constants_.shadows && r->castShadows && r->color.a >= 1.f && !flat)
             if (const int casterLevel = shadowCasterLevel(constants_.shadow, r->mesh, model); casterLevel >= 0)
                 casters_.push_back({(static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
@@ -275,79 +294,172 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
     };
     std::sort(items_.begin(), items_.end(), byKey);
     std::sort(casters_.begin(), casters_.end(), byKey);
-    sorted_.resize(items_.size() + casters_.size());
-    for (std::size_t i = 0; i < items_.size(); ++i) sorted_[i] = instances_[items_[i].index];
-    for (std::size_t i = 0; i < casters_.size(); ++i) sorted_[items_.size() + i] = instances_[casters_[i].index];
 }
 
-bool ScenePass::mapStillHolds() const {
+namespace {
+
+/// How far a point of a unit mesh can have moved from one placement to another: the offset plus
+/// half of each axis's change.
+float moved(const glm::mat4& a, const glm::mat4& b) {
+    return glm::length(glm::vec3(b[3] - a[3])) +
+           0.5f * (glm::length(glm::vec3(b[0] - a[0])) + glm::length(glm::vec3(b[1] - a[1])) + glm::length(glm::vec3(b[2] - a[2])));
+}
+
+}  // namespace
+
+bool ScenePass::keepRegion() {
     const ShadowView& now = constants_.shadow;
-    const ShadowView& then = drawnShadow_;
-    // The same light and region size; the region may have moved a little (its matrix then differs in
-    // its last bits, as the region's edges are rounded where it lies).
-    if (!mapDrawn_ || drawnCasters_.size() != casters_.size() || now.texelSize != then.texelSize ||
-        constants_.lightDir != drawnLightDir_)
-        return false;
-    const float texel = then.texelSize;
-    if (glm::length(now.centre - then.centre) > kShadowReuseShiftTexels * texel) return false;
-    // How far a point of a unit mesh can have moved: its offset plus half of each axis's change.
-    const std::size_t base = items_.size();
-    for (std::size_t i = 0; i < casters_.size(); ++i) {
-        if (drawnCasters_[i].key != casters_[i].key) return false;
-        const glm::mat4& a = drawnCasters_[i].model;
-        const glm::mat4& b = sorted_[base + i].model;
-        const float moved = glm::length(glm::vec3(b[3] - a[3])) +
-                            0.5f * (glm::length(glm::vec3(b[0] - a[0])) + glm::length(glm::vec3(b[1] - a[1])) +
-                                    glm::length(glm::vec3(b[2] - a[2])));
-        if (moved > kShadowReuseMoveTexels * texel) return false;
+    // The region keeps to its grid while the view stays within it: the same fit, to the bit.
+    if (regionFitted_ && now.worldToClip == region_.worldToClip && constants_.lightDir == regionLight_) {
+        constants_.shadow = region_;
+        return true;
     }
-    return true;
+    region_ = now;
+    regionLight_ = constants_.lightDir;
+    regionFitted_ = true;
+    return false;
 }
 
-void ScenePass::rememberMap() {
-    mapDrawn_ = true;
-    ++mapsDrawn_;
-    drawnShadow_ = constants_.shadow;
-    drawnLightDir_ = constants_.lightDir;
-    drawnCasters_.resize(casters_.size());
-    for (std::size_t i = 0; i < casters_.size(); ++i) drawnCasters_[i] = {casters_[i].key, sorted_[items_.size() + i].model};
+void ScenePass::track(bool regionMoved, bool* stillStale, bool* movingStale) {
+    const float texel = constants_.shadow.texelSize;
+    const float lag = kShadowReuseMoveTexels * texel, stir = kShadowStillTexels * texel;
+    bool still = regionMoved, moving = false;
+    const auto lost = [&](const Tracked& t) {
+        if (t.layer == Layer::Still) still = true;
+        if (t.layer == Layer::Moving) moving = true;
+    };
+    matched_.clear();
+    for (std::size_t i = 0; i < casters_.size(); ++i) {
+        const Item& c = casters_[i];
+        const glm::mat4& model = instances_[c.index].model;
+        matched_.push_back({owners_[c.index], c.key, model, model, static_cast<std::uint32_t>(i), kShadowSettleFrames, Layer::None});
+    }
+    std::sort(matched_.begin(), matched_.end(), [](const Tracked& a, const Tracked& b) { return std::less<>{}(a.who, b.who); });
+    // Both lists are in the renderers' order: one walk matches this frame's casters to the last's.
+    std::size_t j = 0;
+    for (Tracked& t : matched_) {
+        while (j < tracked_.size() && std::less<>{}(tracked_[j].who, t.who)) lost(tracked_[j++]);
+        if (j < tracked_.size() && tracked_[j].who == t.who) {
+            const Tracked& before = tracked_[j++];
+            if (before.key != t.key) {  // another mesh or level of detail: as if a new caster
+                lost(before);
+                t.still = 0;
+            } else {
+                t.still = moved(before.model, t.model) > stir ? 0 : before.still + 1;
+                t.layer = before.layer;
+                t.drawn = before.drawn;
+                if (t.layer != Layer::None && moved(t.drawn, t.model) > lag) lost(t);
+            }
+        }
+        // A caster new to the region counts as standing still: the props the region takes in as
+        // it moves go into the map of what stands still.
+        if (t.layer == Layer::None) moving = true;
+    }
+    while (j < tracked_.size()) lost(tracked_[j++]);
+    if (still)
+        for (Tracked& t : matched_) {
+            t.layer = t.still >= kShadowSettleFrames ? Layer::Still : Layer::Moving;
+            t.drawn = t.model;
+        }
+    else if (moving)
+        for (Tracked& t : matched_)
+            if (t.layer != Layer::Still) {
+                t.layer = Layer::Moving;
+                t.drawn = t.model;
+            }
+    tracked_.swap(matched_);
+    layerOf_.assign(casters_.size(), Layer::None);
+    for (const Tracked& t : tracked_) layerOf_[t.slot] = t.layer;
+    *stillStale = still;
+    *movingStale = moving;
 }
 
-void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options) {
-    white_ = textures.white();
-    constants_ = SceneConstants::of(camera, screen);
-    if (!options.shadows) constants_.dropShadows();
-    collect(camera, screen, textures, options.levelOfDetail);
+void ScenePass::upload() {
+    stillCasters_.clear();
+    movingCasters_.clear();
+    for (std::size_t i = 0; i < casters_.size(); ++i)
+        (layerOf_.size() == casters_.size() && layerOf_[i] == Layer::Moving ? movingCasters_ : stillCasters_).push_back(casters_[i]);
+    sorted_.resize(items_.size() + casters_.size());
+    std::size_t at = 0;
+    for (const auto* list : {&items_, &stillCasters_, &movingCasters_})
+        for (const Item& item : *list) sorted_[at++] = instances_[item.index];
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     if (sorted_.size() > bufferCapacity_) {  // grows rarely; otherwise the buffer is rewritten in place
         bufferCapacity_ = std::max<std::size_t>(sorted_.size() * 2, 256);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)), sorted_.data());
-    if (!constants_.shadows) return;
-    if (options.reuseShadowMap && mapStillHolds()) {
-        constants_.shadow = drawnShadow_;  // looked up as it was drawn
+}
+
+void ScenePass::drawMoving(bool wholeMap) {
+    const int size = map_.size();
+    const std::size_t base = items_.size() + stillCasters_.size();
+    glm::ivec4 texels{size, size, 0, 0};
+    for (std::size_t i = 0; i < movingCasters_.size(); ++i) {
+        const glm::ivec4 t = shadowCasterTexels(constants_.shadow, sorted_[base + i].model, size);
+        texels = {std::min(texels.x, t.x), std::min(texels.y, t.y), std::max(texels.z, t.z), std::max(texels.w, t.w)};
+    }
+    if (wholeMap) {  // drawing what stands still again costs about what copying the whole map would
+        map_.begin(constants_.shadow);
+        drawGroups(stillCasters_, items_.size(), true, true);
+    } else {
+        // Outside where the moving casters were drawn last, the map still is a copy of the other.
+        map_.copyFrom(stillMap_, movingTexels_);
+        map_.begin(constants_.shadow, false);
+    }
+    drawGroups(movingCasters_, base, true, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    movingTexels_ = texels;
+    composed_ = true;
+}
+
+void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options) {
+    white_ = textures.white();
+    constants_ = SceneConstants::of(camera, screen);
+    if (!options.shadows) constants_.dropShadows();
+    const bool keep = constants_.shadows && options.reuseShadowMap;
+    const bool regionMoved = keep && !keepRegion();
+    collect(camera, screen, textures, options.levelOfDetail);
+    if (!constants_.shadows || !keep) {
+        layerOf_.clear();  // every caster goes into the one map drawn this frame
+        upload();
+        if (!constants_.shadows) return;
+        ++mapsDrawn_;
+        composed_ = false;
+        lookedUp_ = map_.texture();
+        map_.begin(constants_.shadow);
+        // Closed meshes cast from their faces towards the light only, whatever the frame's own
+        // culling: the shadow map is the same with and without it.
+        drawGroups(stillCasters_, items_.size(), true, true);
+        glDisable(GL_POLYGON_OFFSET_FILL);
         return;
     }
-    rememberMap();
-    shadowMap_.begin(constants_.shadow);
-    // Closed meshes cast from their faces towards the light only, whatever the frame's own culling:
-    // the shadow map is the same with and without it.
-    drawGroups(casters_, items_.size(), true, true);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    bool stillStale = false, movingStale = false;
+    track(regionMoved, &stillStale, &movingStale);
+    upload();
+    if (stillStale) {
+        ++stillMapsDrawn_;
+        stillMap_.begin(constants_.shadow);
+        drawGroups(stillCasters_, items_.size(), true, true);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    const bool drawMovers = !movingCasters_.empty() && (stillStale || movingStale || !composed_);
+    if (drawMovers) drawMoving(stillStale || !composed_);
+    if (stillStale || drawMovers) ++mapsDrawn_;
+    lookedUp_ = movingCasters_.empty() ? stillMap_.texture() : map_.texture();
 }
 
 int ScenePass::draw(const DrawOptions& options) {
     calls_ = 0;
     triangles_ = 0;
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const int shadowed = constants_.shadows ? 1 : 0;
-    for (int textured = 0; textured < 2; ++textured) {
-        glUseProgram(programs_[shadowed][textured]);
-        uniforms_[shadowed][textured].set(constants_);
-    }
+    for (int shadowed = 0; shadowed < 2; ++shadowed)
+        for (int textured = 0; textured < 2; ++textured) {
+            glUseProgram(programs_[shadowed][textured]);
+            uniforms_[shadowed][textured].set(constants_);
+        }
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
+    glBindTexture(GL_TEXTURE_2D, lookedUp_);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -384,8 +496,10 @@ void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, boo
         }
         if (!shadowPass) {
             const auto tex = static_cast<GLuint>((key >> 8) & 0xffffffffu);
-            // Untextured meshes take the program without the texture lookup.
-            if (const GLuint p = programs_[constants_.shadows ? 1 : 0][tex != white_ ? 1 : 0]; p != program) {
+            // Untextured meshes take the program without the texture lookup, and those beyond the
+            // shadows' reach (or unlit) the one without the shadow map's.
+            const bool shadowed = constants_.shadows && !((key >> kUnshadowedBit) & 1);
+            if (const GLuint p = programs_[shadowed ? 1 : 0][tex != white_ ? 1 : 0]; p != program) {
                 glUseProgram(p);
                 program = p;
             }

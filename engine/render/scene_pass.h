@@ -6,8 +6,10 @@
 // large fixed cost. Closed meshes are drawn without their back faces, and round ones with fewer
 // segments the smaller they are on the screen. The ground and what lies flat on it (the road, its
 // markings) are not drawn into the shadow map: their shadows could not be seen; they are drawn after
-// the opaque meshes standing on them, so that what those hide is not shaded. The map is drawn again
-// only when its casters or the light's view of them have changed. Internal to engine/render.
+// the opaque meshes standing on them, so that what those hide is not shaded. What stands still is
+// drawn into a map of its own, again only when the map's region or the light moves or one of them
+// moves; what moves (a truck, its load) is drawn over a copy of that map, in the frames it has moved.
+// Internal to engine/render.
 #include "engine/render/gl_api.h"
 
 #include <cstdint>
@@ -43,6 +45,10 @@ struct SceneConstants {
     [[nodiscard]] static SceneConstants of(const Camera& camera, glm::vec2 screen);
     /// No shadow map this frame: every surface gets the light.
     void dropShadows();
+    /// Whether some of the unit mesh placed by `model` lies near enough the eye for a shadow on
+    /// it to show. Meshes wholly beyond (far props, hills, cliffs) are drawn with the shader
+    /// without the lookup: the same picture for a fifth less work a pixel.
+    [[nodiscard]] bool shadowsReach(const glm::mat4& model) const;
 };
 
 /// The scene shader's uniforms in one program.
@@ -72,8 +78,10 @@ public:
     /// Draw calls and triangles submitted in the last frame.
     [[nodiscard]] int calls() const { return calls_; }
     [[nodiscard]] std::int64_t triangles() const { return triangles_; }
-    /// Times the shadow map has been drawn.
+    /// Frames that drew into the shadow map they look up, and of those, the ones that drew the map
+    /// of what stands still (the first frame, a moved region or light, a still caster that moved).
     [[nodiscard]] std::int64_t mapsDrawn() const { return mapsDrawn_; }
+    [[nodiscard]] std::int64_t stillMapsDrawn() const { return stillMapsDrawn_; }
 
 private:
     struct Instance {
@@ -83,42 +91,67 @@ private:
         glm::vec4 uv;  // scale xy, offset zw
     };
     struct Item {
-        std::uint64_t key;  // transparent, flat, mirrored, texture, level, mesh: one group per key
+        std::uint64_t key;  // transparent, flat, beyond the shadows, mirrored, texture, level, mesh: one group per key
         float order;        // within a group: minus the top of what lies flat (highest first), else 0
         std::uint32_t index;
     };
-    /// A caster as the map was last drawn with it.
-    struct DrawnCaster {
+    /// Which map holds a caster as drawn: none yet, the map of what stands still, or the map looked
+    /// up, drawn over a copy of that one.
+    enum class Layer : std::uint8_t { None, Still, Moving };
+    /// A caster followed from frame to frame, by its renderer.
+    struct Tracked {
+        const MeshRenderer* who;
         std::uint64_t key;
-        glm::mat4 model;
+        glm::mat4 model;  // last frame's
+        glm::mat4 drawn;  // as its layer holds it
+        std::uint32_t slot;  // its place in casters_ this frame
+        int still;           // frames it has stood still
+        Layer layer;
     };
-    /// Whether the map as last drawn still holds this frame's casters: the same light, a region
-    /// moved by at most kShadowReuseShiftTexels, no caster moved by more than kShadowReuseMoveTexels.
-    [[nodiscard]] bool mapStillHolds() const;
-    void rememberMap();
+    /// Keeps the map's region while the view's fit stays on the same grid point and the light stays
+    /// put; false when the region has moved.
+    bool keepRegion();
+    /// Follows the casters from the last frame: which layer each goes in, and which maps are stale.
+    void track(bool regionMoved, bool* stillStale, bool* movingStale);
     void collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail);
+    /// Lays the frame's instances out for the instance buffer (the frame's, then the casters of
+    /// each layer) and writes them there.
+    void upload();
+    /// Draws the moving casters over a copy of the map of what stands still: all of it, or only
+    /// where the last frame's moving casters were drawn.
+    void drawMoving(bool wholeMap);
     /// Draws the groups of `items`, whose instances start at `base` in the instance buffer.
     void drawGroups(const std::vector<Item>& items, std::size_t base, bool shadowPass, bool cullBackFaces);
     MeshSet meshes_;
-    ShadowMap shadowMap_;
+    /// The map of what stands still, and the map looked up when something moves: a copy of it with
+    /// the moving casters drawn over it. With nothing moving the first is looked up.
+    ShadowMap stillMap_, map_;
+    GLuint lookedUp_ = 0;
     SceneConstants constants_;
     GLuint white_ = 0;  // the texture of untextured meshes: their groups use the untextured program
     GLuint programs_[2][2] = {};  // [without, with the shadow map][untextured, textured]
     SceneUniforms uniforms_[2][2];
     GLuint instanceBuffer_ = 0;
     std::vector<Instance> instances_, sorted_;
+    std::vector<const MeshRenderer*> owners_;  // by instance
     std::vector<Item> items_;
-    /// The opaque meshes that cast into the shadow map, at the map's levels of detail; their
-    /// instances follow the frame's in the instance buffer.
-    std::vector<Item> casters_;
+    /// The opaque meshes that cast into the shadow map, at the map's levels of detail, and those of
+    /// them in each layer; the layers' instances follow the frame's in the instance buffer.
+    std::vector<Item> casters_, stillCasters_, movingCasters_;
+    std::vector<Layer> layerOf_;  // by place in casters_
     /// The ground under the map's region: it and what lies flat on it are left out of the map.
     ShadowGround ground_;
-    /// What the map was last drawn with: a frame whose casters and view are the same draws none.
-    std::vector<DrawnCaster> drawnCasters_;
-    ShadowView drawnShadow_;
-    glm::vec3 drawnLightDir_{0.f};
-    bool mapDrawn_ = false;
-    std::int64_t mapsDrawn_ = 0;
+    /// The casters as the maps hold them, by renderer; and this frame's, being matched to them.
+    std::vector<Tracked> tracked_, matched_;
+    /// The region the maps cover and the light they were drawn in.
+    ShadowView region_;
+    glm::vec3 regionLight_{0.f};
+    bool regionFitted_ = false;
+    /// Whether the map looked up holds the map of what stands still with the moving casters over
+    /// it, and where they were drawn (texels).
+    bool composed_ = false;
+    glm::ivec4 movingTexels_{0};
+    std::int64_t mapsDrawn_ = 0, stillMapsDrawn_ = 0;
     std::size_t bufferCapacity_ = 0;
     int calls_ = 0;
     std::int64_t triangles_ = 0;

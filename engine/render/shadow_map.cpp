@@ -23,13 +23,30 @@ void main() { gl_Position = uWorldToClip * (iModel * vec4(aPos, 1.0)); }
 const char* kShadowFragment = TOVREN_GLSL_HEADER R"(void main() {}
 )";
 
+// Copies depth over a rectangle of texels, drawn as two triangles: the copy then waits its turn
+// behind the frames still reading the map instead of stopping everything until they are done, as
+// a copy of memory would on a software rasteriser.
+const char* kCopyVertex = TOVREN_GLSL_HEADER R"(uniform vec4 uRect;  // x0, y0, x1, y1 in clip space
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4(mix(uRect.xy, uRect.zw, corner), 0.0, 1.0);
+}
+)";
+
+const char* kCopyFragment = TOVREN_GLSL_HEADER R"(uniform highp sampler2D uFrom;
+void main() { gl_FragDepth = texelFetch(uFrom, ivec2(gl_FragCoord.xy), 0).r; }
+)";
+
+constexpr GLint kCopyUnit = 2;
+
 }  // namespace
 
 const char* shadowVertexSource() { return kShadowVertex; }
 const char* shadowFragmentSource() { return kShadowFragment; }
 
 ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegrees, float aspect,
-                         float nearClip, float farClip, glm::vec3 lightDir, float distance, int mapSize) {
+                         float nearClip, float farClip, glm::vec3 lightDir, float distance, int mapSize,
+                         float marginShare) {
     const glm::vec3 f = glm::normalize(forward);
     const float n = std::max(nearClip, 0.f);
     const float d = std::max(std::min(distance, farClip), n + 0.1f);
@@ -41,7 +58,8 @@ ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegr
     const float nearR2 = n * n * corner2, farR2 = d * d * corner2;
     const float t = std::clamp((d * d + farR2 - n * n - nearR2) / (2.f * (d - n)), n, d);
     // Rounded up to a centimetre, so the same view always gets the same texel size.
-    const float radius = std::ceil(std::sqrt((d - t) * (d - t) + farR2) * 100.f) / 100.f;
+    const float needed = std::ceil(std::sqrt((d - t) * (d - t) + farR2) * 100.f) / 100.f;
+    const float radius = std::ceil(needed * (1.f + std::max(marginShare, 0.f)) * 100.f) / 100.f;
     const glm::vec3 centre = eye + f * t;
 
     // The light's frame depends on its direction alone; only the region's position moves.
@@ -57,8 +75,18 @@ ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegr
     }
     const float texel = 2.f * radius / static_cast<float>(std::max(mapSize, 1));
     glm::vec3 c = glm::vec3(rotation * glm::vec4(centre, 1.f));
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
+    // With a margin, the region's centre keeps to a grid of whole texels as coarse as the margin
+    // allows (the view's sphere, at most half a step off along each axis, still lies inside), so
+    // that the region, and the map drawn in it, follow from the view alone and not from the views
+    // before it; without, it moves in single texels.
+    const float spare = radius - needed - 2.f * texel;
+    const float step = spare > 0.f ? std::max(std::floor(spare * (2.f / std::sqrt(3.f)) / texel), 1.f) * texel : texel;
+    if (spare > 0.f) {
+        c = glm::round(c / step) * step;
+    } else {
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+    }
     const glm::mat4 projection =
         glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - kShadowCasterReach, c.z + radius);
     ShadowView v;
@@ -66,20 +94,38 @@ ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegr
     v.worldToMap = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(0.5f)), glm::vec3(0.5f)) * v.worldToClip;
     v.texelSize = texel;
     v.clipPerMetre = {1.f / radius, 1.f / radius, 2.f / (2.f * radius + kShadowCasterReach)};
-    // The map's square reaches a texel past the sphere on each side, where its centre was snapped.
-    v.centre = centre;
+    // The map's square reaches a texel past the sphere on each side, where its centre was snapped;
+    // on a grid, the sphere is the region's own, around the grid point.
+    v.centre = spare > 0.f ? glm::vec3(glm::transpose(rotation) * glm::vec4(c, 0.f)) : centre;
     v.radius = radius + texel;
     return v;
+}
+
+float meshBound(const glm::mat4& model) {
+    const glm::mat3 m3(model);
+    return 0.5f * std::sqrt(glm::dot(m3[0], m3[0]) + glm::dot(m3[1], m3[1]) + glm::dot(m3[2], m3[2]));
 }
 
 int shadowCasterLevel(const ShadowView& view, Mesh mesh, const glm::mat4& model) {
     const glm::mat3 m3(model);
     const float a = glm::length(m3[0]), b = glm::length(m3[1]), c = glm::length(m3[2]);
-    const float bound = 0.5f * std::sqrt(a * a + b * b + c * c);  // half the diagonal of the unit box it fills
+    const float bound = meshBound(model);
     const glm::vec4 at = view.worldToClip * model[3];
     const glm::vec3 reach = 1.f + bound * view.clipPerMetre;
     if (std::abs(at.x) > reach.x || std::abs(at.y) > reach.y || std::abs(at.z) > reach.z) return -1;
     return levelFor(mesh, 0.5f * std::max({a, b, c}) / std::max(view.texelSize, 1e-6f));
+}
+
+glm::ivec4 shadowCasterTexels(const ShadowView& view, const glm::mat4& model, int mapSize) {
+    const float bound = meshBound(model);
+    const glm::vec4 at = view.worldToClip * model[3];
+    const float size = static_cast<float>(mapSize);
+    const auto texel = [&](float clip) { return (clip + 1.f) * 0.5f * size; };
+    const auto clamped = [&](float t) { return static_cast<int>(std::clamp(t, 0.f, size)); };
+    return {clamped(std::floor(texel(at.x - bound * view.clipPerMetre.x)) - 1.f),
+            clamped(std::floor(texel(at.y - bound * view.clipPerMetre.y)) - 1.f),
+            clamped(std::ceil(texel(at.x + bound * view.clipPerMetre.x)) + 1.f),
+            clamped(std::ceil(texel(at.y + bound * view.clipPerMetre.y)) + 1.f)};
 }
 
 namespace {
@@ -129,6 +175,18 @@ bool ShadowMap::create(std::string* error, int size) {
     program_ = gl::program(kShadowVertex, kShadowFragment, error);
     if (!program_) return false;
     uWorldToClip_ = glGetUniformLocation(program_, "uWorldToClip");
+    copyProgram_ = gl::program(kCopyVertex, kCopyFragment, error);
+    if (!copyProgram_) return false;
+    uRect_ = glGetUniformLocation(copyProgram_, "uRect");
+    glUseProgram(copyProgram_);
+    glUniform1i(glGetUniformLocation(copyProgram_, "uFrom"), kCopyUnit);
+    glUseProgram(0);
+    glGenVertexArrays(1, &copyVao_);  // the copy's corners come from the vertex's number alone
+    // The copy reads depth values, not their comparison with a reference.
+    glGenSamplers(1, &copySampler_);
+    glSamplerParameteri(copySampler_, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    glSamplerParameteri(copySampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(copySampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     size_ = size;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
@@ -169,10 +227,13 @@ void ShadowMap::destroy() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (texture_) glDeleteTextures(1, &texture_);
     if (program_) glDeleteProgram(program_);
-    fbo_ = texture_ = program_ = 0;
+    if (copyProgram_) glDeleteProgram(copyProgram_);
+    if (copyVao_) glDeleteVertexArrays(1, &copyVao_);
+    if (copySampler_) glDeleteSamplers(1, &copySampler_);
+    fbo_ = texture_ = program_ = copyProgram_ = copyVao_ = copySampler_ = 0;
 }
 
-void ShadowMap::begin(const ShadowView& view) const {
+void ShadowMap::begin(const ShadowView& view, bool clear) const {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, size_, size_);
     glUseProgram(program_);
@@ -183,7 +244,32 @@ void ShadowMap::begin(const ShadowView& view) const {
     glDepthMask(GL_TRUE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void ShadowMap::copyFrom(const ShadowMap& from, glm::ivec4 texels) const {
+    if (texels.x >= texels.z || texels.y >= texels.w) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size_, size_);
+    glUseProgram(copyProgram_);
+    const glm::vec4 clip = glm::vec4(texels) * (2.f / static_cast<float>(size_)) - 1.f;
+    glUniform4f(uRect_, clip.x, clip.y, clip.z, clip.w);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_DEPTH_TEST);  // depth is written only with the test on
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glActiveTexture(GL_TEXTURE0 + kCopyUnit);
+    glBindTexture(GL_TEXTURE_2D, from.texture_);
+    glBindSampler(kCopyUnit, copySampler_);
+    glBindVertexArray(copyVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glBindSampler(kCopyUnit, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDepthFunc(GL_LESS);
 }
 
 }  // namespace engine::render

@@ -12,10 +12,14 @@
 
 namespace engine::render {
 
-/// Texels along each side of the map. 1024 covers the 35 m of a chase camera's view (a sphere of
-/// 41 m radius) in 8 cm a texel: a 0.6 m crate's shadow is seven texels across, and a software
-/// rasteriser fills and clears the map in a fraction of a frame (a quarter of the cost of 2048).
-constexpr int kShadowMapSize = 1024;
+/// Texels along each side of the map. 1280 covers the 35 m of a chase camera's view (a sphere of
+/// 41 m radius) and its margin (below) in 8 cm a texel: a 0.6 m crate's shadow is seven texels
+/// across, and a software rasteriser fills and clears the map in a fraction of a frame.
+constexpr int kShadowMapSize = 1280;
+/// The map covers this share more than the view needs, all round, so that its region need not
+/// follow the camera at once: a chase camera moves 10 m, or turns by about a quarter of a right
+/// angle, before the region is moved and what stands still is drawn into the map again.
+constexpr float kShadowRegionMargin = 0.25f;
 /// How far towards the sun, beyond the region seen, things still cast into it (metres): a tree
 /// or a bridge outside the view throws its shadow on the road inside it.
 constexpr float kShadowCasterReach = 40.f;
@@ -36,7 +40,11 @@ constexpr float kFlatCasterHeight = 0.05f;
 /// a quarter texel of lag, 2 cm: nothing a player sees), or the region it covers by more than this
 /// many texels (the edge it then misses lies where shadows have faded out).
 constexpr float kShadowReuseMoveTexels = 0.25f;
-constexpr float kShadowReuseShiftTexels = 2.f;
+/// A caster that has moved by at most this share of a texel a frame for kShadowSettleFrames frames
+/// stands still: it is drawn into the map of what stands still when that is drawn next. Anything
+/// else is drawn every frame it moves, over a copy of that map.
+constexpr float kShadowStillTexels = 0.01f;
+constexpr int kShadowSettleFrames = 30;
 
 /// The light's view of the region to shadow.
 struct ShadowView {
@@ -55,16 +63,26 @@ struct ShadowView {
 
 /// Fits the map to the camera's view from its near clip out to `distance` metres (or its far clip,
 /// if nearer), shone on along `lightDir`. The region is the bounding sphere of that part of the
-/// view: its size does not change as the camera turns, and its centre moves in whole texels, so the
-/// shadows' edges stay still while the camera moves. Pure arithmetic, a few hundred operations.
+/// view, widened by `marginShare` of its radius: its size does not change as the camera turns, and
+/// its centre moves in whole texels (with a margin, in steps of about the margin), so the shadows'
+/// edges stay still while the camera moves. Pure arithmetic, a few hundred operations.
 [[nodiscard]] ShadowView fitShadowView(glm::vec3 eye, glm::vec3 forward, float fieldOfViewDegrees,
                                        float aspect, float nearClip, float farClip, glm::vec3 lightDir,
-                                       float distance, int mapSize = kShadowMapSize);
+                                       float distance, int mapSize = kShadowMapSize, float marginShare = 0.f);
+
+/// Half the diagonal of the box a unit mesh placed by `model` fills: the radius of a sphere
+/// around it (metres).
+[[nodiscard]] float meshBound(const glm::mat4& model);
 
 /// The level of detail at which a mesh placed by `model` (a unit mesh, see mesh_renderer.h) is
 /// drawn into the map, or -1 when it lies outside the map's region and casts nothing into it. Round
 /// meshes take the coarsest level whose outline stays within a quarter texel. A few dozen operations.
 [[nodiscard]] int shadowCasterLevel(const ShadowView& view, Mesh mesh, const glm::mat4& model);
+
+/// The texels of a `mapSize` map that the mesh placed by `model` can cover, as x0, y0, x1, y1 (the
+/// ends exclusive), with a texel to spare on each side and clamped to the map; empty (x0 >= x1 or
+/// y0 >= y1) when it lies beside the map.
+[[nodiscard]] glm::ivec4 shadowCasterTexels(const ShadowView& view, const glm::mat4& model, int mapSize = kShadowMapSize);
 
 /// The ground under the region a map shadows, and what lies flat on it. Everything the camera sees
 /// there stands on the ground's top, so the ground casts nothing into the map that a player could
@@ -101,14 +119,18 @@ class ShadowMap {
 public:
     bool create(std::string* error, int size = kShadowMapSize);
     void destroy();
-    /// Binds the map's framebuffer and program, sets the depth state and clears the depth.
-    void begin(const ShadowView& view) const;
+    /// Binds the map's framebuffer and program, sets the depth state and, with `clear`, clears the depth.
+    void begin(const ShadowView& view, bool clear = true) const;
+    /// Copies the depth of `texels` (x0, y0, x1, y1, as shadowCasterTexels gives) from a map of the
+    /// same size, as a drawn rectangle: a texel costs about what clearing it does.
+    void copyFrom(const ShadowMap& from, glm::ivec4 texels) const;
     [[nodiscard]] GLuint texture() const { return texture_; }
     [[nodiscard]] int size() const { return size_; }
 
 private:
     GLuint texture_ = 0, fbo_ = 0, program_ = 0;
-    GLint uWorldToClip_ = -1;
+    GLuint copyProgram_ = 0, copyVao_ = 0, copySampler_ = 0;
+    GLint uWorldToClip_ = -1, uRect_ = -1;
     int size_ = 0;
 };
 

@@ -40,8 +40,10 @@ TEST(FrameAllocations, SteadyStateFramesWithUiAndMeshesAllocateNothing) {
     cam->transform().setLocalPosition({0, 3, -8});
     cam->addComponent<render::Camera>();
     e.world().createObject("Sun")->addComponent<render::Light>();
+    std::vector<engine::SceneObject*> load;  // carried along with the camera, as a truck's crates
     for (int i = 0; i < 50; ++i) {
         auto* o = e.world().createObject("Crate");
+        if (i < 5) load.push_back(o);
         o->transform().setLocalPosition({static_cast<float>(i % 10) - 5.f, 0.5f, static_cast<float>(i / 10) * 2.f});
         auto* m = o->addComponent<render::MeshRenderer>();
         m->mesh = i % 2 ? render::Mesh::Box : render::Mesh::Cylinder;
@@ -76,6 +78,20 @@ TEST(FrameAllocations, SteadyStateFramesWithUiAndMeshesAllocateNothing) {
     }
     EXPECT_EQ(testsupport::allocationCount() - before, 0u);
     EXPECT_GT(r->framesDrawn(), 80);
+
+    // Driving: the crates' shadows are drawn over the map of what stands still each frame, and the
+    // map's region moves on (15 m while measured) and what stands still is drawn again.
+    const auto drive = [&] {
+        for (engine::SceneObject* o : load) o->transform().setLocalPosition(o->transform().localPosition() + glm::vec3(0, 0, 0.25f));
+        cam->transform().setLocalPosition(cam->transform().localPosition() + glm::vec3(0, 0, 0.25f));
+        e.frame();
+    };
+    for (int i = 0; i < 30; ++i) drive();  // the shadow pass's shaders are compiled on first use
+    const std::int64_t stillMapsBefore = r->stillShadowMapsDrawn();
+    const std::size_t driving = testsupport::allocationCount();
+    for (int i = 0; i < 60; ++i) drive();
+    EXPECT_EQ(testsupport::allocationCount() - driving, 0u) << "driving";
+    EXPECT_GE(r->stillShadowMapsDrawn() - stillMapsBefore, 1) << "the region moved on while measured";
     e.removeModule(r.get());
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/core.h"
 #include "engine/render/render.h"
+#include "engine/render/scene_pass.h"
 #include "engine/render/shadow_map.h"
 
 namespace render = engine::render;
@@ -68,6 +69,17 @@ protected:
     glm::ivec2 pixel(glm::vec3 world) const {
         const glm::vec3 p = camera->worldToScreenPoint(world, {kWidth, kHeight});
         return {static_cast<int>(p.x), static_cast<int>(p.y)};
+    }
+    /// Pixels of two pictures of the same size with a colour channel more than 8 apart.
+    static int pixelsApart(const render::Image8& a, const render::Image8& b) {
+        EXPECT_EQ(a.pixels.size(), b.pixels.size());
+        int apart = 0;
+        for (std::size_t i = 0; i + 2 < std::min(a.pixels.size(), b.pixels.size()); i += 3) {
+            int d = 0;
+            for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])));
+            apart += d > 8 ? 1 : 0;
+        }
+        return apart;
     }
     static int brightness(const render::Image8& img, glm::ivec2 p) {
         if (p.x < 0 || p.y < 0 || p.x >= img.width || p.y >= img.height) {
@@ -235,6 +247,8 @@ const MapChange kMapChanges[] = {
     {"CrateByHalfAMetre", true, [](auto& crate, auto&, auto&) { move(crate, {0.5f, 0, 0}); }},
     {"CrateTurned", true, [](auto& crate, auto&, auto&) { crate.transform().setLocalEulerAngles({0, 20.f, 0}); }},
     {"CameraByAMetre", true, [](auto&, auto& cam, auto&) { move(cam, {1.f, 0, 0}); }},
+    // Beyond the region's margin round the view, wherever it lies on its grid.
+    {"CameraByFifteenMetres", true, [](auto&, auto& cam, auto&) { move(cam, {15.f, 0, 0}); }},
     {"SunTurnedADegree", true, [](auto&, auto&, auto& sun) { 
          sun.transform().setLocalRotation(engine::eulerDegrees({0, 1.f, 0}) * sun.transform().localRotation());
      }},
@@ -256,16 +270,120 @@ TEST_P(ShadowMapReuseTest, IsKeptUntilSomethingInItMovesAsFarAsAPlayerCouldSee) 
     renderer->drawOptions.reuseShadowMap = false;
     const render::Image8 fresh = draw();
     renderer->drawOptions.reuseShadowMap = true;
-    int apart = 0;
-    for (std::size_t i = 0; i + 2 < kept.pixels.size(); i += 3) {
-        int d = 0;
-        for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(kept.pixels[i + c]) - int(fresh.pixels[i + c])));
-        apart += d > 8 ? 1 : 0;
-    }
-    EXPECT_LE(apart, 12) << "pixels apart from the frame that drew its map";
+    EXPECT_LE(pixelsApart(kept, fresh), 12) << "pixels apart from the frame that drew its map";
 }
 INSTANTIATE_TEST_SUITE_P(Changes, ShadowMapReuseTest, ::testing::ValuesIn(kMapChanges),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// A truck with crates on its bed drives off past trees, stops, a tree falls and a crate is taken
+// off: in each frame the picture is the one a map drawn afresh gives (the truck's and the crates'
+// shadows follow it with no lag and leave nothing behind, the trees' stay), while what stands still
+// is drawn again only when the region has to move or one of it moves.
+struct DrivePhase {
+    const char* name;
+    int frames;
+    float metresAFrame;  // the truck's speed
+    /// Done before the phase's second frame (its first follows a frame drawn afresh, after which
+    /// the map is always drawn again), or null.
+    void (*once)(engine::World& world);
+    /// Of the frames that do not follow one drawn afresh: those that draw into the map looked up
+    /// (-1: every one), and at most how many draw what stands still again.
+    int mapsDrawn;
+    int stillMapsDrawnAtMost;
+};
+
+TEST_F(LightTest, ADrivingTrucksShadowsAreThoseOfAMapDrawnAfreshInEveryFrame) {
+    sunAt(40.f, {1.f, 0.5f});
+    mesh("Ground", render::Mesh::Box, {0, -0.5f, 0}, {400, 1, 400}, {0.5f, 0.7f, 0.4f, 1.f});
+    for (int i = 0; i < 14; ++i)
+        for (float side : {-1.f, 1.f}) {
+            const float z = -12.f + static_cast<float>(i) * 6.f;
+            mesh("Trunk", render::Mesh::Cylinder, {side * 4.5f, 1.f, z}, {0.3f, 2.f, 0.3f}, {0.45f, 0.3f, 0.2f, 1.f});
+            // The one beside the truck where it stops falls over.
+            mesh(i == 6 && side > 0.f ? "FallingCrown" : "Crown", render::Mesh::Box, {side * 4.5f, 2.6f, z},
+                 {1.4f, 1.2f, 1.4f}, {0.2f, 0.5f, 0.2f, 1.f});
+        }
+    engine::SceneObject* truck = engine.world().createObject("Truck");
+    const auto part = [&](const char* name, glm::vec3 at, glm::vec3 size, engine::Color c) {
+        auto* o = engine.world().createObject(name, truck);
+        o->transform().setLocalPosition(at);
+        auto* r = o->addComponent<render::MeshRenderer>();
+        r->size = size;
+        r->color = c;
+    };
+    part("Chassis", {0, 0.7f, 0}, {2.f, 0.5f, 5.f}, {0.2f, 0.2f, 0.22f, 1.f});
+    part("Cab", {0, 1.6f, 1.7f}, {2.f, 1.3f, 1.5f}, {0.85f, 0.2f, 0.15f, 1.f});
+    for (int i = 0; i < 4; ++i)
+        part("Crate", {i % 2 ? 0.4f : -0.4f, 1.25f, -0.6f - static_cast<float>(i / 2) * 0.7f}, {0.6f, 0.6f, 0.6f},
+             {0.8f, 0.6f, 0.3f, 1.f});
+    const DrivePhase phases[] = {
+        {"StandsAtTheStart", 3, 0.f, nullptr, 1, 1},
+        // 21 m, twice the region's margin: the region moves on at least once.
+        {"DrivesOff", 70, 0.3f, nullptr, -1, 4},
+        {"Stops", 5, 0.f, nullptr, 0, 0},
+        {"ATreeFalls", 3, 0.f,
+         [](engine::World& w) { w.find("FallingCrown")->transform().setLocalEulerAngles({0, 0, 80.f}); }, 1, 1},
+        {"ACrateIsTakenOff", 3, 0.f, [](engine::World& w) { w.find("Crate")->setActive(false); }, 1, 1},
+        {"DrivesOn", 20, 0.3f, nullptr, -1, 2},
+    };
+    float z = 0.f;
+    bool afterFresh = false;
+    for (const DrivePhase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        int counted = 0, drew = 0, stillsDrew = 0;
+        for (int f = 0; f < phase.frames; ++f) {
+            if (f == 1 && phase.once) phase.once(engine.world());
+            z += phase.metresAFrame;
+            truck->transform().setLocalPosition({0, 0, z});
+            look({-2.f, 4.5f, z - 9.f}, {0, 1.f, z + 4.f});
+            const std::int64_t maps = renderer->shadowMapsDrawn(), stills = renderer->stillShadowMapsDrawn();
+            const render::Image8 kept = draw();
+            if (!afterFresh) {
+                ++counted;
+                drew += static_cast<int>(renderer->shadowMapsDrawn() - maps);
+                stillsDrew += static_cast<int>(renderer->stillShadowMapsDrawn() - stills);
+            }
+            // Every fourth frame, and the last, against the map drawn afresh; the frames between
+            // keep the map they drew themselves, so the copy over what moved is what they see.
+            afterFresh = f % 4 == 3 || f + 1 == phase.frames;
+            if (!afterFresh) continue;
+            renderer->drawOptions.reuseShadowMap = false;
+            const render::Image8 drawnAfresh = draw();
+            renderer->drawOptions.reuseShadowMap = true;
+            EXPECT_LE(pixelsApart(kept, drawnAfresh), 12) << "frame " << f << ", the truck at " << z << " m";
+        }
+        EXPECT_EQ(drew, phase.mapsDrawn < 0 ? counted : phase.mapsDrawn) << "of " << counted << " frames";
+        EXPECT_LE(stillsDrew, phase.stillMapsDrawnAtMost);
+    }
+}
+
+// A mesh wholly beyond where shadows have faded out is drawn with the shader without the lookup;
+// one that reaches nearer keeps it, however far off its centre lies.
+TEST_F(LightTest, OnlyMeshesWhollyBeyondTheShadowDistanceGoWithoutTheLookup) {
+    struct Case {
+        const char* name;
+        glm::vec3 at, size;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"ACrateNearBy", {0, 0.3f, 10}, glm::vec3(0.6f), true},
+        {"ACrateWithItsNearSideWithin", {0, 0.3f, 35.2f}, glm::vec3(0.6f), true},
+        {"ACrateBeyond", {0, 0.3f, 36}, glm::vec3(0.6f), false},
+        {"AHillWhoseFootIsNear", {0, 0, 60}, {60, 20, 60}, true},
+        {"AFarHill", {0, 0, 120}, {60, 20, 60}, false},
+        {"ACrateBehindTheCamera", {0, 0.3f, -20}, glm::vec3(0.6f), true},
+    };
+    light->shadowDistance = 35.f;
+    look({0, 2, 0}, {0, 2, 10});
+    render::SceneConstants c = render::SceneConstants::of(*camera, {kWidth, kHeight});
+    ASSERT_TRUE(c.shadows);
+    for (const Case& k : cases) {
+        const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.f), k.at), k.size);
+        EXPECT_EQ(c.shadowsReach(model), k.reaches) << k.name;
+    }
+    c.dropShadows();
+    EXPECT_FALSE(c.shadowsReach(glm::translate(glm::mat4(1.f), {0, 0.3f, 10}))) << "no shadows this frame";
+}
 
 // What the map leaves out: the ground under the whole region, and level meshes hardly higher than it.
 TEST(ShadowGroundTest, TheGroundAndWhatLiesFlatOnItAreLeftOutAndWhatStandsOrHangsAboveIsNot) {

@@ -8,7 +8,7 @@
 # TOVREN_UNITY=OFF builds file by file, which is what to use to see that every file includes what it
 # uses; TOVREN_UNITY_BATCH sets how many files go together (fewer means more parallel steps).
 option(TOVREN_UNITY "Compile each target's files in batches (faster builds)" ON)
-set(TOVREN_UNITY_BATCH 8 CACHE STRING "Files per batched translation unit")
+set(TOVREN_UNITY_BATCH 16 CACHE STRING "Files per batched translation unit")
 if(TOVREN_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TOVREN_UNITY_BATCH})

@@ -3,8 +3,8 @@
 # Batched translation units: each library and test program compiles its files a few at a time as one
 # unit, so a header many of them include (the JSON library, gtest, glm, the standard library) is
 # read, parsed and instantiated once a batch instead of once a file. A file's own names in an
-# anonymous namespace or `static` meet the other files' of its batch, so they are kept unique
-# (a `using namespace` at file scope is kept out of such files for the same reason).
+# anonymous namespace or `static` meet the other files' of its batch, so they are kept unique, and a
+# `using namespace` at file scope reaches the files after it in its batch.
 # TOVREN_UNITY=OFF builds file by file, which is what to use to see that every file includes what it
 # uses; TOVREN_UNITY_BATCH sets how many files go together (fewer means more parallel steps).
 option(TOVREN_UNITY "Compile each target's files in batches (faster builds)" ON)

@@ -19,6 +19,7 @@ target_compile_definitions(tovren_testsupport PUBLIC TOVREN_SOURCE_DIR="${PROJEC
 add_custom_target(tovren_web_suite)
 add_dependencies(tovren_web_suite tovren_web)
 
+set(TOVREN_WEB_TEST_LINK -O1 CACHE STRING "Link flags for the web unit test programs, after the build's")
 set(_native_only engine/content/per_engine_test.cpp engine/store/settings_test.cpp engine/core/engine_state_test.cpp
     game/services_ad_identifiers_test.cpp)
 function(tovren_web_tests name dir)
@@ -32,7 +33,11 @@ function(tovren_web_tests name dir)
   add_executable(${name} ${_src})
   target_compile_options(${name} PRIVATE ${TOVREN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} tovren_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  target_link_options(${name} PRIVATE ${TOVREN_WEB_NODE_LINK})
+  # Linked at -O1, after the build's -O3: the code is the build's, compiled at its flags, and the
+  # link leaves out the whole-program optimiser, which takes a minute and more of CPU for each test
+  # program and wins less than that back in the tests' run. The page and the game under node that
+  # replays the golden runs keep the build's link.
+  target_link_options(${name} PRIVATE ${TOVREN_WEB_NODE_LINK} ${TOVREN_WEB_TEST_LINK})
   set_target_properties(${name} PROPERTIES SUFFIX .js)
   add_dependencies(tovren_web_suite ${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300

@@ -10,14 +10,14 @@ namespace sdk {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 
-Json records(const std::vector<AdRecord>& list, std::int64_t since, const char* extra) {
-    Json out = Json::array();
+OrderedJson records(const std::vector<AdRecord>& list, std::int64_t since, const char* extra) {
+    OrderedJson out = OrderedJson::array();
     for (const AdRecord& r : list) {
         if (r.frame < since) continue;
-        Json j{{"frame", r.frame}, {"network", r.network}, {"kind", r.kind}, {"id", r.id}, {"realtime", r.realtime}};
+        OrderedJson j{{"frame", r.frame}, {"network", r.network}, {"kind", r.kind}, {"id", r.id}, {"realtime", r.realtime}};
         if (std::string_view(extra) == "filled") j["filled"] = r.filled;
         if (std::string_view(extra) == "ended") j["ended"] = r.ended;
         out.push_back(std::move(j));
@@ -27,7 +27,7 @@ Json records(const std::vector<AdRecord>& list, std::int64_t since, const char* 
 
 }  // namespace
 
-bool automationAds(const Json& req, Json& reply, std::string& error) {
+bool automationAds(const OrderedJson& req, OrderedJson& reply, std::string& error) {
     auto fail = [&](const std::string& message) {
         error = "ads: " + message;
         return false;
@@ -51,7 +51,7 @@ bool automationAds(const Json& req, Json& reply, std::string& error) {
         if (!n->configureParsed(nlohmann::json(req["configure"]), why)) return fail(why);
     }
     if (req.contains("action")) {
-        const Json& a = req["action"];
+        const OrderedJson& a = req["action"];
         const std::string action = a.is_string() ? a.get<std::string>() : std::string();
         EndAction how{};
         if (action == "finish") how = EndAction::Finish;
@@ -72,13 +72,13 @@ bool automationAds(const Json& req, Json& reply, std::string& error) {
     reply["loaded"] = records(n->loaded(), since, "filled");
     reply["shown"] = records(n->shown(), since, "ended");
     if (const OnScreen* s = n->onScreen())
-        reply["onScreen"] = Json{{"network", s->network}, {"kind", s->kind}, {"id", s->id},
+        reply["onScreen"] = OrderedJson{{"network", s->network}, {"kind", s->kind}, {"id", s->id},
                                  {"remaining", s->remaining(now)}, {"viewer", toString(s->viewer)}};
     else
         reply["onScreen"] = nullptr;
-    if (const int banner = n->bannerOnScreen()) reply["banner"] = Json{{"id", banner}, {"visible", true}};
+    if (const int banner = n->bannerOnScreen()) reply["banner"] = OrderedJson{{"id", banner}, {"visible", true}};
     else reply["banner"] = nullptr;
-    reply["consent"] = Json{{"asked", n->consentAsked()}, {"waiting", n->consentWaiting()}, {"answer", n->consentAnswer()}};
+    reply["consent"] = OrderedJson{{"asked", n->consentAsked()}, {"waiting", n->consentWaiting()}, {"answer", n->consentAnswer()}};
     if (clear) n->clearRecords();
     return true;
 }

@@ -14,7 +14,7 @@ namespace sdk {
 
 namespace {
 
-constexpr const char* kNetwork = "tracking";
+constexpr const char* kTrackingNetwork = "tracking";
 
 std::filesystem::path rememberedFile() { return engine::os::userDataFolder() / tracking::kRememberedAnswerFile; }
 
@@ -41,7 +41,7 @@ void remember(const std::string& answer) {
 void NetworksAccess::consentRequest(AdNetworks& n) {
     if (n.consentAsked_) return;
     n.consentAsked_ = true;
-    n.recordCall(kNetwork, "", 0, "requestAuthorization");
+    n.recordCall(kTrackingNetwork, "", 0, "requestAuthorization");
     const NetworkConfig& c = n.config_;
     if (c.consent == ConsentMode::Error) throw tracking::Error("tracking consent: the platform cannot ask (simulated error)");
     // A device asks once: a remembered answer comes back at once, without a question.
@@ -71,7 +71,7 @@ void NetworksAccess::deliverConsent(AdNetworks& n, const std::string& answer, bo
         if (keep && n.config_.rememberConsent) remember(answer);
     }
     n.consentLast_ = answer;
-    n.recordDelivery(kNetwork, "", 0, "consent", answer);
+    n.recordDelivery(kTrackingNetwork, "", 0, "consent", answer);
     if (engine::Engine* e = engine::Engine::tryCurrent()) {
         e->events().emit("consentAnswered", {{"answer", answer}});
         // As a message to the receiving object would: every receiver on an active object, in scene order.

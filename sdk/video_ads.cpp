@@ -8,11 +8,11 @@
 namespace sdk {
 
 namespace {
-constexpr const char* kNetwork = "video";
+constexpr const char* kVideoNetwork = "video";
 
 void emitEngineEvent(const char* kind, const std::string& placement) {
     if (engine::Engine* e = engine::Engine::tryCurrent())
-        e->events().emit(kind, {{"network", std::string(kNetwork)}, {"kind", placement}, {"id", std::int64_t{0}}});
+        e->events().emit(kind, {{"network", std::string(kVideoNetwork)}, {"kind", placement}, {"id", std::int64_t{0}}});
 }
 }  // namespace
 
@@ -34,22 +34,22 @@ void NetworksAccess::videoRemoveListener(AdNetworks& n, video::Listener* l) {
 void NetworksAccess::videoLoadPlacement(AdNetworks& n, std::size_t index) {
     AdNetworks::Placement& p = n.placements_[index];
     p.loading = true;
-    n.record(n.requested_, kNetwork, p.id, 0);
+    n.record(n.requested_, kVideoNetwork, p.id, 0);
     const bool valid = n.videoGameIdValid_;
     const bool filled = valid && n.drawFill(p.id);
     n.schedule(n.config_.kind(p.id).latency, [&n, index, filled, valid] {
         AdNetworks::Placement& q = n.placements_[index];
         q.loading = false;
         q.ready = filled;
-        n.record(n.loaded_, kNetwork, q.id, 0, filled);
+        n.record(n.loaded_, kVideoNetwork, q.id, 0, filled);
         const std::string id = q.id;  // a listener may trigger a show that reloads this placement
         if (filled) {
-            n.recordDelivery(kNetwork, id, 0, "ready");
+            n.recordDelivery(kVideoNetwork, id, 0, "ready");
             notifyListeners(n, [&](video::Listener& l) { l.OnVideoAdsReady(id); });
             return;
         }
         const std::string message = valid ? "no fill for placement '" + id + "'" : "initialise failed: no game id";
-        n.recordDelivery(kNetwork, id, 0, "error", message);
+        n.recordDelivery(kVideoNetwork, id, 0, "error", message);
         notifyListeners(n, [&](video::Listener& l) { l.OnVideoAdsDidError(message); });
         // The SDK tries again by itself; without a valid game id there is nothing to try.
         if (valid)
@@ -82,12 +82,12 @@ bool isSupported() {
 }  // namespace video
 
 void NetworksAccess::videoAddListener(AdNetworks& n, video::Listener* l) {
-    n.recordCall(kNetwork, "", 0, "addListener");
+    n.recordCall(kVideoNetwork, "", 0, "addListener");
     if (std::find(n.listeners_.begin(), n.listeners_.end(), l) == n.listeners_.end()) n.listeners_.push_back(l);
 }
 
 void NetworksAccess::videoInitialize(AdNetworks& n, const std::string& gameId) {
-    n.recordCall(kNetwork, "", 0, "initialize");
+    n.recordCall(kVideoNetwork, "", 0, "initialize");
     if (n.videoInitialized_ || !n.config_.videoSupported) return;
     n.videoInitialized_ = true;
     n.videoGameIdValid_ = !gameId.empty();
@@ -103,29 +103,29 @@ bool NetworksAccess::videoIsReady(const AdNetworks& n, const std::string& placem
 }
 
 void NetworksAccess::videoShow(AdNetworks& n, const std::string& placementId) {
-    n.recordCall(kNetwork, placementId, 0, "show");
+    n.recordCall(kVideoNetwork, placementId, 0, "show");
     std::size_t index = n.placements_.size();
     for (std::size_t i = 0; i < n.placements_.size(); ++i)
         if (n.placements_[i].id == placementId) index = i;
     if (index == n.placements_.size() || !n.placements_[index].ready || n.screen_) {
         const std::string message = "placement '" + placementId + "' is not ready";
         n.schedule(0, [&n, placementId, message] {
-            n.recordDelivery(kNetwork, placementId, 0, "error", message);
+            n.recordDelivery(kVideoNetwork, placementId, 0, "error", message);
             notifyListeners(n, [&](video::Listener& l) { l.OnVideoAdsDidError(message); });
-            n.recordDelivery(kNetwork, placementId, 0, "finish", video::toString(video::ShowResult::Failed));
+            n.recordDelivery(kVideoNetwork, placementId, 0, "finish", video::toString(video::ShowResult::Failed));
             notifyListeners(n, [&](video::Listener& l) { l.OnVideoAdsDidFinish(placementId, video::ShowResult::Failed); });
         });
         return;
     }
     n.placements_[index].ready = false;
     OnScreen s;
-    s.network = kNetwork;
+    s.network = kVideoNetwork;
     s.kind = placementId;
     s.viewer = n.nextViewer();
-    n.screenRecord_ = n.record(n.shown_, kNetwork, placementId, 0, true);
+    n.screenRecord_ = n.record(n.shown_, kVideoNetwork, placementId, 0, true);
     emitEngineEvent("adShown", placementId);
     n.schedule(0, [&n, placementId] {
-        n.recordDelivery(kNetwork, placementId, 0, "start");
+        n.recordDelivery(kVideoNetwork, placementId, 0, "start");
         notifyListeners(n, [&](video::Listener& l) { l.OnVideoAdsDidStart(placementId); });
     });
     n.putOnScreen(std::move(s), [&n, index, placementId](EndAction how) {
@@ -133,7 +133,7 @@ void NetworksAccess::videoShow(AdNetworks& n, const std::string& placementId) {
                                          : how == EndAction::Fail ? video::ShowResult::Failed
                                                                   : video::ShowResult::Skipped;
         n.schedule(0, [&n, index, placementId, result] {
-            n.recordDelivery(kNetwork, placementId, 0, "finish", video::toString(result));
+            n.recordDelivery(kVideoNetwork, placementId, 0, "finish", video::toString(result));
             notifyListeners(n, [&](video::Listener& l) { l.OnVideoAdsDidFinish(placementId, result); });
             // The SDK fetches the placement's next video by itself.
             if (!n.placements_[index].loading) videoLoadPlacement(n, index);

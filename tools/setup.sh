@@ -3,7 +3,7 @@
 set -euo pipefail
 
 TOVREN_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   libsdl2-dev libbullet-dev libimgui-dev libstb-dev nlohmann-json3-dev libsqlite3-dev
   libepoxy-dev libglm-dev libpng-dev libssl-dev fonts-dejavu-core libgl1-mesa-dri libegl1
   xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev python3

@@ -12,10 +12,10 @@ void ads(Context&, const Request& r, Json& reply) {
     if (!sdk::automationAds(r.json(), reply, error)) throw CommandError(error);
 }
 
-constexpr Command kCommands[] = {{"ads", ads, "since clear configure action consent"}};
+constexpr Command kAdsCommands[] = {{"ads", ads, "since clear configure action consent"}};
 
 }  // namespace
 
-std::span<const Command> adsCommands() { return kCommands; }
+std::span<const Command> adsCommands() { return kAdsCommands; }
 
 }  // namespace app::automation

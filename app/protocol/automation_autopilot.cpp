@@ -48,10 +48,10 @@ void play(Context& ctx, const Request& r, Json& reply) {
     reply["localLevel"] = game::LevelTable::LocalLevel();
 }
 
-constexpr Command kCommands[] = {{"autopilot", autopilot, "care off"}, {"play", play, "number"}};
+constexpr Command kAutopilotCommands[] = {{"autopilot", autopilot, "care off"}, {"play", play, "number"}};
 
 }  // namespace
 
-std::span<const Command> autopilotCommands() { return kCommands; }
+std::span<const Command> autopilotCommands() { return kAutopilotCommands; }
 
 }  // namespace app::automation

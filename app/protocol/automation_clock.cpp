@@ -144,7 +144,7 @@ void quit(Context& ctx, const Request&, Json& reply) {
     ctx.addTime(reply);
 }
 
-constexpr Command kCommands[] = {
+constexpr Command kClockCommands[] = {
     {"step", step, "frames"},
     {"run", run, "seconds"},
     {"until", until, "condition frames active gone text equals field scene"},
@@ -159,7 +159,7 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-std::span<const Command> clockCommands() { return kCommands; }
+std::span<const Command> clockCommands() { return kClockCommands; }
 
 void failUnlessLoaded(Context& ctx, const Request& r, const std::string& wanted, int loadsBefore) {
     const engine::SceneManager& scenes = ctx.engine.scenes();

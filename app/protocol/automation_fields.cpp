@@ -74,11 +74,11 @@ void set(Context& ctx, const Request& r, Json& reply) {
     reply["value"] = readField(ctx, r, path, type, field);
 }
 
-constexpr Command kCommands[] = {{"get", get, "path component field"}, {"set", set, "path component field value"}};
+constexpr Command kFieldCommands[] = {{"get", get, "path component field"}, {"set", set, "path component field value"}};
 
 }  // namespace
 
-std::span<const Command> fieldCommands() { return kCommands; }
+std::span<const Command> fieldCommands() { return kFieldCommands; }
 
 Json readField(Context& ctx, const Request& r, const std::string& path, const std::string& component,
                const std::string& field) {

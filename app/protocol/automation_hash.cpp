@@ -25,10 +25,10 @@ void hash(Context& ctx, const Request& r, Json& reply) {
     reply["parts"] = std::move(parts);
 }
 
-constexpr Command kCommands[] = {{"hash", hash, "path"}};
+constexpr Command kHashCommands[] = {{"hash", hash, "path"}};
 
 }  // namespace
 
-std::span<const Command> hashCommands() { return kCommands; }
+std::span<const Command> hashCommands() { return kHashCommands; }
 
 }  // namespace app::automation

@@ -13,10 +13,10 @@ namespace app::automation {
 
 namespace {
 
-Json vec(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
+Json vecJson(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
 
 Json place(const engine::SceneObject& o) {
-    return Json{{"path", o.path()}, {"position", vec(o.transform().position())}, {"forward", vec(o.transform().forward())}};
+    return Json{{"path", o.path()}, {"position", vecJson(o.transform().position())}, {"forward", vecJson(o.transform().forward())}};
 }
 
 void levelInfo(Context& ctx, const Request& r, Json& reply) {
@@ -47,10 +47,10 @@ void levelInfo(Context& ctx, const Request& r, Json& reply) {
     reply["clock"] = clock ? clock->myTimer : 0.f;
 }
 
-constexpr Command kCommands[] = {{"levelInfo", levelInfo, ""}};
+constexpr Command kLevelCommands[] = {{"levelInfo", levelInfo, ""}};
 
 }  // namespace
 
-std::span<const Command> levelCommands() { return kCommands; }
+std::span<const Command> levelCommands() { return kLevelCommands; }
 
 }  // namespace app::automation

@@ -19,10 +19,10 @@ void screenshot(Context& ctx, const Request& r, Json& reply) {
     reply["height"] = height;
 }
 
-constexpr Command kCommands[] = {{"screenshot", screenshot, "file"}};
+constexpr Command kRenderCommands[] = {{"screenshot", screenshot, "file"}};
 
 }  // namespace
 
-std::span<const Command> renderCommands() { return kCommands; }
+std::span<const Command> renderCommands() { return kRenderCommands; }
 
 }  // namespace app::automation

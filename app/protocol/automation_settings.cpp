@@ -66,10 +66,10 @@ void describe(const engine::Settings& s, const std::string& key, Json& reply) {
     }
 }
 
-constexpr Command kCommands[] = {{"settings", settings, "key value kind"}};
+constexpr Command kSettingsCommands[] = {{"settings", settings, "key value kind"}};
 
 }  // namespace
 
-std::span<const Command> settingsCommands() { return kCommands; }
+std::span<const Command> settingsCommands() { return kSettingsCommands; }
 
 }  // namespace app::automation

@@ -19,11 +19,11 @@ void tap(Context& ctx, const Request& r, Json& reply) {
 
 void text(Context& ctx, const Request& r, Json& reply) { reply["text"] = textAt(ctx, r, r.string("path")); }
 
-constexpr Command kCommands[] = {{"tap", tap, "path"}, {"text", text, "path"}};
+constexpr Command kUiCommands[] = {{"tap", tap, "path"}, {"text", text, "path"}};
 
 }  // namespace
 
-std::span<const Command> uiCommands() { return kCommands; }
+std::span<const Command> uiCommands() { return kUiCommands; }
 
 std::string textAt(Context& ctx, const Request& r, const std::string& path) {
     engine::SceneObject* o = ctx.engine.world().findPath(path);

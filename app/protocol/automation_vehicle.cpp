@@ -27,10 +27,10 @@ void drive(Context&, const Request& r, Json& reply) {
     reply["steer"] = steer;
 }
 
-constexpr Command kCommands[] = {{"drive", drive, "throttle brake steer"}};
+constexpr Command kVehicleCommands[] = {{"drive", drive, "throttle brake steer"}};
 
 }  // namespace
 
-std::span<const Command> vehicleCommands() { return kCommands; }
+std::span<const Command> vehicleCommands() { return kVehicleCommands; }
 
 }  // namespace app::automation

@@ -91,7 +91,7 @@ void pointer(Context& ctx, const Request& r, Json& reply) {
     reply["action"] = action;
 }
 
-constexpr Command kCommands[] = {
+constexpr Command kWorldCommands[] = {
     {"tree", tree, "path"},
     {"find", find, "path"},
     {"key", key, "name action"},
@@ -100,6 +100,6 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-std::span<const Command> worldCommands() { return kCommands; }
+std::span<const Command> worldCommands() { return kWorldCommands; }
 
 }  // namespace app::automation

@@ -17,13 +17,11 @@ using Json = nlohmann::json;
 using e2e::Replies;
 using e2e::Script;
 
-std::vector<std::pair<std::string, std::string>> isolated(const testsupport::TempDir& home) {
-    return {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}};
-}
+using e2e::find;
+using e2e::isolated;
+using e2e::pointer;
+using e2e::step;
 Json cmd(const char* name) { return {{"cmd", name}}; }
-Json step(int frames) { return {{"cmd", "step"}, {"frames", frames}}; }
-Json find(const std::string& path) { return {{"cmd", "find"}, {"path", path}}; }
-Json pointer(double x, double y, const char* action) { return {{"cmd", "pointer"}, {"x", x}, {"y", y}, {"action", action}}; }
 double near(const Json& a, const Json& b) {
     double d = 0;
     for (std::size_t i = 0; i < 3; ++i) d += (a[i].get<double>() - b[i].get<double>()) * (a[i].get<double>() - b[i].get<double>());

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace e2e {
 
 struct ProcessResult {
@@ -25,6 +27,11 @@ ProcessResult runTovren(const std::vector<std::string>& args, const std::string&
                         const std::vector<std::pair<std::string, std::string>>& env = {}, int timeoutMs = 30000,
                         const std::function<bool(const ProcessResult&)>& interruptWhen = {},
                         const std::function<bool(const ProcessResult&)>& killWhen = {});
+
+/// The environment that gives a run `home` for its home and its data folder, away from the user's.
+inline std::vector<std::pair<std::string, std::string>> isolated(const testsupport::TempDir& home) {
+    return {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}};
+}
 
 /// The lines of `text`, without their newlines.
 std::vector<std::string> lines(const std::string& text);

@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 
 const fs::path kGolden = fs::path(TOVREN_CONTENT_DIR).parent_path() / "tests/golden";
 
-std::vector<std::pair<std::string, std::string>> isolated(const testsupport::TempDir& home) {
-    return {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}};
-}
+using e2e::isolated;
 
 /// The 16-digit state hash in `text` right after the first `after`, or empty.
 std::string hashIn(const std::string& text, const std::string& after) {

@@ -23,6 +23,13 @@ private:
     std::string text_;
 };
 
+/// The automation commands several runs send.
+inline nlohmann::json find(const std::string& path) { return {{"cmd", "find"}, {"path", path}}; }
+inline nlohmann::json step(int frames = 1) { return {{"cmd", "step"}, {"frames", frames}}; }
+inline nlohmann::json pointer(double x, double y, const char* action) {
+    return {{"cmd", "pointer"}, {"x", x}, {"y", y}, {"action", action}};
+}
+
 class Replies {
 public:
     explicit Replies(const std::string& out) {

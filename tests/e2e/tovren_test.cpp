@@ -13,9 +13,7 @@ namespace {
 using Json = nlohmann::json;
 
 /// Keeps every run away from the real user data folder.
-std::vector<std::pair<std::string, std::string>> isolated(const testsupport::TempDir& home) {
-    return {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}};
-}
+using e2e::isolated;
 
 std::vector<Json> replies(const std::string& out) {
     std::vector<Json> r;

@@ -19,17 +19,13 @@ const std::string kShowroom = "/MenuCanvas/Showroom";
 using e2e::Replies;
 using e2e::Script;
 
-std::vector<std::pair<std::string, std::string>> isolated(const testsupport::TempDir& home) {
-    return {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}};
-}
+using e2e::find;
+using e2e::isolated;
+using e2e::pointer;
+using e2e::step;
 
 Json get(const std::string& path, const std::string& component, const std::string& field) {
     return {{"cmd", "get"}, {"path", path}, {"component", component}, {"field", field}};
-}
-Json find(const std::string& path) { return {{"cmd", "find"}, {"path", path}}; }
-Json step(int frames = 1) { return {{"cmd", "step"}, {"frames", frames}}; }
-Json pointer(double x, double y, const char* action) {
-    return {{"cmd", "pointer"}, {"x", x}, {"y", y}, {"action", action}};
 }
 
 Json tap(const std::string& path) { return {{"cmd", "tap"}, {"path", path}}; }

@@ -16,7 +16,7 @@ const std::string kPrev = std::string(kShowroom) + "/PrevCarBtn";
 const std::string kNext = std::string(kShowroom) + "/NextCarBtn";
 const std::string kBuy = std::string(kShowroom) + "/BuyBtn";
 const std::string kPrice = std::string(kShowroom) + "/BuyBtn/Price";
-const std::string kSelect = std::string(kShowroom) + "/SelectBtn";
+const std::string kShowroomSelect = std::string(kShowroom) + "/SelectBtn";
 const std::string kCoins = std::string(kShowroom) + "/CoinBox/CoinLabel";
 const std::string kVideo = std::string(kShowroom) + "/VideoBtn";
 
@@ -40,7 +40,7 @@ TEST_F(ShowroomTest, FirstRunShowsTwentyCoinsTheFreeTruckOwnedAndThePriceOfEvery
     EXPECT_EQ(trucksOnShow(), std::vector<std::string>{"Hauler"});
     EXPECT_EQ(vehicle::playerVehicle(), m._spawnedVehicles[0].get());
     EXPECT_EQ(stored("Hauler"), 1) << "the first truck is owned from the first start";
-    EXPECT_TRUE(shown(kSelect));
+    EXPECT_TRUE(shown(kShowroomSelect));
     EXPECT_FALSE(shown(kBuy));
     EXPECT_FALSE(shown(kPrev));
     EXPECT_TRUE(shown(kNext));
@@ -58,7 +58,7 @@ TEST_F(ShowroomTest, FirstRunShowsTwentyCoinsTheFreeTruckOwnedAndThePriceOfEvery
         EXPECT_EQ(trucksOnShow(), std::vector<std::string>{o.truck});
         EXPECT_EQ(vehicle::playerVehicle()->object().name(), o.truck);
         EXPECT_TRUE(shown(kBuy));
-        EXPECT_FALSE(shown(kSelect));
+        EXPECT_FALSE(shown(kShowroomSelect));
         EXPECT_EQ(text(kPrice), o.price);
         EXPECT_EQ(stored(o.truck), -1) << "not owned, and nothing written for it";
     }
@@ -117,7 +117,7 @@ TEST_F(ShowroomTest, BuyingNeedsEnoughCoinsAndNeverChoosesTheTruck) {
         EXPECT_EQ(stored("total_coin"), c.coinsAfter);
         EXPECT_EQ(text(kCoins), std::to_string(c.coinsAfter));
         EXPECT_EQ(stored("Scout"), c.buys ? 1 : 0);
-        EXPECT_EQ(shown(kSelect), c.buys);
+        EXPECT_EQ(shown(kShowroomSelect), c.buys);
         EXPECT_EQ(shown(kBuy), !c.buys);
         EXPECT_EQ(toasts("Your money is not enough!"), c.buys ? 0 : 1);
         EXPECT_EQ(stored("vehicle_select"), 0) << "buying does not choose the truck";
@@ -162,8 +162,8 @@ TEST_F(ShowroomTest, SelectStoresTheTruckAndTheNextVisitOpensOnTheFirstOneAgain)
     openMenu([&] { store->setInt("Titan", 1); });
     tap(kNext);
     tap(kNext);
-    ASSERT_TRUE(shown(kSelect)) << "an owned truck offers the select button";
-    tap(kSelect);
+    ASSERT_TRUE(shown(kShowroomSelect)) << "an owned truck offers the select button";
+    tap(kShowroomSelect);
     EXPECT_EQ(stored("vehicle_select"), 2);
 
     openMenu();
@@ -236,7 +236,7 @@ TEST_F(ShowroomTest, AnEmptyTruckTableSaysSoAndLeavesNothingToBuyOrChoose) {
     openMenu([&] { vehicleTable().vehicleInfoItems.clear(); });
     frames(2);
     EXPECT_TRUE(engine::log().contains("CargoMainMenu: the vehicle table lists no trucks"));
-    for (const std::string& b : {kBuy, kSelect, kPrev, kNext}) EXPECT_FALSE(shown(b)) << b;
+    for (const std::string& b : {kBuy, kShowroomSelect, kPrev, kNext}) EXPECT_FALSE(shown(b)) << b;
     menu()->NextCar();
     menu()->PrevCar();
     menu()->OnBuyCar();

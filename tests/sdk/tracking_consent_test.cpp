@@ -9,24 +9,24 @@ using sdktest::SdkTest;
 
 namespace {
 
-struct Receiver : engine::Component, sdk::tracking::ConsentReceiver {
+struct AnswerReceiver : engine::Component, sdk::tracking::ConsentReceiver {
     std::vector<std::string> answers;
     void SetResult(const std::string& r) override { answers.push_back(r); }
 };
 
 class TrackingConsent : public SdkTest {
 protected:
-    Receiver* addReceiver(bool active = true) {
+    AnswerReceiver* addReceiver(bool active = true) {
         auto* o = engine.world().createObject("Tracking");
         o->setActive(active);
-        return o->addComponent<Receiver>();
+        return o->addComponent<AnswerReceiver>();
     }
 };
 
 TEST_F(TrackingConsent, TheAnswerArrivesAfterItsDelayAtPlatformMessagesOnce) {
     configure(R"({"consent": {"mode": "answer", "answer": "3", "delay": 0.5}})");
-    Receiver* a = addReceiver();
-    Receiver* inactive = addReceiver(false);
+    AnswerReceiver* a = addReceiver();
+    AnswerReceiver* inactive = addReceiver(false);
     sdk::tracking::requestAuthorization();
     sdk::tracking::requestAuthorization();
     EXPECT_TRUE(nets.consentWaiting());
@@ -46,7 +46,7 @@ TEST_F(TrackingConsent, ARefusingPlatformRaisesAnError) {
 
 TEST_F(TrackingConsent, WithoutAnswerItWaitsUntilThePlayerAnswersAndAnEmptyAnswerKeepsItOpen) {
     configure(R"({"consent": {"mode": "never"}})");
-    Receiver* r = addReceiver();
+    AnswerReceiver* r = addReceiver();
     EXPECT_FALSE(nets.answerConsent("0")) << "nothing asked yet";
     sdk::tracking::requestAuthorization();
     frames(120);
@@ -77,7 +77,7 @@ TEST_F(TrackingConsent, ALaterRunGetsTheRememberedAnswerAtOnce) {
     engine.addModule(&later);
     std::string error;
     ASSERT_TRUE(later.configure(R"({"consent": {"answer": "0", "delay": 5}})", error));
-    Receiver* r = addReceiver();
+    AnswerReceiver* r = addReceiver();
     sdk::tracking::requestAuthorization();
     engine.frame();
     EXPECT_EQ(r->answers, std::vector<std::string>{"2"});

@@ -11,7 +11,7 @@
 namespace contenttest {
 namespace {
 
-bool near(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
+bool nearlyEqual(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
 
 TEST_F(ContentTest, InstantiatePlacesTheInstanceAndCreatesItBeforeReturning) {
     load("Empty");
@@ -20,8 +20,8 @@ TEST_F(ContentTest, InstantiatePlacesTheInstanceAndCreatesItBeforeReturning) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(journal(), (std::vector<std::string>{"crate.create", "lid.create"}));
     EXPECT_EQ(a->world(), &engine.world());
-    EXPECT_TRUE(near(a->transform().position(), {1, 2, 3}));
-    EXPECT_TRUE(near(a->transform().forward(), {1, 0, 0}));
+    EXPECT_TRUE(nearlyEqual(a->transform().position(), {1, 2, 3}));
+    EXPECT_TRUE(nearlyEqual(a->transform().forward(), {1, 0, 0}));
     EXPECT_EQ(a->transform().localScale(), glm::vec3(2)) << "the template's own scale stays";
 
     engine::SceneObject* b = engine::content::instantiate("props/crate", {0, 0, 0}, glm::quat(1, 0, 0, 0));
@@ -40,8 +40,8 @@ TEST_F(ContentTest, InstantiateUnderAParentKeepsTheWorldPoseAskedFor) {
     engine::SceneObject* o = engine::content::instantiate("props/crate", {0, 0, 5}, glm::quat(1, 0, 0, 0), parent);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->parent(), parent);
-    EXPECT_TRUE(near(o->transform().position(), {0, 0, 5}));
-    EXPECT_TRUE(near(o->transform().forward(), {0, 0, 1}));
+    EXPECT_TRUE(nearlyEqual(o->transform().position(), {0, 0, 5}));
+    EXPECT_TRUE(nearlyEqual(o->transform().forward(), {0, 0, 1}));
 }
 
 TEST_F(ContentTest, ATemplateReferenceFromASceneInstantiates) {

@@ -43,7 +43,7 @@ TEST(Clock, PhysicsStepsFollowGameTime) {
     }
 }
 
-struct Waiter : engine::Component {
+struct RoutineWaiter : engine::Component {
     std::vector<std::string> log;
     Routine waits() {
         log.push_back("begin");
@@ -60,7 +60,7 @@ struct Waiter : engine::Component {
 
 TEST(Routines, FourWaitsResumeWhereTheySay) {
     Engine e;
-    auto* w = e.world().createObject("w")->addComponent<Waiter>();
+    auto* w = e.world().createObject("w")->addComponent<RoutineWaiter>();
     e.frame();  // frame 1
     w->startRoutine(w->waits());
     EXPECT_EQ(w->log, std::vector<std::string>{"begin"}) << "runs at once up to its first wait";
@@ -73,7 +73,7 @@ TEST(Routines, FourWaitsResumeWhereTheySay) {
 
 TEST(Routines, SecondsNeverEndWhileStoppedButRealTimePollsDo) {
     Engine e;
-    auto* w = e.world().createObject("w")->addComponent<Waiter>();
+    auto* w = e.world().createObject("w")->addComponent<RoutineWaiter>();
     bool gameDone = false, realDone = false;
     auto game = [&]() -> Routine {
         co_await engine::seconds(0.1f);
@@ -102,7 +102,7 @@ TEST(Routines, StopWithTheirOwner) {
     for (auto [how, want] : {Case{Stop::Deactivate, 2}, Case{Stop::Destroy, 3}, Case{Stop::StopAll, 2}}) {
         Engine e;
         auto* o = e.world().createObject("w");
-        auto* w = o->addComponent<Waiter>();
+        auto* w = o->addComponent<RoutineWaiter>();
         int ticks = 0;
         auto loop = [&]() -> Routine {
             for (;;) {
@@ -127,7 +127,7 @@ TEST(Routines, StopWithTheirOwner) {
 TEST(Routines, RoutineMayStopItself) {
     Engine e;
     auto* o = e.world().createObject("w");
-    auto* w = o->addComponent<Waiter>();
+    auto* w = o->addComponent<RoutineWaiter>();
     int after = 0;
     auto self = [&]() -> Routine {
         co_await engine::nextFrame();

@@ -11,8 +11,13 @@ back into it.
   python3 tools/tune_levels.py --curves 5 8
                                         drives the levels named at each care of the difficulty report
                                         (four seeds each) and prints their curves of crates kept, the
-                                        careful time and whether the proof holds, to try a course
-                                        against the others before running tools/level_report.py
+                                        careful time, whether the proof holds and which levels share a
+                                        curve (among those named, and with the other levels' rows of
+                                        docs/levels.md), to try a course against the others before
+                                        running tools/level_report.py
+
+The runs are driven and read, and the curves worked out, by tools/level_report.py's own code, so a
+row printed here is the row the report writes for the same content and build.
 
 Run from the repository root after a release build. It rewrites data/ as it goes (run
 tools/make_levels.py after pasting the tables).
@@ -20,28 +25,26 @@ tools/make_levels.py after pasting the tables).
 import argparse
 import itertools
 import os
-import re
-import subprocess
 import sys
-import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import level_report  # noqa: E402
 import make_levels  # noqa: E402
 
-BIN = os.path.join(make_levels.ROOT, "build", "release", "bin", "tovren")
 SEEDS = range(1, 5)
 VARIANTS = [dict(runup=r, width=w, height=h) for r, w, h in
             itertools.product((60, 75, 90, 50), (4.6, 4.4, 4.8), (1.6, 1.8, 1.4))]
-LINE = re.compile(r"level (\d+): ([a-z ]+), (\d+) of (\d+) crates kept, ([0-9.]+) s")
 
 
 def run(level, care, seed):
-    with tempfile.TemporaryDirectory() as d:
-        out = subprocess.run([BIN, "--headless", "--autopilot", str(care), "--level", str(level), "--seed", str(seed),
-                              "--data-dir", d], capture_output=True, text=True, timeout=600).stdout
-    m = LINE.search(out)
-    return (m.group(2), int(m.group(3)), int(m.group(4)), float(m.group(5))) if m else ("none", 0, 0, 0.0)
+    """(result, crates kept, crates carried, seconds) of one autopilot run, read as the report reads
+    it: a run that leaves the truck lying over ("stuck") keeps nothing."""
+    return run_of(level_report.drive(level, care, seed))
+
+
+def run_of(r):
+    return (r["result"], r["kept"], r["carried"], r["time"]) if r else ("none", 0, 0, 0.0)
 
 
 def proved(level):
@@ -101,27 +104,39 @@ def tune_times():
     print("}")
 
 
-CARES = [0.0, 0.25, 0.5, 0.75, 1.0]
+CARES = level_report.CARES
 
 
 def curves(wanted):
     """Each wanted level's share of crates kept at each care (mean over the seeds), as the report
-    rounds it, with its careful time and whether the proof holds for every seed."""
+    works it out, with its careful time, whether the proof holds for every seed, and the levels
+    it shares its curve with."""
     make_levels.main(quiet=True)
     jobs = [(lv, care, seed) for lv in wanted for care in CARES for seed in SEEDS]
     with ThreadPoolExecutor(8) as pool:
-        results = dict(zip(jobs, pool.map(lambda j: run(*j), jobs)))
+        results = dict(zip(jobs, pool.map(lambda j: level_report.drive(*j), jobs)))
+    try:
+        with open(os.path.join(make_levels.ROOT, "docs", "levels.md"), encoding="utf-8") as f:
+            table = {lv: row[2] for lv, row in level_report.read_table(f.read())[0].items() if lv not in wanted}
+    except OSError:
+        table = {}
+    found = {}
     for lv in wanted:
-        carried = max(results[(lv, c, s)][2] for c in CARES for s in SEEDS) or 1
-        curve = [sum(results[(lv, c, s)][1] for s in SEEDS) / len(SEEDS) / carried for c in CARES]
-        careful = [results[(lv, 1.0, s)] for s in SEEDS]
-        careless = [results[(lv, 0.0, s)] for s in SEEDS]
+        done = [results[(lv, c, s)] for c in CARES for s in SEEDS if results[(lv, c, s)]]
+        carried = max((r["carried"] for r in done), default=0)
+        found[lv] = level_report.curve([[results[(lv, c, s)]["kept"] for s in SEEDS if results[(lv, c, s)]]
+                                        for c in CARES], carried)
+    for lv in wanted:
+        careful = [run_of(results[(lv, 1.0, s)]) for s in SEEDS]
+        careless = [run_of(results[(lv, 0.0, s)]) for s in SEEDS]
         ok = all(r[0] == "complete" and r[1] == r[2] for r in careful) and \
             all(r[0] == "failed" and r[1] == 0 for r in careless)
         times = [r[3] for r in careful if r[0] == "complete"]
-        print("level %2d: %s  careful %5.1f s  %s" % (
-            lv, " ".join("%.2f" % x for x in curve), sum(times) / len(times) if times else 0.0,
-            "proved" if ok else "NOT PROVED"))
+        alike = sorted([o for o in wanted if o != lv and found.get(o) == found[lv]] +
+                       [o for o, c in table.items() if c == found[lv]])
+        print("level %2d: %s  careful %5.1f s  %s%s" % (
+            lv, " ".join("%.2f" % x for x in found[lv]), sum(times) / len(times) if times else 0.0,
+            "proved" if ok else "NOT PROVED", "  same curve as " + ", ".join(map(str, alike)) if alike else ""))
 
 
 def main():

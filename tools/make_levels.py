@@ -761,6 +761,69 @@ def mood(theme, local):
             "ground": lerp(theme["ground"][0], theme["ground"][1], g)}
 
 
+# A far hill's ground: the part of its ellipsoid above the ground, in rings of latitude (degrees;
+# the ground cuts the ellipsoid at 30, its centre lying a quarter of its height below), each cut
+# into sectors, and a level cap above the last: within 0.9 m of the drawn surface (0.4 m for 99 in
+# a hundred points), which strays as far from it when the sphere is drawn with 16 segments.
+DOME_RINGS = (30.0, 50.0, 70.0, 85.0)
+DOME_SECTORS = 10
+
+
+def dome(size):
+    """Colliders for the visible cap of an ellipsoid of `size` (diameters) whose centre is its
+    object's origin, where the ground lies a quarter of its height above the centre: one flat box
+    a patch of each ring, its top on the plane that strays least (as much above as below) from the
+    patch, and a level box over the top, so a truck that
+    leaves the road and drives on drives up what it sees. Hill-local objects with a collider and
+    nothing drawn."""
+    a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
+    thick, margin = 1.0, 0.3
+
+    def point(f, t):
+        return [a * math.cos(f) * math.cos(t), b * math.sin(f), c * math.cos(f) * math.sin(t)]
+
+    def unit(v):
+        n = math.sqrt(sum(x * x for x in v))
+        return [x / n for x in v]
+
+    def dot(u, v):
+        return sum(x * y for x, y in zip(u, v))
+
+    def slab(up, along, spots):
+        """The box whose top lies across `up`, long along `along`, covering the surface points
+        `spots` (a patch), its top midway between the highest and lowest of them."""
+        along = unit([along[k] - dot(along, up) * up[k] for k in range(3)])
+        across = [up[1] * along[2] - up[2] * along[1], up[2] * along[0] - up[0] * along[2],
+                  up[0] * along[1] - up[1] * along[0]]
+        xs, zs = [dot(across, q) for q in spots], [dot(along, q) for q in spots]
+        x0, x1, z0, z1 = min(xs) - margin / 2, max(xs) + margin / 2, min(zs) - margin / 2, max(zs) + margin / 2
+        heights = [dot(up, q) for q in spots]
+        top = (max(heights) + min(heights)) / 2
+        centre = [up[k] * (top - thick / 2) + across[k] * (x0 + x1) / 2 + along[k] * (z0 + z1) / 2 for k in range(3)]
+        # The rotation [pitch, yaw, roll] whose local X, Y and Z are across, up and along.
+        pitch = math.degrees(math.asin(-along[1]))
+        yaw = math.degrees(math.atan2(along[0], along[2]))
+        roll = math.degrees(math.atan2(across[1], up[1]))
+        return {"name": "Slope", "transform": {"position": r3(centre), "rotation": r3([pitch, yaw, roll])},
+                "components": [{"type": "BoxCollider", "size": r3([x1 - x0, thick, z1 - z0])}]}
+
+    rings = [math.radians(f) for f in DOME_RINGS]
+    out = []
+    for f0, f1 in zip(rings, rings[1:]):
+        for j in range(DOME_SECTORS):
+            t0, t1 = 2 * math.pi * j / DOME_SECTORS, 2 * math.pi * (j + 1) / DOME_SECTORS
+            patch = [point(f0 + (f1 - f0) * u / 4, t0 + (t1 - t0) * v / 4) for u in range(5) for v in range(5)]
+            fm, tm = (f0 + f1) / 2, (t0 + t1) / 2
+            pm = point(fm, tm)
+            up = unit([pm[0] / a ** 2, pm[1] / b ** 2, pm[2] / c ** 2])
+            # Along the ring: the ellipse's own tangent there, not the circle's.
+            out.append(slab(up, [-a * math.sin(tm), 0.0, c * math.cos(tm)], patch))
+    # The top, small enough by then for one level box over it to stay close.
+    cap = [point(rings[-1] + (math.pi / 2 - rings[-1]) * u / 4, 2 * math.pi * v / 16) for u in range(5) for v in range(16)]
+    out.append(slab([0.0, 1.0, 0.0], [0.0, 0.0, 1.0], cap))
+    return out
+
+
 def landscape(c, theme, local):
     """Hills, mesas or mountains around the course, far enough from its road to stay scenery."""
     rng = Rng("land" + theme["scene"] + str(local))
@@ -788,9 +851,11 @@ def landscape(c, theme, local):
         if near < clear:
             continue
         if kind == "farm":
-            out.append(obj("Hill", [x, -h * 0.25, z], [renderer("Sphere", [w, h, w * rng.range(0.6, 1.0)],
-                                                                 lerp(m["ground"], [0.2, 0.4, 0.18], 0.35))],
-                           yaw=rng.range(0, 180)))
+            size = [w, h, w * rng.range(0.6, 1.0)]
+            hill = obj("Hill", [x, -h * 0.25, z], [renderer("Sphere", size, lerp(m["ground"], [0.2, 0.4, 0.18], 0.35))],
+                       yaw=rng.range(0, 180))
+            hill["children"] = dome(size)
+            out.append(hill)
         elif kind == "desert":
             rock = lerp([0.7, 0.36, 0.22], [0.55, 0.3, 0.24], rng.next())
             out.append(obj("Mesa", [x, h / 2, z], [renderer("Box", [w, h, w * rng.range(0.5, 0.9)], rock),

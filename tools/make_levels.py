@@ -183,6 +183,23 @@ def box(name, pos, size, color, yaw=0.0, pitch=0.0, roll=0.0, solid=True):
     return obj(name, pos, [renderer("Box", size, color)], size if solid else None, yaw, pitch, roll)
 
 
+# How far a seamless piece's box is drawn below the top it collides with (see seamless()): more than
+# neighbouring pieces of a bend's easing ever stand apart at the road's edge.
+SEAM_SINK = 0.08
+
+
+def seamless(name, pos, size, color, yaw=0.0, pitch=0.0, roll=0.0, lift=0.0):
+    """A solid box whose top is drawn as a plane of its own, `lift` above the collider's top, over
+    the box drawn SEAM_SINK lower. Pieces laid overlapping at slightly different angles (a bend's)
+    then show one surface: a drawn box's end would stand a hair proud of its neighbour's top and
+    draw a dark line across the road at every joint, where two planes of one colour meet without
+    an edge. The collider is the box as laid, so the truck drives on the same road."""
+    body = renderer("Box", [size[0], size[1] - SEAM_SINK, size[2]], color, [0, -SEAM_SINK / 2, 0])
+    top = renderer("Plane", [size[0], 1, size[2]], color, [0, size[1] / 2 + lift, 0])
+    top["castShadows"] = False
+    return obj(name, pos, [body, top], size, yaw, pitch, roll)
+
+
 def up_of(pitch, yaw, roll):
     """The object's local +Y in the world for a rotation [pitch, yaw, roll] (degrees; Z, X, then Y)."""
     p, h, r = math.radians(pitch), math.radians(yaw), math.radians(roll)
@@ -377,11 +394,13 @@ class Course:
             c = [p[i] + side * across[i] * width / 2 - up[i] * 0.25 for i in range(3)]
             self.place(box("Bank", c, [width, 0.5, run + 0.02], self.slope_color, yaw=self.h, pitch=pitch, roll=roll))
 
-    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True):
+    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True, lift=None):
         """Road from `a` to `b` metres ahead, its centre line rising from `y0` to `y1` above the
         ground, rolled by `roll` degrees (positive raises the right edge). On the ground the ground
         itself carries the truck and the road is paint; off it the road is a solid box down into the
-        ground, with a verge either side and, when it is high, an embankment's slopes."""
+        ground, with a verge either side and, when it is high, an embankment's slopes. A piece of a
+        bend (`lift` given) is drawn seamless, its road and verge `lift` above what the truck
+        drives on (see seamless())."""
         t = self.theme
         length = b - a
         mid = (a + b) / 2
@@ -402,8 +421,11 @@ class Course:
             for name, width, drop, color in (("Road", ROAD_WIDTH, 0.0, t["road"]),
                                              ("Verge", ROAD_WIDTH + 2 * SHOULDER, 0.07, t["verge"])):
                 c = [top[i] - up[i] * (depth / 2 + drop) for i in range(3)]
-                self.place(box(name, c, [width, depth, run + (0.06 if name == "Road" else 0.0)], color,
-                               yaw=self.h, pitch=pitch, roll=roll))
+                size = [width, depth, run + (0.06 if name == "Road" else 0.0)]
+                if lift is None:
+                    self.place(box(name, c, size, color, yaw=self.h, pitch=pitch, roll=roll))
+                else:
+                    self.place(seamless(name, c, size, color, yaw=self.h, pitch=pitch, roll=roll, lift=lift))
             # The embankment's slopes, down from the verge to the ground either side, gentle enough
             # for a truck that ran off to drive back up. A straight road's come from slopes(); a
             # rolled one (a banked bend) gets a slope of its own height either side.
@@ -422,8 +444,13 @@ class Course:
                     n = [side * math.sin(theta), math.cos(theta)]  # the slope's normal: (across, up)
                     c = [top[0] + fz * side * mid - fz * side * n[0] * 0.25, e / 2 - n[1] * 0.25,
                          top[2] - fx * side * mid + fx * side * n[0] * 0.25]
-                    self.place(box("Bank", c, [math.hypot(across, e) + 0.1, 0.5, run + 0.3], t["verge"], yaw=self.h,
-                                   pitch=pitch / 2, roll=-side * math.degrees(theta)))
+                    size = [math.hypot(across, e) + 0.1, 0.5, run + 0.3]
+                    if lift is None:
+                        self.place(box("Bank", c, size, t["verge"], yaw=self.h, pitch=pitch / 2,
+                                       roll=-side * math.degrees(theta)))
+                    else:
+                        self.place(seamless("Bank", c, size, t["verge"], yaw=self.h, pitch=pitch / 2,
+                                            roll=-side * math.degrees(theta)))
         if kerbs:
             for i, side in enumerate((-1, 1)):
                 off = side * (ROAD_WIDTH / 2 + KERB_W / 2)
@@ -614,8 +641,12 @@ class Course:
                 s0, s1 = arc * i / n, arc * (i + 1) / n
                 y0, y1 = centre(s0), centre(s1)
                 grade = (y1 - y0) / chord
+                # While the bank eases in or out a flat piece stands for a twisted strip: its corners
+                # lie below the strip's by half the change of the edge's height along it, and on
+                # the ground the ground would show through there. It is drawn that much higher.
+                twist = ROAD_WIDTH / 2 * abs(math.sin(math.radians(banked(s1))) - math.sin(math.radians(banked(s0)))) / 2
                 self.surface(-lap, chord + lap, y0 - grade * lap, y1 + grade * lap, roll=sign * banked((s0 + s1) / 2),
-                             kerb_colors=cols)
+                             kerb_colors=cols, lift=round(twist, 3))
             else:
                 self.surface(0, chord + 0.6, self.y, self.y, kerb_colors=cols)
             if i % (3 * per) == per:

@@ -79,7 +79,7 @@ TUNING = {
     ("level_builder_1", 4): {"runup": 60, "width": 4.6, "height": 1.8},
     ("level_builder_1", 5): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_1", 6): {"runup": 75, "width": 4.6, "height": 1.6},
-    ("level_builder_1", 8): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_1", 8): {"runup": 60, "width": 4.6, "height": 1.7},
     ("level_builder_2", 1): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 2): {"runup": 75, "width": 4.6, "height": 1.8},
     ("level_builder_2", 3): {"runup": 60, "width": 4.6, "height": 1.6},
@@ -87,12 +87,14 @@ TUNING = {
     ("level_builder_2", 5): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_2", 6): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_2", 7): {"runup": 75, "width": 4.6, "height": 1.6},
-    ("level_builder_2", 9): {"runup": 60, "width": 4.6, "height": 1.4},
+    ("level_builder_2", 9): {"runup": 60, "width": 4.8, "height": 1.4},
     ("level_builder_3", 0): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_3", 1): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_3", 2): {"runup": 60, "width": 4.6, "height": 1.8},
     ("level_builder_3", 5): {"runup": 60, "width": 4.6, "height": 1.4},
+    ("level_builder_3", 6): {"runup": 60, "width": 4.4, "height": 1.7},
     ("level_builder_3", 8): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_3", 9): {"runup": 60, "width": 4.4, "height": 1.8},
 }
 # The chapter and the courses laid so far, while a chapter's courses are being laid.
 CURRENT = ["", [], None]
@@ -764,8 +766,10 @@ class Course:
         """A straight run-up, a causeway, then the chapter's country. Per-level changes found by
         tuning come from TUNING."""
         t = TUNING.get((CURRENT[0], len(CURRENT[1])), {})
-        self.straight(t.get("runup", runup)).causeway(t.get("length", length), t.get("width", width),
-                                                      t.get("height", height))
+        # The bridge as laid, for tools/tune_levels.py to try changes around.
+        self.bridge_laid = {"runup": t.get("runup", runup), "width": t.get("width", width), "height": t.get("height", height)}
+        self.straight(self.bridge_laid["runup"]).causeway(t.get("length", length), self.bridge_laid["width"],
+                                                          self.bridge_laid["height"])
         if self.pad > 0:
             self.country(self.pad)
         return self

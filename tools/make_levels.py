@@ -80,6 +80,7 @@ TUNING = {
     ("level_builder_1", 5): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_1", 6): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_1", 8): {"runup": 60, "width": 4.6, "height": 1.7},
+    ("level_builder_2", 0): {"runup": 68, "width": 4.4, "height": 1.5},
     ("level_builder_2", 1): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 2): {"runup": 75, "width": 4.6, "height": 1.8},
     ("level_builder_2", 3): {"runup": 60, "width": 4.6, "height": 1.6},

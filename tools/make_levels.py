@@ -194,9 +194,9 @@ SEAM_SINK = 0.08
 def seamless(name, pos, size, color, yaw=0.0, pitch=0.0, roll=0.0, lift=0.0):
     """A solid box whose top is drawn as a plane of its own, `lift` above the collider's top, over
     the box drawn SEAM_SINK lower. Pieces laid overlapping at slightly different angles (a bend's)
-    then show one surface: a drawn box's end would stand a hair proud of its neighbour's top and
-    draw a dark line across the road at every joint, where two planes of one colour meet without
-    an edge. The collider is the box as laid, so the truck drives on the same road."""
+    then show one surface, planes of one colour meeting without an edge; drawn as boxes, each
+    piece's end stands a hair proud of its neighbour's top and draws a dark line across the road.
+    The collider is the box as laid, so the truck drives on the same road."""
     body = renderer("Box", [size[0], size[1] - SEAM_SINK, size[2]], color, [0, -SEAM_SINK / 2, 0])
     top = renderer("Plane", [size[0], 1, size[2]], color, [0, size[1] / 2 + lift, 0])
     top["castShadows"] = False
@@ -799,7 +799,7 @@ def mood(theme, local):
 
 # A far hill's ground: the part of its ellipsoid above the ground, in rings of latitude (degrees;
 # the ground cuts the ellipsoid at 30, its centre lying a quarter of its height below), each cut
-# into sectors, and a level cap above the last: within 0.9 m of the drawn surface (0.4 m for 99 in
+# into sectors, and a level cap above the last: within 0.9 m of the drawn surface (0.45 m for 99 in
 # a hundred points), which strays as far from it when the sphere is drawn with 16 segments.
 DOME_RINGS = (30.0, 50.0, 70.0, 85.0)
 DOME_SECTORS = 10
@@ -809,9 +809,8 @@ def dome(size):
     """Colliders for the visible cap of an ellipsoid of `size` (diameters) whose centre is its
     object's origin, where the ground lies a quarter of its height above the centre: one flat box
     a patch of each ring, its top on the plane that strays least (as much above as below) from the
-    patch, and a level box over the top, so a truck that
-    leaves the road and drives on drives up what it sees. Hill-local objects with a collider and
-    nothing drawn."""
+    patch, and a level box over the top, so a truck that leaves the road and drives on drives up
+    what it sees. Hill-local objects with a collider and nothing drawn."""
     a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
     thick, margin = 1.0, 0.3
 

@@ -2,17 +2,21 @@
 """The levels' difficulty report: drives every level of the menu's level table many times with the
 autopilot (several seeds, and care in steps from 0 to 1) and writes docs/levels.md (per level: route
 length, best time, crates kept at each care as mean and spread) and docs/levels.png (a heat map:
-one row a level, marked by chapter, one column a care, the colour the share of the crates kept). Levels whose curves come out the same are named at
-the end of the table, so that one of them can be made to differ.
+one row a level, marked by chapter, one column a care, the colour the share of the crates kept).
+Two levels whose curves of crates kept against care come out the same play alike: the report names
+them at the end of the table and exits 1, so that one of them is made to differ.
 
 Run from the repository root after a release build:  python3 tools/level_report.py [--seeds N]
 
---check writes nothing and fails when the table's inputs in docs/levels.md are not what the game
-gives now: the levels of the level table, each one's route length and the crates it carries (one
-careful drive through every level, seconds). The driven figures themselves take minutes and are not
-checked; the test suite runs the check (ctest -R Docs).
+--check writes nothing and fails when docs/levels.md is not what the game gives now or names two
+levels alike: the levels of the level table, each one's route length and the crates it carries (one
+careful drive through every level, seconds), the digest of the level scenes the table was driven on
+(a changed course wants the report run again), and no two rows with the same curve. The driven
+figures themselves take minutes and are not driven again; the test suite runs the check
+(ctest -R Docs).
 """
 import argparse
+import hashlib
 import json
 import math
 import os
@@ -103,6 +107,37 @@ def chapter_of():
     return [item["levelIndex"] + 1 for item in table["items"]]
 
 
+def scene_digest():
+    """A short digest of the level scenes of the level table, in its order: what the driven figures
+    depend on besides the build."""
+    menu = load("Menu")
+    table = component(find(menu["objects"], lambda o: component(o, "LevelTable")), "LevelTable")
+    h = hashlib.sha256()
+    for name in table["levelNames"]:
+        with open(os.path.join(ROOT, "data", "scenes", name + ".json"), "rb") as f:
+            h.update(name.encode() + b"\0" + f.read())
+    return h.hexdigest()[:16]
+
+
+def curve(kept, carried):
+    """A level's curve of crates kept against care: at each care the mean share of its crates the
+    runs kept, rounded as two levels are compared. `kept` is a list (one entry a care) of the crates
+    each run kept."""
+    return tuple(round(statistics.mean(k) / carried, 2) if k and carried else 0.0 for k in kept)
+
+
+def twins(curves):
+    """Groups of two or more levels with the same curve, each group in level order: {level: curve}."""
+    same = {}
+    for lv in sorted(curves):
+        same.setdefault(tuple(curves[lv]), []).append(lv)
+    return [v for v in same.values() if len(v) > 1]
+
+
+def twins_text(groups):
+    return "; ".join(", ".join(map(str, g)) for g in groups)
+
+
 def heat_map(plt, curves, chapters, seeds):
     """docs/levels.png: one row a level, one column a care, the colour the share of crates kept;
     a line and a label between chapters."""
@@ -145,24 +180,62 @@ def drive(level, care, seed):
     return {"result": m.group(2), "kept": kept, "carried": int(m.group(4)), "time": float(m.group(5))}
 
 
-ROW = re.compile(r"^\| (\d+) \| \d+ \| (\d+) m \| [^|]* \| [^|]* \| (\d+) \|")
+ROW = re.compile(r"^\| (\d+) \| \d+ \| (\d+) m \| [^|]* \| [^|]* \| (\d+) \|((?: [0-9.]+ ± [0-9.]+ \|)+)\s*$")
+SEEDS = re.compile(r"(\d+) seeds at each care")
+DIGEST = re.compile(r"<!-- level scenes: ([0-9a-f]+) -->")
 
 
-def check_inputs(path):
-    """0 when the table in `path` lists the levels, routes and crates the game has now; else 1."""
+def read_table(text):
+    """The rows of a written table, {level: (route m, crates, curve)}, the curve read back from the
+    cells' means (each a multiple of 1/seeds, written to one decimal), and the content digest it
+    names (None when it names none)."""
+    seeds = int(SEEDS.search(text).group(1)) if SEEDS.search(text) else 4
+    rows = {}
+    for line in text.splitlines():
+        m = ROW.match(line)
+        if not m:
+            continue
+        crates = int(m.group(3))
+        means = [round(float(cell.split("±")[0]) * seeds) / seeds for cell in m.group(4).strip(" |").split(" | ")]
+        rows[int(m.group(1))] = (int(m.group(2)), crates, curve([[x] for x in means], crates))
+    digest = DIGEST.search(text)
+    return rows, digest.group(1) if digest else None
+
+
+def table_twins(path):
+    """0 when no two rows of the table in `path` have the same curve; else 1, naming them."""
     try:
         with open(path, encoding="utf-8") as f:
-            written = [tuple(map(int, m.groups())) for m in map(ROW.match, f) if m]
+            rows, _ = read_table(f.read())
     except OSError as e:
         print("level_report: cannot read %s: %s" % (path, e.strerror), file=sys.stderr)
         return 1
+    groups = twins({lv: row[2] for lv, row in rows.items()})
+    if not groups:
+        return 0
+    print("level_report: %s: levels with the same curve of crates kept: %s; change one of each group's course "
+          "(python3 tools/tune_levels.py --curves N ... tries them) and run tools/level_report.py"
+          % (path, twins_text(groups)), file=sys.stderr)
+    return 1
+
+
+def check_inputs(path):
+    """0 when the table in `path` lists the levels, routes and crates the game has now and was
+    driven on the level scenes there are now; else 1."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            rows, digest = read_table(f.read())
+    except OSError as e:
+        print("level_report: cannot read %s: %s" % (path, e.strerror), file=sys.stderr)
+        return 1
+    written = [(lv, row[0], row[1]) for lv, row in sorted(rows.items())]
     lengths = routes()
     with tempfile.TemporaryDirectory() as d:
         out = subprocess.run([BIN, "--headless", "--data-dir", d, "--autopilot", "1"], capture_output=True,
                              text=True, timeout=600).stdout
     carried = {int(m.group(1)): int(m.group(4)) for m in LINE.finditer(out) if m.group(4)}
     now = [(lv, round(length), carried.get(lv, -1)) for lv, length in enumerate(lengths, 1)]
-    if written == now:
+    if written == now and digest == scene_digest():
         print("level_report: the table's inputs in %s are what the game gives now" % path, file=sys.stderr)
         return 0
     print("level_report: %s is stale; run tools/level_report.py and commit docs/levels.md and docs/levels.png"
@@ -173,6 +246,9 @@ def check_inputs(path):
         if w != n:
             print("  level %d: %d m and %d crates written, %d m and %d crates now" % (n[0], w[1], w[2], n[1], n[2]),
                   file=sys.stderr)
+    if digest != scene_digest():
+        print("  the level scenes are not the ones the table was driven on (digest %s written, %s now)"
+              % (digest or "none", scene_digest()), file=sys.stderr)
     return 1
 
 
@@ -185,7 +261,9 @@ def main():
     if not os.access(BIN, os.X_OK):
         sys.exit("level_report: build the game first (cmake --build --preset release)")
     if args.check:
-        sys.exit(check_inputs(os.path.join(ROOT, "docs", "levels.md")))
+        path = os.path.join(ROOT, "docs", "levels.md")
+        stale = check_inputs(path)
+        sys.exit(table_twins(path) or stale)
     plt = need_matplotlib()
     lengths = routes()
     chapters = chapter_of()
@@ -196,7 +274,7 @@ def main():
 
     rows, curves = [], {}
     for lv in levels:
-        cells, curve = [], []
+        cells, runs = [], []
         best = [r["time"] for (l, _, _), r in results.items() if l == lv and r and r["result"] == "complete"]
         carried = max((r["carried"] for (l, _, _), r in results.items() if l == lv and r), default=0)
         for care in CARES:
@@ -204,17 +282,14 @@ def main():
             mean = statistics.mean(kept) if kept else float("nan")
             spread = statistics.pstdev(kept) if len(kept) > 1 else 0.0
             cells.append("%.1f ± %.1f" % (mean, spread))
-            curve.append(mean / carried if carried else 0.0)
-        curves[lv] = curve
+            runs.append(kept)
+        curves[lv] = curve(runs, carried)
         careful = [r["time"] for (l, c, _), r in results.items() if l == lv and c == 1.0 and r and r["result"] == "complete"]
         rows.append("| %d | %d | %.0f m | %s | %s | %d | %s |" % (
             lv, chapters[lv - 1], lengths[lv - 1], "%.1f s" % statistics.mean(careful) if careful else "–",
             "%.1f s" % min(best) if best else "–", carried, " | ".join(cells)))
 
-    same = {}
-    for lv, c in curves.items():
-        same.setdefault(tuple(round(x, 2) for x in c), []).append(lv)
-    twins = [v for v in same.values() if len(v) > 1]
+    groups = twins(curves)
 
     md = ["# Levels: how hard each one is", "",
           "Written by `tools/level_report.py`, which drives every level of the level table with the autopilot, "
@@ -225,17 +300,20 @@ def main():
           "![Share of the crates kept by level and care, chapters marked](levels.png)", "",
           "| level | chapter | route | careful time | best time | crates | " + " | ".join("care %g" % c for c in CARES) + " |",
           "|---|---|---|---|---|---|" + "---|" * len(CARES)] + rows + [""]
-    if twins:
-        md.append("Levels with the same curve: " + "; ".join(", ".join(map(str, t)) for t in twins) + ".")
+    if groups:
+        md.append("Levels with the same curve: " + twins_text(groups) + ".")
     else:
         md.append("No two levels have the same curve.")
+    md += ["", "<!-- level scenes: %s -->" % scene_digest()]
     with open(os.path.join(ROOT, "docs", "levels.md"), "w") as f:
         f.write("\n".join(md) + "\n")
 
     heat_map(plt, curves, chapters, args.seeds)
     print("level_report: wrote docs/levels.md and docs/levels.png (%d runs)" % len(jobs), file=sys.stderr)
-    if twins:
-        print("level_report: same curve: " + "; ".join(", ".join(map(str, t)) for t in twins), file=sys.stderr)
+    if groups:
+        print("level_report: levels with the same curve of crates kept: %s; change one of each group's course"
+              % twins_text(groups), file=sys.stderr)
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -79,7 +79,8 @@ TUNING = {
     ("level_builder_1", 4): {"runup": 60, "width": 4.6, "height": 1.8},
     ("level_builder_1", 5): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_1", 6): {"runup": 75, "width": 4.6, "height": 1.6},
-    ("level_builder_1", 8): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_1", 8): {"runup": 60, "width": 4.6, "height": 1.7},
+    ("level_builder_2", 0): {"runup": 68, "width": 4.4, "height": 1.5},
     ("level_builder_2", 1): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 2): {"runup": 75, "width": 4.6, "height": 1.8},
     ("level_builder_2", 3): {"runup": 60, "width": 4.6, "height": 1.6},
@@ -87,12 +88,14 @@ TUNING = {
     ("level_builder_2", 5): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_2", 6): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_2", 7): {"runup": 75, "width": 4.6, "height": 1.6},
-    ("level_builder_2", 9): {"runup": 60, "width": 4.6, "height": 1.4},
+    ("level_builder_2", 9): {"runup": 60, "width": 4.8, "height": 1.4},
     ("level_builder_3", 0): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_3", 1): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_3", 2): {"runup": 60, "width": 4.6, "height": 1.8},
     ("level_builder_3", 5): {"runup": 60, "width": 4.6, "height": 1.4},
+    ("level_builder_3", 6): {"runup": 60, "width": 4.4, "height": 1.7},
     ("level_builder_3", 8): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_3", 9): {"runup": 60, "width": 4.4, "height": 1.8},
 }
 # The chapter and the courses laid so far, while a chapter's courses are being laid.
 CURRENT = ["", [], None]
@@ -181,6 +184,23 @@ def obj(name, pos, parts, collider=None, yaw=0.0, pitch=0.0, roll=0.0):
 
 def box(name, pos, size, color, yaw=0.0, pitch=0.0, roll=0.0, solid=True):
     return obj(name, pos, [renderer("Box", size, color)], size if solid else None, yaw, pitch, roll)
+
+
+# How far a seamless piece's box is drawn below the top it collides with (see seamless()): more than
+# neighbouring pieces of a bend's easing ever stand apart at the road's edge.
+SEAM_SINK = 0.08
+
+
+def seamless(name, pos, size, color, yaw=0.0, pitch=0.0, roll=0.0, lift=0.0):
+    """A solid box whose top is drawn as a plane of its own, `lift` above the collider's top, over
+    the box drawn SEAM_SINK lower. Pieces laid overlapping at slightly different angles (a bend's)
+    then show one surface, planes of one colour meeting without an edge; drawn as boxes, each
+    piece's end stands a hair proud of its neighbour's top and draws a dark line across the road.
+    The collider is the box as laid, so the truck drives on the same road."""
+    body = renderer("Box", [size[0], size[1] - SEAM_SINK, size[2]], color, [0, -SEAM_SINK / 2, 0])
+    top = renderer("Plane", [size[0], 1, size[2]], color, [0, size[1] / 2 + lift, 0])
+    top["castShadows"] = False
+    return obj(name, pos, [body, top], size, yaw, pitch, roll)
 
 
 def up_of(pitch, yaw, roll):
@@ -377,11 +397,13 @@ class Course:
             c = [p[i] + side * across[i] * width / 2 - up[i] * 0.25 for i in range(3)]
             self.place(box("Bank", c, [width, 0.5, run + 0.02], self.slope_color, yaw=self.h, pitch=pitch, roll=roll))
 
-    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True):
+    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True, lift=None):
         """Road from `a` to `b` metres ahead, its centre line rising from `y0` to `y1` above the
         ground, rolled by `roll` degrees (positive raises the right edge). On the ground the ground
         itself carries the truck and the road is paint; off it the road is a solid box down into the
-        ground, with a verge either side and, when it is high, an embankment's slopes."""
+        ground, with a verge either side and, when it is high, an embankment's slopes. A piece of a
+        bend (`lift` given) is drawn seamless, its road and verge `lift` above what the truck
+        drives on (see seamless())."""
         t = self.theme
         length = b - a
         mid = (a + b) / 2
@@ -402,8 +424,11 @@ class Course:
             for name, width, drop, color in (("Road", ROAD_WIDTH, 0.0, t["road"]),
                                              ("Verge", ROAD_WIDTH + 2 * SHOULDER, 0.07, t["verge"])):
                 c = [top[i] - up[i] * (depth / 2 + drop) for i in range(3)]
-                self.place(box(name, c, [width, depth, run + (0.06 if name == "Road" else 0.0)], color,
-                               yaw=self.h, pitch=pitch, roll=roll))
+                size = [width, depth, run + (0.06 if name == "Road" else 0.0)]
+                if lift is None:
+                    self.place(box(name, c, size, color, yaw=self.h, pitch=pitch, roll=roll))
+                else:
+                    self.place(seamless(name, c, size, color, yaw=self.h, pitch=pitch, roll=roll, lift=lift))
             # The embankment's slopes, down from the verge to the ground either side, gentle enough
             # for a truck that ran off to drive back up. A straight road's come from slopes(); a
             # rolled one (a banked bend) gets a slope of its own height either side.
@@ -422,8 +447,13 @@ class Course:
                     n = [side * math.sin(theta), math.cos(theta)]  # the slope's normal: (across, up)
                     c = [top[0] + fz * side * mid - fz * side * n[0] * 0.25, e / 2 - n[1] * 0.25,
                          top[2] - fx * side * mid + fx * side * n[0] * 0.25]
-                    self.place(box("Bank", c, [math.hypot(across, e) + 0.1, 0.5, run + 0.3], t["verge"], yaw=self.h,
-                                   pitch=pitch / 2, roll=-side * math.degrees(theta)))
+                    size = [math.hypot(across, e) + 0.1, 0.5, run + 0.3]
+                    if lift is None:
+                        self.place(box("Bank", c, size, t["verge"], yaw=self.h, pitch=pitch / 2,
+                                       roll=-side * math.degrees(theta)))
+                    else:
+                        self.place(seamless("Bank", c, size, t["verge"], yaw=self.h, pitch=pitch / 2,
+                                            roll=-side * math.degrees(theta)))
         if kerbs:
             for i, side in enumerate((-1, 1)):
                 off = side * (ROAD_WIDTH / 2 + KERB_W / 2)
@@ -614,8 +644,12 @@ class Course:
                 s0, s1 = arc * i / n, arc * (i + 1) / n
                 y0, y1 = centre(s0), centre(s1)
                 grade = (y1 - y0) / chord
+                # While the bank eases in or out a flat piece stands for a twisted strip: its corners
+                # lie below the strip's by half the change of the edge's height along it, and on
+                # the ground the ground would show through there. It is drawn that much higher.
+                twist = ROAD_WIDTH / 2 * abs(math.sin(math.radians(banked(s1))) - math.sin(math.radians(banked(s0)))) / 2
                 self.surface(-lap, chord + lap, y0 - grade * lap, y1 + grade * lap, roll=sign * banked((s0 + s1) / 2),
-                             kerb_colors=cols)
+                             kerb_colors=cols, lift=round(twist, 3))
             else:
                 self.surface(0, chord + 0.6, self.y, self.y, kerb_colors=cols)
             if i % (3 * per) == per:
@@ -733,8 +767,10 @@ class Course:
         """A straight run-up, a causeway, then the chapter's country. Per-level changes found by
         tuning come from TUNING."""
         t = TUNING.get((CURRENT[0], len(CURRENT[1])), {})
-        self.straight(t.get("runup", runup)).causeway(t.get("length", length), t.get("width", width),
-                                                      t.get("height", height))
+        # The bridge as laid, for tools/tune_levels.py to try changes around.
+        self.bridge_laid = {"runup": t.get("runup", runup), "width": t.get("width", width), "height": t.get("height", height)}
+        self.straight(self.bridge_laid["runup"]).causeway(t.get("length", length), self.bridge_laid["width"],
+                                                          self.bridge_laid["height"])
         if self.pad > 0:
             self.country(self.pad)
         return self
@@ -759,6 +795,68 @@ def mood(theme, local):
             "sunColor": lerp(theme["sunColor"][0], theme["sunColor"][1], t),
             "intensity": lerp(theme["intensity"][0], theme["intensity"][1], t),
             "ground": lerp(theme["ground"][0], theme["ground"][1], g)}
+
+
+# A far hill's ground: the part of its ellipsoid above the ground, in rings of latitude (degrees;
+# the ground cuts the ellipsoid at 30, its centre lying a quarter of its height below), each cut
+# into sectors, and a level cap above the last: within 0.9 m of the drawn surface (0.45 m for 99 in
+# a hundred points), which strays as far from it when the sphere is drawn with 16 segments.
+DOME_RINGS = (30.0, 50.0, 70.0, 85.0)
+DOME_SECTORS = 10
+
+
+def dome(size):
+    """Colliders for the visible cap of an ellipsoid of `size` (diameters) whose centre is its
+    object's origin, where the ground lies a quarter of its height above the centre: one flat box
+    a patch of each ring, its top on the plane that strays least (as much above as below) from the
+    patch, and a level box over the top, so a truck that leaves the road and drives on drives up
+    what it sees. Hill-local objects with a collider and nothing drawn."""
+    a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
+    thick, margin = 1.0, 0.3
+
+    def point(f, t):
+        return [a * math.cos(f) * math.cos(t), b * math.sin(f), c * math.cos(f) * math.sin(t)]
+
+    def unit(v):
+        n = math.sqrt(sum(x * x for x in v))
+        return [x / n for x in v]
+
+    def dot(u, v):
+        return sum(x * y for x, y in zip(u, v))
+
+    def slab(up, along, spots):
+        """The box whose top lies across `up`, long along `along`, covering the surface points
+        `spots` (a patch), its top midway between the highest and lowest of them."""
+        along = unit([along[k] - dot(along, up) * up[k] for k in range(3)])
+        across = [up[1] * along[2] - up[2] * along[1], up[2] * along[0] - up[0] * along[2],
+                  up[0] * along[1] - up[1] * along[0]]
+        xs, zs = [dot(across, q) for q in spots], [dot(along, q) for q in spots]
+        x0, x1, z0, z1 = min(xs) - margin / 2, max(xs) + margin / 2, min(zs) - margin / 2, max(zs) + margin / 2
+        heights = [dot(up, q) for q in spots]
+        top = (max(heights) + min(heights)) / 2
+        centre = [up[k] * (top - thick / 2) + across[k] * (x0 + x1) / 2 + along[k] * (z0 + z1) / 2 for k in range(3)]
+        # The rotation [pitch, yaw, roll] whose local X, Y and Z are across, up and along.
+        pitch = math.degrees(math.asin(-along[1]))
+        yaw = math.degrees(math.atan2(along[0], along[2]))
+        roll = math.degrees(math.atan2(across[1], up[1]))
+        return {"name": "Slope", "transform": {"position": r3(centre), "rotation": r3([pitch, yaw, roll])},
+                "components": [{"type": "BoxCollider", "size": r3([x1 - x0, thick, z1 - z0])}]}
+
+    rings = [math.radians(f) for f in DOME_RINGS]
+    out = []
+    for f0, f1 in zip(rings, rings[1:]):
+        for j in range(DOME_SECTORS):
+            t0, t1 = 2 * math.pi * j / DOME_SECTORS, 2 * math.pi * (j + 1) / DOME_SECTORS
+            patch = [point(f0 + (f1 - f0) * u / 4, t0 + (t1 - t0) * v / 4) for u in range(5) for v in range(5)]
+            fm, tm = (f0 + f1) / 2, (t0 + t1) / 2
+            pm = point(fm, tm)
+            up = unit([pm[0] / a ** 2, pm[1] / b ** 2, pm[2] / c ** 2])
+            # Along the ring: the ellipse's own tangent there, not the circle's.
+            out.append(slab(up, [-a * math.sin(tm), 0.0, c * math.cos(tm)], patch))
+    # The top, small enough by then for one level box over it to stay close.
+    cap = [point(rings[-1] + (math.pi / 2 - rings[-1]) * u / 4, 2 * math.pi * v / 16) for u in range(5) for v in range(16)]
+    out.append(slab([0.0, 1.0, 0.0], [0.0, 0.0, 1.0], cap))
+    return out
 
 
 def landscape(c, theme, local):
@@ -788,9 +886,11 @@ def landscape(c, theme, local):
         if near < clear:
             continue
         if kind == "farm":
-            out.append(obj("Hill", [x, -h * 0.25, z], [renderer("Sphere", [w, h, w * rng.range(0.6, 1.0)],
-                                                                 lerp(m["ground"], [0.2, 0.4, 0.18], 0.35))],
-                           yaw=rng.range(0, 180)))
+            size = [w, h, w * rng.range(0.6, 1.0)]
+            hill = obj("Hill", [x, -h * 0.25, z], [renderer("Sphere", size, lerp(m["ground"], [0.2, 0.4, 0.18], 0.35))],
+                       yaw=rng.range(0, 180))
+            hill["children"] = dome(size)
+            out.append(hill)
         elif kind == "desert":
             rock = lerp([0.7, 0.36, 0.22], [0.55, 0.3, 0.24], rng.next())
             out.append(obj("Mesa", [x, h / 2, z], [renderer("Box", [w, h, w * rng.range(0.5, 0.9)], rock),

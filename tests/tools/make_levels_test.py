@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The level generator's check: it passes on the shipped content and fails, naming the file, on a
 copy of data/ where one generated file was edited by hand or is missing."""
+import json
+import math
 import os
 import shutil
 import subprocess
@@ -10,6 +12,8 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOL = os.path.join(ROOT, "tools", "make_levels.py")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import make_levels  # noqa: E402
 
 
 def check(root):
@@ -66,6 +70,71 @@ class MakeLevelsCheck(unittest.TestCase):
         check(self.tmp)
         with open(os.path.join(self.tmp, "data", "scenes", "level_builder_1.json")) as f:
             self.assertIn('"intensity": 2', f.read())
+
+
+def far_hills():
+    """Every far hill of the farmland's levels as the shipped scene has it: (size, children)."""
+    with open(os.path.join(ROOT, "data", "scenes", "level_builder_1.json")) as f:
+        scene = json.load(f)
+    level = next(o for o in scene["objects"] if o["name"] == "Level")
+    for block in level["children"]:
+        for o in block.get("children", []):
+            if o["name"] == "Hill":
+                yield next(c["size"] for c in o["components"] if c["type"] == "MeshRenderer"), o.get("children", [])
+
+
+def ground_under(boxes, q):
+    """Height above q of the highest box top over q (None when no box covers it), in the hill's frame."""
+    best = None
+    for b in boxes:
+        rot = b["transform"]["rotation"]
+        up, across = make_levels.up_of(*rot), make_levels.across_of(*rot)
+        along = [across[1] * up[2] - across[2] * up[1], across[2] * up[0] - across[0] * up[2],
+                 across[0] * up[1] - across[1] * up[0]]
+        size = next(c["size"] for c in b["components"] if c["type"] == "BoxCollider")
+        top = [b["transform"]["position"][k] + up[k] * size[1] / 2 for k in range(3)]
+        d = [q[k] - top[k] for k in range(3)]
+        x, z = sum(d[k] * across[k] for k in range(3)), sum(d[k] * along[k] for k in range(3))
+        if abs(x) <= size[0] / 2 and abs(z) <= size[2] / 2:
+            over = -sum(d[k] * up[k] for k in range(3))
+            best = over if best is None else max(best, over)
+    return best
+
+
+class FarHills(unittest.TestCase):
+    """A truck that leaves the road and reaches a far hill of the farmland drives on it: the hill's
+    colliders cover the part of its ellipsoid above the ground and lie close to its surface: within
+    a metre (the drawn sphere itself strays 1.9 % of its radius, up to 1.5 m, from it at its
+    second level of detail), and mostly within half a metre."""
+
+    def test_every_far_hill_stands_on_colliders_close_to_its_surface(self):
+        hills = list(far_hills())
+        self.assertGreater(len(hills), 100)
+        for size, boxes in hills:
+            a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
+            worst = 0.0
+            strays = []
+            for lat in (31, 40, 52, 64, 76, 88):
+                for k in range(17):
+                    f, t = math.radians(lat), 2 * math.pi * (k + 0.3) / 17
+                    q = [a * math.cos(f) * math.cos(t), b * math.sin(f), c * math.cos(f) * math.sin(t)]
+                    over = ground_under(boxes, q)
+                    self.assertIsNotNone(over, "hill %s: no collider under the point %s of its surface" % (size, q))
+                    strays.append(abs(over))
+            strays.sort()
+            self.assertLess(strays[-1], 1.0, "hill %s: its colliders stray %.2f m from its surface" % (size, strays[-1]))
+            self.assertLess(strays[len(strays) * 9 // 10], 0.5, "hill %s: its colliders stray from its surface" % size)
+
+    def test_the_ground_around_a_hill_is_left_to_the_ground(self):
+        # Past the hill's foot no collider of its own stands above the ground.
+        for size, boxes in list(far_hills())[:20]:
+            a, b = size[0] / 2, size[1] / 2
+            for t in range(0, 360, 30):
+                r = math.radians(t)
+                q = [1.15 * a * math.sqrt(0.75) * math.cos(r), b / 2, 1.15 * size[2] / 2 * math.sqrt(0.75) * math.sin(r)]
+                over = ground_under(boxes, q)
+                self.assertTrue(over is None or over < 0.05, "hill %s: a collider stands %.2f m above the ground at %s"
+                                % (size, over or 0, q))
 
 
 if __name__ == "__main__":

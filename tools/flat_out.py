@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Drives every level (or the ones named) the way a player in a hurry does: near full throttle,
-steering to the route, lifting off for sharp bends only, no weaving, no slowing for what the ground
-does. That is the autopilot at care 0.5 (the report's middle column; in a real window it kept the
-same crates as such a drive). Prints, per level, the outcome and the crates kept for each seed, and
-how many levels were completed with every crate, with some lost, and failed.
+"""Drives every level (or the ones named) the way a player in a hurry does, and prints, per level,
+the outcome and the crates kept for each seed, and how many runs were completed with every crate,
+with some lost, and failed.
+
+The drive is the autopilot at care 0.5, the difficulty report's middle column: near full throttle,
+steering to the route, lifting off for sharp bends. It is not quite that player: it still weaves a
+little (an eighth of full lock) and eases off while crates slide on the bed, so on a stretch that
+shakes the load it keeps more than a player who holds the throttle down, and a weave now and then
+leaves the truck lying over ("stuck").
 
 Run from the repository root after a release build:  python3 tools/flat_out.py [--seeds N] [LEVEL ...]
 """

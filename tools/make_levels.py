@@ -107,7 +107,9 @@ CONE = [0.98, 0.5, 0.1]
 # The places, one a chapter. Colours are linear RGB 0..1. Each level of a chapter moves along the
 # chapter's day (sky, sun) from its first to its last value, and its ground takes another step of
 # the ground's range, so no two levels of a chapter look alike either. `terrain`: the steepest grade
-# of a climb, the highest rise, how far bends are banked (degrees) and their radius.
+# of a climb, the highest rise, how far bends are banked (degrees) and their radius. `rough`: the
+# place's broken road (washboard, ruts, frost heaves) that the later levels of a chapter lay in
+# their country, its colour and the length of one swell.
 THEMES = [
     {"scene": "level_builder_1", "place": "Farmland in daylight",
      "sky": ([0.62, 0.78, 0.95], [0.40, 0.62, 0.92]),
@@ -118,6 +120,7 @@ THEMES = [
      "road": [0.24, 0.24, 0.26], "stripe": [0.95, 0.9, 0.6], "kerb": [0.85, 0.85, 0.82], "kerbOuter": [0.78, 0.2, 0.18],
      "ramp": [0.55, 0.5, 0.45], "verge": [0.42, 0.36, 0.24], "cone": CONE,
      "terrain": {"grade": 0.06, "rise": 3.0, "bank": 4.0, "radius": 45.0},
+     "rough": {"name": "Washboard", "color": [0.47, 0.40, 0.30], "wave": 10.0},
      "props": "farm"},
     {"scene": "level_builder_2", "place": "Desert canyon at dusk",
      "sky": ([0.95, 0.66, 0.42], [0.62, 0.40, 0.50]),
@@ -128,6 +131,7 @@ THEMES = [
      "road": [0.40, 0.31, 0.26], "stripe": [0.95, 0.85, 0.55], "kerb": [0.88, 0.78, 0.6], "kerbOuter": [0.7, 0.28, 0.16],
      "ramp": [0.6, 0.42, 0.3], "verge": [0.66, 0.44, 0.3], "cone": [0.95, 0.8, 0.2],
      "terrain": {"grade": 0.07, "rise": 4.0, "bank": 6.0, "radius": 40.0},
+     "rough": {"name": "Rut", "color": [0.56, 0.36, 0.24], "wave": 10.0},
      "props": "desert"},
     {"scene": "level_builder_3", "place": "Snowy mountain pass",
      "sky": ([0.78, 0.84, 0.90], [0.52, 0.60, 0.72]),
@@ -138,6 +142,7 @@ THEMES = [
      "road": [0.19, 0.2, 0.23], "stripe": [0.95, 0.95, 0.9], "kerb": [0.92, 0.92, 0.95], "kerbOuter": [0.2, 0.35, 0.7],
      "ramp": [0.45, 0.47, 0.52], "verge": [0.55, 0.55, 0.6], "cone": [0.9, 0.15, 0.15],
      "terrain": {"grade": 0.08, "rise": 5.0, "bank": 7.0, "radius": 36.0},
+     "rough": {"name": "FrostHeave", "color": [0.66, 0.72, 0.80], "wave": 10.0},
      "props": "snow"},
 ]
 
@@ -316,6 +321,25 @@ def prop_sign(name, p, yaw, color):
                  renderer("Box", [1.4, 0.9, 0.08], color, [0, 0.9, 0])], collider=[0.15, 2.4, 0.15], yaw=yaw)]
 
 
+# Broken road in the later levels' country (rough_for()). Off: with it the careful autopilot, which
+# reads the road's height along its centre line only, does not see a swell's lean and loses crates
+# on some levels; the levels stay as they were until it does.
+LAY_ROUGH = False
+# Degrees a swell of broken road leans to one side for each metre of its height.
+ROUGH_LEAN = 60.0
+
+
+def prop_warning(name, p, yaw):
+    """The sign before broken road: an amber panel with a dark swell drawn on it."""
+    amber, dark = [0.98, 0.72, 0.08], [0.08, 0.08, 0.08]
+    return [obj(name, [p[0], 1.3, p[2]],
+                [renderer("Box", [0.12, 2.6, 0.12], [0.5, 0.5, 0.52]),
+                 renderer("Box", [1.1, 1.1, 0.06], amber, [0, 1.0, -0.1]),
+                 renderer("Box", [0.8, 0.1, 0.06], dark, [0, 0.86, -0.14]),
+                 renderer("Box", [0.34, 0.14, 0.06], dark, [0, 0.98, -0.14])],
+                collider=[0.15, 2.6, 0.15], yaw=yaw)]
+
+
 class Course:
     """A road laid piece by piece from a start pose; heading in degrees, 0 along +z, 90 along +x.
     `y` is the road's height at the current point; `pad` metres of the chapter's country (hills and
@@ -397,13 +421,13 @@ class Course:
             c = [p[i] + side * across[i] * width / 2 - up[i] * 0.25 for i in range(3)]
             self.place(box("Bank", c, [width, 0.5, run + 0.02], self.slope_color, yaw=self.h, pitch=pitch, roll=roll))
 
-    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True, lift=None):
+    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True, lift=None, paint=None):
         """Road from `a` to `b` metres ahead, its centre line rising from `y0` to `y1` above the
         ground, rolled by `roll` degrees (positive raises the right edge). On the ground the ground
         itself carries the truck and the road is paint; off it the road is a solid box down into the
         ground, with a verge either side and, when it is high, an embankment's slopes. A piece of a
         bend (`lift` given) is drawn seamless, its road and verge `lift` above what the truck
-        drives on (see seamless())."""
+        drives on (see seamless()). `paint` is the road's colour where it is not the place's own."""
         t = self.theme
         length = b - a
         mid = (a + b) / 2
@@ -416,12 +440,12 @@ class Course:
         top = [self.x + fx * mid, ym, self.z + fz * mid]
         sr = math.sin(math.radians(roll))
         if max(y0, y1) < 1e-3 and abs(roll) < 1e-3:
-            self.place(box("Road", [top[0], 0.005, top[2]], [ROAD_WIDTH, 0.01, length + 0.3], t["road"], yaw=self.h,
+            self.place(box("Road", [top[0], 0.005, top[2]], [ROAD_WIDTH, 0.01, length + 0.3], paint or t["road"], yaw=self.h,
                            solid=False))
         else:
             up = up_of(pitch, self.h, roll)
             depth = max(y0, y1) + ROAD_WIDTH / 2 * abs(sr) + 0.6
-            for name, width, drop, color in (("Road", ROAD_WIDTH, 0.0, t["road"]),
+            for name, width, drop, color in (("Road", ROAD_WIDTH, 0.0, paint or t["road"]),
                                              ("Verge", ROAD_WIDTH + 2 * SHOULDER, 0.07, t["verge"])):
                 c = [top[i] - up[i] * (depth / 2 + drop) for i in range(3)]
                 size = [width, depth, run + (0.06 if name == "Road" else 0.0)]
@@ -742,18 +766,49 @@ class Course:
         self.drive_on(total)
         return self
 
+    def rough(self, swells, height, lead=20.0):
+        """A stretch of the place's broken road (THEMES' `rough`): `swells` smooth rises and falls
+        of `height` metres, one every `wave` metres, in a colour of its own, after `lead` metres of
+        plain road with a warning sign at its start. Taken slowly it only rocks the truck; fast,
+        each crest throws the load upward (the lift grows with the square of the speed)."""
+        r = self.theme["rough"]
+        self.objects += prop_warning(self.name_of("RoughSign"), self.ground_at(2.0, ROAD_WIDTH / 2 + 3.0), self.h)
+        self.straight(lead)
+        base, wave = self.y, r["wave"]
+        pieces = 12
+        step = wave / pieces
+        self.scenery(swells * wave)
+        for i in range(swells * pieces):
+            ya = base + height * (1 - math.cos(2 * math.pi * (i % pieces) / pieces)) / 2
+            yb = base + height * (1 - math.cos(2 * math.pi * (i % pieces + 1) / pieces)) / 2
+            # Each swell leans to one side, the next to the other, most at its crest.
+            lean = (1 if (i // pieces) % 2 == 0 else -1) * ROUGH_LEAN * height * math.sin(math.pi * (i % pieces + 0.5) / pieces)
+            self.y = ya
+            self.surface(0, step, ya, yb, roll=lean, banks=False, paint=r["color"])
+            self.advance(step)
+            self.y = yb
+            self.add_route()
+        self.y = base
+        return self
+
     def country(self, length):
         """`length` metres of the chapter's country: hills and banked bends, turning each way in
         turn, back on the ground at the end."""
         tr = self.theme["terrain"]
         left = length
         turn = self.side
+        swells, height = rough_for(len(CURRENT[1]))
+        stretches = 2 if swells and len(CURRENT[1]) >= 7 else 1 if swells else 0
         while left > 40:
             run = min(left, 130.0)
             up = 0.38 * run
             rise = min(tr["rise"], tr["grade"] * up / (math.pi / 2))
             self.hill(rise, up, run - 2 * up, up)
             left -= run
+            if stretches and left > 40:
+                self.rough(swells, height)
+                left -= 20.0 + swells * self.theme["rough"]["wave"]
+                stretches -= 1
             if left > 40:
                 angle = min(50.0, math.degrees(min(left, 45.0) / tr["radius"]))
                 self.curve(tr["radius"], turn * angle, tr["bank"])
@@ -984,6 +1039,15 @@ def scene(courses, theme):
 
 # The way each local level's course sets off (degrees, 0 north): the scenes' starts face all ways.
 HEADINGS = [0, 90, 180, 270, 45, 135, 225, 315, 30, 300]
+
+
+def rough_for(local):
+    """(swells, height in metres) of each stretch of broken road a chapter's level lays in its
+    country: none in the first levels, then higher through the chapter; from the eighth level two
+    stretches (see country()). None at all while LAY_ROUGH is off."""
+    if not LAY_ROUGH or local < 3:
+        return 0, 0.0
+    return 3 + local // 3, round(0.16 + 0.05 * (local - 3), 2)
 
 
 def target_time(chapter, local):

@@ -322,8 +322,9 @@ def prop_sign(name, p, yaw, color):
 
 
 # Broken road in the later levels' country (rough_for()). Off: with it the careful autopilot, which
-# reads the road's height along its centre line only, does not see a swell's lean and loses crates
-# on some levels; the levels stay as they were until it does.
+# reads the road's height along its centre line only, does not see a swell's lean, and the lean
+# that shakes a fast truck's load also tips the top layer off a slow one on some levels; the
+# levels stay as they were until the autopilot reads the road across as well.
 LAY_ROUGH = False
 # Degrees a swell of broken road leans to one side for each metre of its height.
 ROUGH_LEAN = 60.0
@@ -778,13 +779,21 @@ class Course:
         pieces = 12
         step = wave / pieces
         self.scenery(swells * wave)
+        def lean(f):
+            """Degrees the swell leans `f` of the way through it, most at its crest."""
+            return ROUGH_LEAN * height * math.sin(math.pi * f)
+
+        def centre(f):
+            """The centre line's height `f` of the way through a swell; the swell leans about it."""
+            return base + height * (1 - math.cos(2 * math.pi * f)) / 2
+
         for i in range(swells * pieces):
-            ya = base + height * (1 - math.cos(2 * math.pi * (i % pieces) / pieces)) / 2
-            yb = base + height * (1 - math.cos(2 * math.pi * (i % pieces + 1) / pieces)) / 2
-            # Each swell leans to one side, the next to the other, most at its crest.
-            lean = (1 if (i // pieces) % 2 == 0 else -1) * ROUGH_LEAN * height * math.sin(math.pi * (i % pieces + 0.5) / pieces)
+            f = (i % pieces) / pieces
+            ya, yb = centre(f), centre(f + 1 / pieces)
+            # Each swell leans to one side, the next to the other.
+            side = 1 if (i // pieces) % 2 == 0 else -1
             self.y = ya
-            self.surface(0, step, ya, yb, roll=lean, banks=False, paint=r["color"])
+            self.surface(0, step, ya, yb, roll=side * lean(f + 0.5 / pieces), banks=False, paint=r["color"])
             self.advance(step)
             self.y = yb
             self.add_route()

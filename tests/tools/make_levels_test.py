@@ -137,5 +137,59 @@ class FarHills(unittest.TestCase):
                                 % (size, over or 0, q))
 
 
+class BrokenRoad(unittest.TestCase):
+    """A stretch of broken road, laid on its own for each place: a warning sign before it, its road
+    in a colour of its own, the centre line rising and falling without a step, one swell leaning
+    one way and the next the other, and the route carrying the heights the truck drives over."""
+
+    SWELLS, HEIGHT = 4, 0.3
+
+    def lay(self, theme):
+        c = make_levels.Course("Rough", theme)
+        c.straight(10).rough(self.SWELLS, self.HEIGHT).straight(10)
+        return c
+
+    def test_each_place_lays_it(self):
+        for theme in make_levels.THEMES:
+            with self.subTest(place=theme["place"]):
+                c = self.lay(theme)
+                wave = theme["rough"]["wave"]
+                start = 10.0 + 20.0  # the plain road before it, then its lead
+                signs = [o for o in c.objects if o["name"] == "RoughSign"]
+                self.assertEqual(len(signs), 1)
+                # The sign stands beside the lead, before the first swell.
+                sx, _, sz = signs[0]["transform"]["position"]
+                self.assertLess(sz, start - 5.0)
+                self.assertGreater(abs(sx), make_levels.ROAD_WIDTH / 2)
+                rough = [o for o in c.objects if o["name"] == "Road" and
+                         o["components"][-1]["color"] == make_levels.r3(theme["rough"]["color"])]
+                self.assertGreater(len(rough), self.SWELLS * 4)
+                self.assertNotEqual(theme["rough"]["color"], theme["road"])
+                # Along the route: up to the swells' height and back, in small steps.
+                heights = [(p[2], p[1]) for p in c.route if start - 1 < p[2] < start + self.SWELLS * wave + 1]
+                self.assertAlmostEqual(max(h for _, h in heights), self.HEIGHT, places=2)
+                self.assertAlmostEqual(heights[0][1], 0.0, places=3)
+                self.assertAlmostEqual(heights[-1][1], 0.0, places=3)
+                steps = [abs(b[1] - a[1]) for a, b in zip(heights, heights[1:])]
+                self.assertLess(max(steps), self.HEIGHT / 2)
+                self.assertEqual(c.route[-1][1], 0.0)
+                # Each swell leans, and the next the other way.
+                leans = []
+                for o in rough:
+                    z = o["transform"]["position"][2]
+                    roll = o["transform"].get("rotation", [0, 0, 0])[2]
+                    swell = int((z - start) // wave)
+                    if abs(roll) > 0.5:
+                        leans.append((swell, roll))
+                by_swell = {}
+                for swell, roll in leans:
+                    by_swell.setdefault(swell, set()).add(roll > 0)
+                self.assertEqual(sorted(by_swell), list(range(self.SWELLS)))
+                for swell, sides in by_swell.items():
+                    self.assertEqual(len(sides), 1, "swell %d leans both ways" % swell)
+                    if swell:
+                        self.assertNotEqual(sides, by_swell[swell - 1], "swells %d and %d lean alike" % (swell - 1, swell))
+
+
 if __name__ == "__main__":
     unittest.main()

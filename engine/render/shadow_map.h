@@ -172,6 +172,9 @@ public:
     [[nodiscard]] int height() const { return height_; }
 
 private:
+    /// A software rasteriser makes a write wait for every frame still being drawn while any of its
+    /// last few batches of work read the texture, however long done: the map goes round enough
+    /// textures (64 KB texels each) that the one written was read well before those.
     static constexpr int kTextures = 16;
     GLuint textures_[kTextures] = {};
     int current_ = 0;

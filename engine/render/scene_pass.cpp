@@ -429,6 +429,11 @@ glm::ivec4 ScenePass::moverScissor(const std::vector<Item>& items, std::size_t f
     // the group's meshes meet it between their lowest and highest points.
     float low = 1e30f, high = -1e30f;
     for (std::size_t k = first; k < end; ++k) {
+        if ((items[k].key >> kFlatBit) & 1) {  // what lies flat is seen from above: only its top
+            low = std::min(low, -items[k].order);
+            high = std::max(high, -items[k].order);
+            continue;
+        }
         const glm::mat4& m = instances_[items[k].index].model;
         const float reach = 0.5f * (std::abs(m[0].y) + std::abs(m[1].y) + std::abs(m[2].y));
         low = std::min(low, m[3].y - reach);
@@ -540,8 +545,13 @@ void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& te
     if (drawMovers) {
         moversHeld_ = rasteriseMoving();
         if (moversHeld_) ++moversRasterised_;
+        moversIdle_ = 0;
     }
     if (movingCasters_.empty()) moversHeld_ = false;
+    // Movers that have stopped are drawn once over a copy of the map of what stands still, which
+    // then is looked up alone: one lookup a pixel instead of two while they stand.
+    const bool fold = !drawMovers && moversHeld_ && ++moversIdle_ >= kMoversIdleFrames;
+    if (fold) moversHeld_ = false;
     if (moversHeld_) {
         constants_.moverRect = movers_.rect();
         constants_.moverPlace = movers_.place();
@@ -554,9 +564,9 @@ void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& te
         drawGroups(stillCasters_, items_.size(), true, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    if (drawMovers && !moversHeld_) drawMoving(stillStale || !composed_);
+    if ((drawMovers && !moversHeld_) || fold) drawMoving(stillStale || !composed_);
     if (moversHeld_) composed_ = false;
-    if (stillStale || drawMovers) ++mapsDrawn_;
+    if (stillStale || drawMovers || fold) ++mapsDrawn_;
     lookedUp_ = movingCasters_.empty() || moversHeld_ ? stillMap_.texture() : map_.texture();
 }
 
@@ -569,8 +579,10 @@ int ScenePass::draw(const DrawOptions& options) {
             glUseProgram(programs_[shadowed][textured]);
             uniforms_[shadowed][textured].set(constants_);
         }
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, movers_.texture());
+    if (moversHeld_) {
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, movers_.texture());
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, lookedUp_);
     glActiveTexture(GL_TEXTURE0);

@@ -84,8 +84,9 @@ public:
     /// Draw calls and triangles submitted in the last frame.
     [[nodiscard]] int calls() const { return calls_; }
     [[nodiscard]] std::int64_t triangles() const { return triangles_; }
-    /// Frames that drew into the shadow map they look up, and of those, the ones that drew the map
-    /// of what stands still (the first frame, a moved region or light, a still caster that moved).
+    /// Frames that drew into the shadow map they look up (the moving casters' own map included),
+    /// and of those, the ones that drew the map of what stands still (the first frame, a moved
+    /// region or light, a still caster that moved).
     [[nodiscard]] std::int64_t mapsDrawn() const { return mapsDrawn_; }
     [[nodiscard]] std::int64_t stillMapsDrawn() const { return stillMapsDrawn_; }
     /// Frames that rasterised the moving casters into their own map on the CPU.
@@ -151,6 +152,7 @@ private:
     /// in it; `moversHeld_` while it holds them as they are.
     MoverMap movers_;
     bool moversHeld_ = false;
+    int moversIdle_ = 0;  // frames the moving casters' own map has been looked up unchanged
     GLuint lookedUp_ = 0;
     SceneConstants constants_;
     glm::vec2 screen_{0.f};

@@ -48,6 +48,9 @@ constexpr float kShadowReuseMoveTexels = 0.25f;
 /// else is drawn every frame it moves, over a copy of that map.
 constexpr float kShadowStillTexels = 0.01f;
 constexpr int kShadowSettleFrames = 30;
+/// The moving casters' own map (below), unchanged for this many frames, is folded into a copy of
+/// the map of what stands still: a frame then looks up one map, not two.
+constexpr int kMoversIdleFrames = 10;
 
 /// The light's view of the region to shadow.
 struct ShadowView {

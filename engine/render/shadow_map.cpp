@@ -375,7 +375,6 @@ void MoverMap::upload() {
     }
     current_ = (current_ + 1) % kTextures;
     glBindTexture(GL_TEXTURE_2D, textures_[current_]);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_DEPTH_COMPONENT, GL_FLOAT, depth_.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -146,7 +146,7 @@ constexpr int kMoverMapSize = 256;
 
 /// The moving casters' depth seen from the light, over the few texels of the sun's map they cover,
 /// rasterised on the CPU (a few hundred triangles) and uploaded into a small depth texture. The
-/// scene shader takes the nearer of the two maps where this one lies. Drawing it needs no pass of
+/// scene shader multiplies the two maps' lookups where this one lies. Drawing it needs no pass of
 /// the GPU's: a software rasteriser's threads do not have to finish and meet over a framebuffer
 /// of its own before the frame can read it. Its depth is the depth pass's, polygon offset included.
 class MoverMap {

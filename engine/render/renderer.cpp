@@ -142,6 +142,7 @@ int Renderer::lastDrawCalls() const { return scene_ ? scene_->calls() : 0; }
 
 std::int64_t Renderer::shadowMapsDrawn() const { return scene_ ? scene_->mapsDrawn() : 0; }
 std::int64_t Renderer::stillShadowMapsDrawn() const { return scene_ ? scene_->stillMapsDrawn() : 0; }
+std::int64_t Renderer::moverShadowsRasterised() const { return scene_ ? scene_->moversRasterised() : 0; }
 
 void Renderer::finish() {
     if (ready_) glFinish();

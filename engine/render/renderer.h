@@ -87,6 +87,9 @@ public:
     /// those, the ones that drew what stands still into it again (what moves is drawn over a copy).
     [[nodiscard]] std::int64_t shadowMapsDrawn() const;
     [[nodiscard]] std::int64_t stillShadowMapsDrawn() const;
+    /// Of the frames that drew the moving casters' shadows, those that rasterised them on the CPU
+    /// into their own map (the rest drew them over a copy of the map of what stands still).
+    [[nodiscard]] std::int64_t moverShadowsRasterised() const;
     /// Triangles submitted in the last frame, scene and UI.
     [[nodiscard]] std::int64_t lastTriangleCount() const { return triangles_; }
     DrawOptions drawOptions;

@@ -51,7 +51,8 @@ void main() {
 )";
 
 // The fragment stage, after a "#version" line and, for textured meshes, "#define TEXTURED"; with
-// "#define SHADOWED" it looks the sun's shadow map up.
+// "#define SHADOWED" it looks the sun's shadow map up, and with "#define MOVERS" too the moving
+// casters' own map (a second lookup, for meshes that can lie in their shadows).
 const char* kFragmentBody = R"(
 in vec3 vNormal;
 in vec2 vUv;
@@ -61,6 +62,9 @@ in vec3 vShadow;
 flat in float vUnlit;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uMoverMap;  // the moving casters' own, where uMoverRect says
+uniform vec4 uMoverRect;   // where it counts, in uShadowMap's texture space: x0, y0, x1, y1
+uniform vec4 uMoverPlace;  // uShadowMap's texture space to uMoverMap's: scale xy, offset zw
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -81,7 +85,15 @@ void main() {
         vec3 n = normalize(vNormal);
         float direct = max(dot(n, -uLightDir), 0.0);
 #ifdef SHADOWED
-        float shade = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
+        vec3 at = vec3(vShadow.xy, min(vShadow.z, 1.0));
+        float shade = texture(uShadowMap, at);
+#ifdef MOVERS
+        // In shadow in either map is in shadow: where both texels' lookups are whole (0 or 1) that
+        // is the nearer depth's; across the edges the product keeps closest to one lookup of a
+        // map holding both where the two shadows meet.
+        if (all(greaterThanEqual(at.xy, uMoverRect.xy)) && all(lessThanEqual(at.xy, uMoverRect.zw)))
+            shade *= texture(uMoverMap, vec3(at.xy * uMoverPlace.xy + uMoverPlace.zw, at.z));
+#endif
 #else
         float shade = 1.0;  // the lookup is a fifth of a software rasteriser's frame: none without a map
 #endif
@@ -95,16 +107,23 @@ void main() {
 }
 )";
 
-// Indexed [shadowed][textured].
-const std::string kFragment[2][2] = {
+// Indexed [without a map, the sun's map, both maps][untextured, textured].
+const std::string kFragment[3][2] = {
     {std::string(TOVREN_GLSL_HEADER) + kFragmentBody, std::string(TOVREN_GLSL_HEADER "#define TEXTURED\n") + kFragmentBody},
     {std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n") + kFragmentBody,
-     std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n#define TEXTURED\n") + kFragmentBody}};
+     std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n#define TEXTURED\n") + kFragmentBody},
+    {std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n#define MOVERS\n") + kFragmentBody,
+     std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n#define MOVERS\n#define TEXTURED\n") + kFragmentBody}};
 
-// Key bits above the texture's 32 (bits 8..39).
-constexpr std::uint64_t kTransparentBit = 43, kFlatBit = 42, kUnshadowedBit = 41, kMirroredBit = 40;
+constexpr std::uint64_t kTransparentBit = 44, kFlatBit = 43, kUnshadowedBit = 42, kMoversBit = 41, kMirroredBit = 40;
+
 
 }  // namespace
+
+bool ScenePass::byKey(const Item& a, const Item& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.order != b.order ? a.order < b.order : a.index < b.index;
+}
 
 const char* ScenePass::vertexSource() { return kVertex; }
 const char* ScenePass::fragmentSource(bool textured, bool shadowed) {
@@ -170,6 +189,9 @@ void SceneUniforms::locate(GLuint program) {
     shadowFade = u("uShadowFade");
     tex = u("uTex");
     shadowMap = u("uShadowMap");
+    moverMap = u("uMoverMap");
+    moverRect = u("uMoverRect");
+    moverPlace = u("uMoverPlace");
 }
 
 void SceneUniforms::set(const SceneConstants& c) const {
@@ -185,18 +207,25 @@ void SceneUniforms::set(const SceneConstants& c) const {
     glUniform2fv(shadowFade, 1, glm::value_ptr(c.shadowFade));
     glUniform1i(tex, 0);
     glUniform1i(shadowMap, 1);
+    glUniform1i(moverMap, 3);
+    glUniform4fv(moverRect, 1, glm::value_ptr(c.moverRect));
+    glUniform4fv(moverPlace, 1, glm::value_ptr(c.moverPlace));
 }
 
 bool ScenePass::create(std::string* error) {
-    for (int shadowed = 0; shadowed < 2; ++shadowed)
+    for (int shadowed = 0; shadowed < 3; ++shadowed)
         for (int textured = 0; textured < 2; ++textured) {
             GLuint& p = programs_[shadowed][textured];
-            p = gl::program(kVertex, fragmentSource(textured != 0, shadowed != 0), error);
+            p = gl::program(kVertex, kFragment[shadowed][textured].c_str(), error);
             if (!p) return false;
             uniforms_[shadowed][textured].locate(p);
         }
     if (!stillMap_.create(error) || !map_.create(error)) return false;
     meshes_.create();
+    movers_.create();
+    for (Mesh m : {Mesh::Box, Mesh::Cylinder, Mesh::Plane, Mesh::Sphere})
+        for (int level = 0; level < levelCount(m); ++level)
+            geometry_[static_cast<std::size_t>(m)][static_cast<std::size_t>(level)] = meshData(m, level);
     glGenBuffers(1, &instanceBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     // Every mesh's vertex array reads its per-instance attributes from the one instance buffer.
@@ -226,6 +255,8 @@ bool ScenePass::create(std::string* error) {
 void ScenePass::destroy() {
     meshes_.destroy();
     stillMap_.destroy();
+    movers_.destroy();
+    moversHeld_ = false;
     map_.destroy();
     tracked_.clear();
     regionFitted_ = composed_ = false;
@@ -288,10 +319,6 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
                                     0.f, index});
     }
     // Grouped by key; within a group, scene order is kept (the sort is on key, then order, then index).
-    const auto byKey = [](const Item& a, const Item& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return a.order != b.order ? a.order < b.order : a.index < b.index;
-    };
     std::sort(items_.begin(), items_.end(), byKey);
     std::sort(casters_.begin(), casters_.end(), byKey);
 }
@@ -374,11 +401,68 @@ void ScenePass::track(bool regionMoved, bool* stillStale, bool* movingStale) {
     *movingStale = moving;
 }
 
-void ScenePass::upload() {
+void ScenePass::split() {
     stillCasters_.clear();
     movingCasters_.clear();
     for (std::size_t i = 0; i < casters_.size(); ++i)
         (layerOf_.size() == casters_.size() && layerOf_[i] == Layer::Moving ? movingCasters_ : stillCasters_).push_back(casters_[i]);
+}
+
+void ScenePass::markMoverReceivers() {
+    const glm::vec4 rect = movers_.rect();
+    const float spare = 2.f / static_cast<float>(map_.size());  // the lookups' offset off their surface
+    bool any = false;
+    for (Item& item : items_) {
+        if ((item.key >> kUnshadowedBit) & 1) continue;
+        const glm::mat4& model = instances_[item.index].model;
+        const glm::vec4 at = constants_.shadow.worldToMap * model[3];
+        const glm::vec2 reach = 0.5f * meshBound(model) * glm::vec2(constants_.shadow.clipPerMetre) + spare;
+        if (at.x + reach.x < rect.x || at.x - reach.x > rect.z || at.y + reach.y < rect.y || at.y - reach.y > rect.w) continue;
+        item.key |= std::uint64_t{1} << kMoversBit;
+        any = true;
+    }
+    if (any) std::sort(items_.begin(), items_.end(), byKey);
+}
+
+glm::ivec4 ScenePass::moverScissor(const std::vector<Item>& items, std::size_t first, std::size_t end) const {
+    // The moving casters' shadows fall in a column along the light through their map's square;
+    // the group's meshes meet it between their lowest and highest points.
+    float low = 1e30f, high = -1e30f;
+    for (std::size_t k = first; k < end; ++k) {
+        if ((items[k].key >> kFlatBit) & 1) {  // what lies flat is seen from above: only its top
+            low = std::min(low, -items[k].order);
+            high = std::max(high, -items[k].order);
+            continue;
+        }
+        const glm::mat4& m = instances_[items[k].index].model;
+        const float reach = 0.5f * (std::abs(m[0].y) + std::abs(m[1].y) + std::abs(m[2].y));
+        low = std::min(low, m[3].y - reach);
+        high = std::max(high, m[3].y + reach);
+    }
+    const glm::mat4 mapToWorld = glm::inverse(constants_.shadow.worldToMap);
+    const glm::vec4 along = mapToWorld[2];  // a unit of map depth, in the world
+    const glm::vec4 full{0, 0, static_cast<int>(screen_.x), static_cast<int>(screen_.y)};
+    if (std::abs(along.y) < 1e-6f) return full;  // a sun on the horizon: the column lies flat
+    const glm::vec4 rect = constants_.moverRect;
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (int corner = 0; corner < 4; ++corner) {
+        const glm::vec4 at = mapToWorld * glm::vec4(corner & 1 ? rect.z : rect.x, corner & 2 ? rect.w : rect.y, 0.f, 1.f);
+        for (float y : {low, high}) {
+            const glm::vec4 clip = constants_.viewProjection * (at + along * ((y - at.y) / along.y));
+            if (clip.w <= 1e-4f) return full;  // behind the eye: the column may reach anywhere on the screen
+            const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+            lo = glm::min(lo, ndc);
+            hi = glm::max(hi, ndc);
+        }
+    }
+    const auto pixel = [&](glm::vec2 ndc, float round) {
+        return glm::ivec2(glm::clamp(glm::floor((ndc * 0.5f + 0.5f) * screen_ + round), glm::vec2(0.f), screen_));
+    };
+    const glm::ivec2 a = pixel(lo, -1.f), b = pixel(hi, 2.f);  // a pixel to spare on each side
+    return {a.x, a.y, b.x, b.y};
+}
+
+void ScenePass::upload() {
     sorted_.resize(items_.size() + casters_.size());
     std::size_t at = 0;
     for (const auto* list : {&items_, &stillCasters_, &movingCasters_})
@@ -413,8 +497,25 @@ void ScenePass::drawMoving(bool wholeMap) {
     composed_ = true;
 }
 
+bool ScenePass::rasteriseMoving() {
+    const int size = map_.size();
+    glm::ivec4 texels{size, size, 0, 0};
+    for (const Item& c : movingCasters_) {
+        const glm::ivec4 t = shadowCasterTexels(constants_.shadow, instances_[c.index].model, size);
+        texels = {std::min(texels.x, t.x), std::min(texels.y, t.y), std::max(texels.z, t.z), std::max(texels.w, t.w)};
+    }
+    if (!movers_.begin(texels, size)) return false;
+    for (const Item& c : movingCasters_) {
+        const MeshData& mesh = geometry_[c.key & 0xf][(c.key >> 4) & 0xf];
+        movers_.draw(constants_.shadow, mesh, instances_[c.index].model, ((c.key >> kMirroredBit) & 1) != 0);
+    }
+    movers_.upload();
+    return true;
+}
+
 void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options) {
     white_ = textures.white();
+    screen_ = screen;
     constants_ = SceneConstants::of(camera, screen);
     if (!options.shadows) constants_.dropShadows();
     const bool keep = constants_.shadows && options.reuseShadowMap;
@@ -422,10 +523,11 @@ void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& te
     collect(camera, screen, textures, options.levelOfDetail);
     if (!constants_.shadows || !keep) {
         layerOf_.clear();  // every caster goes into the one map drawn this frame
+        split();
         upload();
         if (!constants_.shadows) return;
         ++mapsDrawn_;
-        composed_ = false;
+        composed_ = moversHeld_ = false;
         lookedUp_ = map_.texture();
         map_.begin(constants_.shadow);
         // Closed meshes cast from their faces towards the light only, whatever the frame's own
@@ -436,6 +538,25 @@ void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& te
     }
     bool stillStale = false, movingStale = false;
     track(regionMoved, &stillStale, &movingStale);
+    split();
+    const bool drawMovers = !movingCasters_.empty() && (stillStale || movingStale || !(composed_ || moversHeld_));
+    // On the CPU into their own map while they fit in it, which costs the GPU no pass of its own;
+    // else over a copy of the map of what stands still.
+    if (drawMovers) {
+        moversHeld_ = rasteriseMoving();
+        if (moversHeld_) ++moversRasterised_;
+        moversIdle_ = 0;
+    }
+    if (movingCasters_.empty()) moversHeld_ = false;
+    // Movers that have stopped are drawn once over a copy of the map of what stands still, which
+    // then is looked up alone: one lookup a pixel instead of two while they stand.
+    const bool fold = !drawMovers && moversHeld_ && ++moversIdle_ >= kMoversIdleFrames;
+    if (fold) moversHeld_ = false;
+    if (moversHeld_) {
+        constants_.moverRect = movers_.rect();
+        constants_.moverPlace = movers_.place();
+        markMoverReceivers();
+    }
     upload();
     if (stillStale) {
         ++stillMapsDrawn_;
@@ -443,21 +564,25 @@ void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& te
         drawGroups(stillCasters_, items_.size(), true, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    const bool drawMovers = !movingCasters_.empty() && (stillStale || movingStale || !composed_);
-    if (drawMovers) drawMoving(stillStale || !composed_);
-    if (stillStale || drawMovers) ++mapsDrawn_;
-    lookedUp_ = movingCasters_.empty() ? stillMap_.texture() : map_.texture();
+    if ((drawMovers && !moversHeld_) || fold) drawMoving(stillStale || !composed_);
+    if (moversHeld_) composed_ = false;
+    if (stillStale || drawMovers || fold) ++mapsDrawn_;
+    lookedUp_ = movingCasters_.empty() || moversHeld_ ? stillMap_.texture() : map_.texture();
 }
 
 int ScenePass::draw(const DrawOptions& options) {
     calls_ = 0;
     triangles_ = 0;
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    for (int shadowed = 0; shadowed < 2; ++shadowed)
+    for (int shadowed = 0; shadowed < 3; ++shadowed)
         for (int textured = 0; textured < 2; ++textured) {
             glUseProgram(programs_[shadowed][textured]);
             uniforms_[shadowed][textured].set(constants_);
         }
+    if (moversHeld_) {
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, movers_.texture());
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, lookedUp_);
     glActiveTexture(GL_TEXTURE0);
@@ -496,16 +621,20 @@ void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, boo
         }
         if (!shadowPass) {
             const auto tex = static_cast<GLuint>((key >> 8) & 0xffffffffu);
-            // Untextured meshes take the program without the texture lookup, and those beyond the
-            // shadows' reach (or unlit) the one without the shadow map's.
-            const bool shadowed = constants_.shadows && !((key >> kUnshadowedBit) & 1);
-            if (const GLuint p = programs_[shadowed ? 1 : 0][tex != white_ ? 1 : 0]; p != program) {
+            // Untextured meshes take the program without the texture lookup, those beyond the
+            // shadows' reach (or unlit) the one without the shadow map's, and those that can lie
+            // in the moving casters' own map the one with its lookup too.
+            const int shadowed = !constants_.shadows || ((key >> kUnshadowedBit) & 1) ? 0 : 1;
+            if (const GLuint p = programs_[shadowed][tex != white_ ? 1 : 0]; p != program) {
                 glUseProgram(p);
                 program = p;
             }
             glBindTexture(GL_TEXTURE_2D, tex);
         }
         const MeshSet::Gpu& g = meshes_.get(static_cast<Mesh>(key & 0xf), static_cast<int>((key >> 4) & 0xf));
+        // The group's part of the screen where the moving casters' shadows can fall, for the
+        // program with their map's lookup; empty for the rest.
+        const glm::ivec4 box = !shadowPass && (key >> kMoversBit) & 1 ? moverScissor(items, i, j) : glm::ivec4(0);
         if (const bool cull = cullBackFaces && !g.twoSided; cull != culling) {
             if (cull)
                 glEnable(GL_CULL_FACE);
@@ -522,7 +651,27 @@ void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, boo
         for (GLuint a = 0; a < 9; ++a)
             glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<void*>((base + i) * sizeof(Instance) + a * sizeof(glm::vec4)));
-        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        const auto count = static_cast<GLsizei>(j - i);
+        if (box.x < box.z && box.y < box.w) {
+            // A software rasteriser runs both sides of a branch: the second lookup is paid only
+            // inside the box, and the rest of the screen is drawn in up to four pieces around it.
+            const GLuint plain = program;
+            glUseProgram(programs_[2][static_cast<GLuint>((key >> 8) & 0xffffffffu) != white_ ? 1 : 0]);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(box.x, box.y, box.z - box.x, box.w - box.y);
+            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, count);
+            glUseProgram(plain);
+            const int w = static_cast<int>(screen_.x), h = static_cast<int>(screen_.y);
+            const glm::ivec4 around[4] = {{0, 0, w, box.y}, {0, box.w, w, h}, {0, box.y, box.x, box.w}, {box.z, box.y, w, box.w}};
+            for (const glm::ivec4& piece : around)
+                if (piece.x < piece.z && piece.y < piece.w) {
+                    glScissor(piece.x, piece.y, piece.z - piece.x, piece.w - piece.y);
+                    glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, count);
+                }
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, count);
+        }
         if (!shadowPass) {
             ++calls_;
             triangles_ += static_cast<std::int64_t>(g.count / 3) * static_cast<std::int64_t>(j - i);

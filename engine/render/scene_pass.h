@@ -12,6 +12,7 @@
 // Internal to engine/render.
 #include "engine/render/gl_api.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct SceneConstants {
     /// over the distance they fade over.
     float shadowOffset = 0.f;
     glm::vec2 shadowFade{0.f};
+    /// Where the moving casters' own map counts (the sun's map's texture space, x0, y0, x1, y1;
+    /// empty without one) and how the sun's map's texture space maps to it (scale xy, offset zw).
+    glm::vec4 moverRect{1.f, 1.f, 0.f, 0.f}, moverPlace{1.f, 1.f, 0.f, 0.f};
     [[nodiscard]] static SceneConstants of(const Camera& camera, glm::vec2 screen);
     /// No shadow map this frame: every surface gets the light.
     void dropShadows();
@@ -54,10 +58,12 @@ struct SceneConstants {
 /// The scene shader's uniforms in one program.
 struct SceneUniforms {
     void locate(GLuint program);
-    /// Sets every uniform of the program in use; the shadow map is read from texture unit 1.
+    /// Sets every uniform of the program in use; the shadow map is read from texture unit 1, the
+    /// moving casters' from unit 3.
     void set(const SceneConstants& c) const;
     GLint viewProjection = -1, lightDir = -1, lightColor = -1, ambient = -1, eye = -1, fog = -1, fogColor = -1,
-          worldToMap = -1, shadowOffset = -1, shadowFade = -1, tex = -1, shadowMap = -1;
+          worldToMap = -1, shadowOffset = -1, shadowFade = -1, tex = -1, shadowMap = -1,
+          moverMap = -1, moverRect = -1, moverPlace = -1;
 };
 
 class ScenePass {
@@ -78,10 +84,13 @@ public:
     /// Draw calls and triangles submitted in the last frame.
     [[nodiscard]] int calls() const { return calls_; }
     [[nodiscard]] std::int64_t triangles() const { return triangles_; }
-    /// Frames that drew into the shadow map they look up, and of those, the ones that drew the map
-    /// of what stands still (the first frame, a moved region or light, a still caster that moved).
+    /// Frames that drew into the shadow map they look up (the moving casters' own map included),
+    /// and of those, the ones that drew the map of what stands still (the first frame, a moved
+    /// region or light, a still caster that moved).
     [[nodiscard]] std::int64_t mapsDrawn() const { return mapsDrawn_; }
     [[nodiscard]] std::int64_t stillMapsDrawn() const { return stillMapsDrawn_; }
+    /// Frames that rasterised the moving casters into their own map on the CPU.
+    [[nodiscard]] std::int64_t moversRasterised() const { return moversRasterised_; }
 
 private:
     struct Instance {
@@ -91,7 +100,7 @@ private:
         glm::vec4 uv;  // scale xy, offset zw
     };
     struct Item {
-        std::uint64_t key;  // transparent, flat, beyond the shadows, mirrored, texture, level, mesh: one group per key
+        std::uint64_t key;  // transparent, flat, beyond the shadows, in the movers' map, mirrored, texture, level, mesh: one group per key
         float order;        // within a group: minus the top of what lies flat (highest first), else 0
         std::uint32_t index;
     };
@@ -114,23 +123,42 @@ private:
     /// Follows the casters from the last frame: which layer each goes in, and which maps are stale.
     void track(bool regionMoved, bool* stillStale, bool* movingStale);
     void collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail);
+    /// Sorts the casters into the layers `track` put them in.
+    void split();
+    /// Gives the meshes that can lie in the moving casters' own map the program that looks it up.
+    void markMoverReceivers();
     /// Lays the frame's instances out for the instance buffer (the frame's, then the casters of
     /// each layer) and writes them there.
     void upload();
+    static bool byKey(const Item& a, const Item& b);
+    /// The pixels (x0, y0, x1, y1, the ends exclusive) where the moving casters' shadows can fall
+    /// on the meshes of items [first, end).
+    [[nodiscard]] glm::ivec4 moverScissor(const std::vector<Item>& items, std::size_t first, std::size_t end) const;
     /// Draws the moving casters over a copy of the map of what stands still: all of it, or only
     /// where the last frame's moving casters were drawn.
     void drawMoving(bool wholeMap);
     /// Draws the groups of `items`, whose instances start at `base` in the instance buffer.
     void drawGroups(const std::vector<Item>& items, std::size_t base, bool shadowPass, bool cullBackFaces);
     MeshSet meshes_;
+    /// The meshes' geometry, for rasterising the moving casters on the CPU: [mesh][level].
+    std::array<std::array<MeshData, kMaxLevels>, 4> geometry_{};
+    /// Rasterises the moving casters into the map of their own; false when they spread too far
+    /// for it, to be drawn over a copy of the map of what stands still instead.
+    bool rasteriseMoving();
     /// The map of what stands still, and the map looked up when something moves: a copy of it with
     /// the moving casters drawn over it. With nothing moving the first is looked up.
     ShadowMap stillMap_, map_;
+    /// The moving casters' own map, looked up beside the map of what stands still while they fit
+    /// in it; `moversHeld_` while it holds them as they are.
+    MoverMap movers_;
+    bool moversHeld_ = false;
+    int moversIdle_ = 0;  // frames the moving casters' own map has been looked up unchanged
     GLuint lookedUp_ = 0;
     SceneConstants constants_;
+    glm::vec2 screen_{0.f};
     GLuint white_ = 0;  // the texture of untextured meshes: their groups use the untextured program
-    GLuint programs_[2][2] = {};  // [without, with the shadow map][untextured, textured]
-    SceneUniforms uniforms_[2][2];
+    GLuint programs_[3][2] = {};  // [without a map, the sun's map, both maps][untextured, textured]
+    SceneUniforms uniforms_[3][2];
     GLuint instanceBuffer_ = 0;
     std::vector<Instance> instances_, sorted_;
     std::vector<const MeshRenderer*> owners_;  // by instance
@@ -151,7 +179,7 @@ private:
     /// it, and where they were drawn (texels).
     bool composed_ = false;
     glm::ivec4 movingTexels_{0};
-    std::int64_t mapsDrawn_ = 0, stillMapsDrawn_ = 0;
+    std::int64_t mapsDrawn_ = 0, stillMapsDrawn_ = 0, moversRasterised_ = 0;
     std::size_t bufferCapacity_ = 0;
     int calls_ = 0;
     std::int64_t triangles_ = 0;

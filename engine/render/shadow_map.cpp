@@ -272,4 +272,111 @@ void ShadowMap::copyFrom(const ShadowMap& from, glm::ivec4 texels) const {
     glDepthFunc(GL_LESS);
 }
 
+void MoverMap::create() {
+    glGenTextures(kTextures, textures_);
+    for (GLuint t : textures_) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        // Stored as drawn: an upload that needs no conversion is a copy of memory, where one that
+        // does may be drawn by the rasteriser as a pass of its own.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, kMoverMapSize, kMoverMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    depth_.reserve(static_cast<std::size_t>(kMoverMapSize) * kMoverMapSize);
+    corners_.reserve(4096);
+    current_ = 0;
+}
+
+void MoverMap::destroy() {
+    if (textures_[0]) glDeleteTextures(kTextures, textures_);
+    for (GLuint& t : textures_) t = 0;
+    width_ = height_ = 0;
+}
+
+bool MoverMap::begin(glm::ivec4 texels, int mapSize) {
+    width_ = texels.z - texels.x;
+    height_ = texels.w - texels.y;
+    if (width_ <= 0 || height_ <= 0 || width_ > kMoverMapSize || height_ > kMoverMapSize) {
+        width_ = height_ = 0;
+        return false;
+    }
+    origin_ = {texels.x, texels.y};
+    mapSize_ = {mapSize, mapSize};
+    depth_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 1.f);
+    drawnLow_ = {width_, height_};
+    drawnHigh_ = {-1, -1};
+    const float size = static_cast<float>(mapSize);
+    const float scale = size / static_cast<float>(kMoverMapSize);
+    place_ = {scale, scale, -static_cast<float>(texels.x) / kMoverMapSize, -static_cast<float>(texels.y) / kMoverMapSize};
+    return true;
+}
+
+void MoverMap::draw(const ShadowView& view, const MeshData& mesh, const glm::mat4& model, bool mirrored) {
+    if (width_ <= 0) return;
+    // Clip space to this map's window coordinates: texels across from its origin, depth 0..1.
+    const glm::mat4 toWindow =
+        glm::translate(glm::mat4(1.f), glm::vec3(-glm::vec2(origin_), 0.f)) *
+        glm::scale(glm::mat4(1.f), glm::vec3(0.5f * static_cast<float>(mapSize_.x), 0.5f * static_cast<float>(mapSize_.y), 0.5f)) *
+        glm::translate(glm::mat4(1.f), glm::vec3(1.f)) * view.worldToClip * model;
+    corners_.resize(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) corners_[i] = glm::vec3(toWindow * glm::vec4(mesh.vertices[i].position, 1.f));
+    // The depth pass's polygon offset: its slope part is the steepest of depth's change across a
+    // texel, its constant part the least step a 24-bit depth resolves.
+    constexpr float kResolvable = 1.f / static_cast<float>((1 << 24) - 1);
+    const bool cull = !mesh.twoSided;
+    const float front = mirrored ? -1.f : 1.f;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const glm::vec3 a = corners_[mesh.indices[t]], b = corners_[mesh.indices[t + 1]], c = corners_[mesh.indices[t + 2]];
+        const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if (area == 0.f || (cull && area * front < 0.f)) continue;
+        // Depth across the triangle as a plane, z = a.z + dzdx (x - a.x) + dzdy (y - a.y).
+        const float dzdx = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area;
+        const float dzdy = ((c.z - a.z) * (b.x - a.x) - (b.z - a.z) * (c.x - a.x)) / area;
+        const float offset = kShadowSlopeBias * std::max(std::abs(dzdx), std::abs(dzdy)) + kShadowConstantBias * kResolvable;
+        const int x0 = std::max(static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))), 0);
+        const int y0 = std::max(static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))), 0);
+        const int x1 = std::min(static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))), width_);
+        const int y1 = std::min(static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))), height_);
+        // Edge functions, positive inside whichever way the triangle winds.
+        const float s = area > 0.f ? 1.f : -1.f;
+        const auto edge = [s](glm::vec3 p, glm::vec3 q, float x, float y) { return s * ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x)); };
+        for (int y = y0; y < y1; ++y) {
+            const float py = static_cast<float>(y) + 0.5f;
+            float* row = depth_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+            for (int x = x0; x < x1; ++x) {
+                const float px = static_cast<float>(x) + 0.5f;
+                if (edge(a, b, px, py) < 0.f || edge(b, c, px, py) < 0.f || edge(c, a, px, py) < 0.f) continue;
+                const float z = a.z + dzdx * (px - a.x) + dzdy * (py - a.y);
+                if (z < 0.f || z > 1.f) continue;  // clipped at the light's near and far planes, as the GPU does
+                row[x] = std::min(row[x], std::clamp(z + offset, 0.f, 1.f));
+                drawnLow_ = glm::min(drawnLow_, glm::ivec2(x, y));
+                drawnHigh_ = glm::max(drawnHigh_, glm::ivec2(x, y));
+            }
+        }
+    }
+}
+
+void MoverMap::upload() {
+    if (width_ <= 0) return;
+    // A filtered lookup reads the two texels nearest along each axis: those drawn reach lookups up
+    // to a texel's width past their centres. The texels begun keep one spare on each side, so the
+    // lookups counted read nothing that was not drawn this frame.
+    if (drawnHigh_.x < 0) {
+        rect_ = {1.f, 1.f, 0.f, 0.f};
+    } else {
+        const glm::vec2 low = glm::vec2(origin_ + drawnLow_) - 0.5f, high = glm::vec2(origin_ + drawnHigh_) + 1.5f;
+        rect_ = glm::vec4(low, high) / glm::vec4(glm::vec2(mapSize_), glm::vec2(mapSize_));
+    }
+    current_ = (current_ + 1) % kTextures;
+    glBindTexture(GL_TEXTURE_2D, textures_[current_]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_DEPTH_COMPONENT, GL_FLOAT, depth_.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 }  // namespace engine::render

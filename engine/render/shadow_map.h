@@ -4,11 +4,14 @@
 // to keep direct light off what something stands in front of. Internal to engine/render.
 #include "engine/render/gl_api.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/meshes.h"
 
 namespace engine::render {
 
@@ -45,6 +48,9 @@ constexpr float kShadowReuseMoveTexels = 0.25f;
 /// else is drawn every frame it moves, over a copy of that map.
 constexpr float kShadowStillTexels = 0.01f;
 constexpr int kShadowSettleFrames = 30;
+/// The moving casters' own map (below), unchanged for this many frames, is folded into a copy of
+/// the map of what stands still: a frame then looks up one map, not two.
+constexpr int kMoversIdleFrames = 10;
 
 /// The light's view of the region to shadow.
 struct ShadowView {
@@ -132,6 +138,55 @@ private:
     GLuint copyProgram_ = 0, copyVao_ = 0, copySampler_ = 0;
     GLint uWorldToClip_ = -1, uRect_ = -1;
     int size_ = 0;
+};
+
+/// Texels along each side of the moving casters' own map: at the sun's map's 8 cm a texel, 20 m
+/// square, room for a truck, its load and what falls off it nearby.
+constexpr int kMoverMapSize = 256;
+
+/// The moving casters' depth seen from the light, over the few texels of the sun's map they cover,
+/// rasterised on the CPU (a few hundred triangles) and uploaded into a small depth texture. The
+/// scene shader multiplies the two maps' lookups where this one lies. Drawing it needs no pass of
+/// the GPU's: a software rasteriser's threads do not have to finish and meet over a framebuffer
+/// of its own before the frame can read it. Its depth is the depth pass's, polygon offset included.
+class MoverMap {
+public:
+    void create();
+    void destroy();
+    /// Starts the map over `texels` of a `mapSize` map (x0, y0, x1, y1, as shadowCasterTexels
+    /// gives), everything there as far as can be; false, and nothing to draw, when they are more
+    /// than kMoverMapSize texels across or empty.
+    bool begin(glm::ivec4 texels, int mapSize = kShadowMapSize);
+    /// Rasterises `mesh` placed by `model` as the depth pass draws it: from faces towards the light
+    /// only unless it is two-sided, wound the other way when `mirrored`.
+    void draw(const ShadowView& view, const MeshData& mesh, const glm::mat4& model, bool mirrored);
+    /// Uploads what was drawn into the next of its textures (one the frames still being drawn do
+    /// not read, so the upload waits for nothing) and makes that the one looked up.
+    void upload();
+    [[nodiscard]] GLuint texture() const { return textures_[current_]; }
+    /// Where in the sun's map (texture space, x0, y0, x1, y1) a lookup can find something of this
+    /// map's (the texels drawn and half a texel round them); empty when nothing was drawn.
+    [[nodiscard]] glm::vec4 rect() const { return rect_; }
+    /// The sun's map's texture space to this map's: scale xy, offset zw.
+    [[nodiscard]] glm::vec4 place() const { return place_; }
+    /// The depth drawn (0 nearest, 1 farthest), row by row from the bottom, width() to a row.
+    [[nodiscard]] const std::vector<float>& depth() const { return depth_; }
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
+
+private:
+    /// A software rasteriser makes a write wait for every frame still being drawn while any of its
+    /// last few batches of work read the texture, however long done: the map goes round enough
+    /// textures (64 KB texels each) that the one written was read well before those.
+    static constexpr int kTextures = 16;
+    GLuint textures_[kTextures] = {};
+    int current_ = 0;
+    std::vector<float> depth_;
+    std::vector<glm::vec3> corners_;  // a mesh's vertices in the map, as window coordinates
+    glm::ivec2 origin_{0}, mapSize_{0};
+    glm::ivec2 drawnLow_{0}, drawnHigh_{-1};  // the texels drawn, as a box (inclusive)
+    int width_ = 0, height_ = 0;
+    glm::vec4 rect_{1.f, 1.f, 0.f, 0.f}, place_{1.f, 1.f, 0.f, 0.f};
 };
 
 }  // namespace engine::render

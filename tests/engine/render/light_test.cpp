@@ -19,6 +19,7 @@ namespace render = engine::render;
 namespace {
 
 constexpr int kWidth = 480, kHeight = 320;
+constexpr int kMoverMapPixels = 12;
 
 class LightTest : public ::testing::Test {
 protected:
@@ -354,6 +355,82 @@ TEST_F(LightTest, ADrivingTrucksShadowsAreThoseOfAMapDrawnAfreshInEveryFrame) {
         }
         EXPECT_EQ(drew, phase.mapsDrawn < 0 ? counted : phase.mapsDrawn) << "of " << counted << " frames";
         EXPECT_LE(stillsDrew, phase.stillMapsDrawnAtMost);
+    }
+}
+
+// The moving casters' shadows come from a map of their own, rasterised on the CPU, while they all
+// fit in it; a crate fallen far off makes them spread too far, and they are drawn over a copy of the
+// map of what stands still again, until it is back; once they stop, they are drawn over such a copy
+// once, and no map is drawn while they stand. In every frame, and across each change of way, the
+// picture is the one a map drawn afresh gives.
+struct MoverSpreadPhase {
+    const char* name;
+    int frames;
+    float metresAFrame;  // the truck's speed
+    float strayOffset;   // metres beside the truck of the crate that falls off
+    bool ownMap;         // whether the moving casters' own map holds them
+    int mapsDrawn;       // maps drawn in the phase's frames after its first, or -1: not counted
+};
+
+TEST_F(LightTest, MovingCastersShadowsAreRightWhetherTheyFitAMapOfTheirOwnOrNot) {
+    sunAt(45.f, {1.f, 0.3f});
+    mesh("Ground", render::Mesh::Box, {0, -0.5f, 0}, {400, 1, 400}, {0.5f, 0.7f, 0.4f, 1.f});
+    for (int i = 0; i < 6; ++i)  // still casters whose shadows the moving ones' meet
+        mesh("Post", render::Mesh::Box, {-2.8f, 1.f, -4.f + static_cast<float>(i) * 4.f}, {0.4f, 2.f, 0.4f},
+             {0.45f, 0.3f, 0.2f, 1.f});
+    engine::SceneObject* truck = engine.world().createObject("Truck");
+    const auto part = [&](const char* name, glm::vec3 at, glm::vec3 size, render::Mesh m) {
+        auto* o = engine.world().createObject(name, truck);
+        o->transform().setLocalPosition(at);
+        auto* r = o->addComponent<render::MeshRenderer>();
+        r->mesh = m;
+        r->size = size;
+        r->color = {0.8f, 0.5f, 0.3f, 1.f};
+        return o;
+    };
+    part("Chassis", {0, 0.7f, 0}, {2.f, 0.5f, 5.f}, render::Mesh::Box);
+    part("Cab", {0, 1.6f, 1.7f}, {2.f, 1.3f, 1.5f}, render::Mesh::Box);
+    part("Wheel", {1.1f, 0.4f, 1.6f}, {0.8f, 0.3f, 0.8f}, render::Mesh::Cylinder);
+    part("Crate", {0.4f, 1.25f, -1.f}, {0.6f, 0.6f, 0.6f}, render::Mesh::Box);
+    engine::SceneObject* stray = part("Stray", {-0.4f, 1.25f, -1.f}, {0.6f, 0.6f, 0.6f}, render::Mesh::Box);
+    // Twenty-five metres apart is over three hundred texels of the map: more than their own map holds.
+    const MoverSpreadPhase phases[] = {
+        {"TogetherOnTheBed", 8, 0.3f, 0.f, true, -1},
+        {"OneFallenFarOff", 8, 0.3f, 25.f, false, -1},
+        {"BackOnTheBed", 8, 0.3f, 0.f, true, -1},
+        // Compared with a fresh map at its last frame only: each frame drawn afresh starts over.
+        {"Stops", render::kMoversIdleFrames + 4, 0.f, 0.f, false, 1},
+        {"DrivesOn", 8, 0.3f, 0.f, true, -1},
+    };
+    float z = 0.f;
+    bool afterFresh = true;
+    for (const MoverSpreadPhase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        stray->transform().setLocalPosition({-0.4f - phase.strayOffset, 1.25f, -1.f});
+        int counted = 0, rasterised = 0, drew = 0;
+        for (int f = 0; f < phase.frames; ++f) {
+            z += phase.metresAFrame;
+            truck->transform().setLocalPosition({0, 0, z});
+            look({-2.f, 4.5f, z - 9.f}, {0, 1.f, z + 4.f});
+            const std::int64_t before = renderer->moverShadowsRasterised(), maps = renderer->shadowMapsDrawn();
+            const render::Image8 kept = draw();
+            // The first frame of a phase may still hold the phase before's way in its map.
+            if (f > 0) {
+                ++counted;
+                rasterised += static_cast<int>(renderer->moverShadowsRasterised() - before);
+                drew += static_cast<int>(renderer->shadowMapsDrawn() - maps);
+            }
+            afterFresh = (phase.metresAFrame > 0.f && f % 3 == 2) || f + 1 == phase.frames;
+            if (!afterFresh) continue;
+            renderer->drawOptions.reuseShadowMap = false;
+            const render::Image8 drawnAfresh = draw();
+            renderer->drawOptions.reuseShadowMap = true;
+            EXPECT_LE(pixelsApart(kept, drawnAfresh), kMoverMapPixels) << "frame " << f << ", the truck at " << z << " m";
+        }
+        EXPECT_EQ(rasterised, phase.ownMap ? counted : 0) << "of " << counted << " frames";
+        if (phase.mapsDrawn >= 0) {
+            EXPECT_EQ(drew, phase.mapsDrawn) << "of " << counted << " frames";
+        }
     }
 }
 

@@ -121,6 +121,7 @@ THEMES = [
      "ramp": [0.55, 0.5, 0.45], "verge": [0.42, 0.36, 0.24], "cone": CONE,
      "terrain": {"grade": 0.06, "rise": 3.0, "bank": 4.0, "radius": 45.0},
      "rough": {"name": "Washboard", "color": [0.47, 0.40, 0.30], "wave": 10.0},
+     "hump": {"name": "SpeedHump", "color": [0.95, 0.82, 0.2], "band": [0.12, 0.12, 0.12]},
      "props": "farm"},
     {"scene": "level_builder_2", "place": "Desert canyon at dusk",
      "sky": ([0.95, 0.66, 0.42], [0.62, 0.40, 0.50]),
@@ -132,6 +133,7 @@ THEMES = [
      "ramp": [0.6, 0.42, 0.3], "verge": [0.66, 0.44, 0.3], "cone": [0.95, 0.8, 0.2],
      "terrain": {"grade": 0.07, "rise": 4.0, "bank": 6.0, "radius": 40.0},
      "rough": {"name": "Rut", "color": [0.56, 0.36, 0.24], "wave": 10.0},
+     "hump": {"name": "CattleGrid", "color": [0.72, 0.72, 0.7], "band": [0.18, 0.14, 0.12]},
      "props": "desert"},
     {"scene": "level_builder_3", "place": "Snowy mountain pass",
      "sky": ([0.78, 0.84, 0.90], [0.52, 0.60, 0.72]),
@@ -143,6 +145,7 @@ THEMES = [
      "ramp": [0.45, 0.47, 0.52], "verge": [0.55, 0.55, 0.6], "cone": [0.9, 0.15, 0.15],
      "terrain": {"grade": 0.08, "rise": 5.0, "bank": 7.0, "radius": 36.0},
      "rough": {"name": "FrostHeave", "color": [0.66, 0.72, 0.80], "wave": 10.0},
+     "hump": {"name": "IceRidge", "color": [0.82, 0.88, 0.95], "band": [0.9, 0.15, 0.15]},
      "props": "snow"},
 ]
 
@@ -328,6 +331,27 @@ def prop_sign(name, p, yaw, color):
 LAY_ROUGH = False
 # Degrees a swell of broken road leans to one side for each metre of its height.
 ROUGH_LEAN = 60.0
+# Short humps across the whole road and blind crests in the later levels' country (humps_for(),
+# crests_for()), each after a slow-down sign whose stretch the level's route carries
+# (`slowStretches`) for a careful driver to obey. Off: driven with tools/flat_out.py, neither costs a
+# hurried drive (autopilot care 0.5) its bottom layer of crates. It reaches a hump at about 12 m/s
+# and, once the first has slid the load, eases to 4-6 m/s for the rest; the bed's sides hold the
+# bottom layer at those speeds. The shapes that did throw it (0.3 m humps 1.2 m long, crests 2.5 m
+# high over 12 m) stop a careful truck crawling up them too. The levels stay as they were.
+LAY_HUMPS = False
+LAY_CRESTS = False
+HUMP_LENGTH = 3.0    # metres a hump rises and falls over
+HUMP_PIECES = 6      # boxes along one
+HUMP_SPACING = 14.0  # metres from one hump to the next
+HUMP_LEAD = 25.0     # plain road from the sign to the first hump
+HUMP_SIGN_SPEED = 3.0
+HUMP_FIRST = 3       # the first local level that lays them
+CREST_LEAD = 20.0
+CREST_HALF = 10.0    # metres up to the top, and as many down
+CREST_BEND = 90.0    # degrees the road turns over the top (0: none), to the course's side
+CREST_RADIUS = 20.0
+CREST_SIGN_SPEED = 4.0
+CREST_FIRST = 3
 
 
 def prop_warning(name, p, yaw):
@@ -360,6 +384,8 @@ class Course:
         self.rng = Rng(theme["scene"] + name)
         self.count = {}
         self.loose = []
+        # Stretches of the route a sign asks to be driven slowly: the route's `slowStretches`.
+        self.slow = []
         self.highest = 0.0
         # The embankment's slopes (metres out for each metre down, colour), and how far out from
         # the verge the widest of them reaches so far: props stand clear of it.
@@ -687,11 +713,12 @@ class Course:
             self.add_route()
         return self
 
-    def ramp(self, up=8.0, height=0.8, top=4.0, down=8.0):
-        """A hump across the road: a slope up, a flat top, a slope down."""
+    def raised(self, start, up, height, top, down, color, names=("Ramp", "RampTop")):
+        """A rise across the road `start` metres ahead: a slope up, a flat top, a slope down, each a
+        box whose top face is the surface (the slopes' run from the road to the crest)."""
         t = 0.4
         width = ROAD_WIDTH - 0.2
-        for (a, length, rise) in ((0.0, up, height), (up + top, down, -height)):
+        for (a, length, rise) in ((start, up, height), (start + up + top, down, -height)):
             theta = math.atan2(abs(rise), length)
             slope = math.hypot(length, rise)
             pitch = -math.degrees(theta) if rise > 0 else math.degrees(theta)
@@ -700,8 +727,30 @@ class Course:
             sign = 1 if rise > 0 else -1
             ahead = a + length / 2 + sign * (t / 2) * math.sin(theta)
             y = mid_h - (t / 2) * math.cos(theta)
-            self.place(box("Ramp", self.at(ahead, 0, y), [width, t, slope + 0.05], self.theme["ramp"], yaw=self.h, pitch=pitch))
-        self.place(box("RampTop", self.at(up + top / 2, 0, height - t / 2), [width, t, top + 0.1], self.theme["ramp"], yaw=self.h))
+            self.place(box(names[0], self.at(ahead, 0, y), [width, t, slope + 0.05], color, yaw=self.h, pitch=pitch))
+        self.place(box(names[1], self.at(start + up + top / 2, 0, height - t / 2), [width, t, top + 0.1], color, yaw=self.h))
+
+    def rounded(self, start, length, height, color, pieces=HUMP_PIECES):
+        """A rounded hump across the road `start` metres ahead, rising and falling as a cosine over
+        `length` metres: boxes, each whose top face is a chord of the profile."""
+        t = 0.3
+        width = ROAD_WIDTH - 0.2
+        step = length / pieces
+
+        def y(f):
+            return height * (1 - math.cos(2 * math.pi * f)) / 2
+
+        for i in range(pieces):
+            y0, y1 = y(i / pieces), y((i + 1) / pieces)
+            theta = math.atan2(y1 - y0, step)
+            ahead = start + step * (i + 0.5) + (t / 2) * math.sin(theta)
+            lift = (y0 + y1) / 2 - (t / 2) * math.cos(theta)
+            self.place(box("Hump", self.at(ahead, 0, lift), [width, t, math.hypot(step, y1 - y0) + 0.04], color,
+                           yaw=self.h, pitch=-math.degrees(theta)))
+
+    def ramp(self, up=8.0, height=0.8, top=4.0, down=8.0):
+        """A hump across the road: a slope up, a flat top, a slope down."""
+        self.raised(0.0, up, height, top, down, self.theme["ramp"])
         self.road_piece(0, up + top + down)
         self.drive_on(up + top + down)
         return self
@@ -800,6 +849,48 @@ class Course:
         self.y = base
         return self
 
+    def humps(self, count, height, length=HUMP_LENGTH, spacing=HUMP_SPACING, lead=HUMP_LEAD):
+        """The place's humps across the whole road (THEMES' `hump`: speed humps, a cattle grid's
+        ridges, ridges of ice): a slow-down sign, `lead` metres of plain road, then
+        `count` humps of `height` over `length` metres, `spacing` apart, each in a colour of its own
+        with a painted band across the road before it. Centred and level across: a slow truck only
+        nods over one; the kick a fast one gets grows with its speed."""
+        hz = self.theme["hump"]
+        self.objects += prop_warning(self.name_of("HumpSign"), self.ground_at(2.0, ROAD_WIDTH / 2 + 3.0), self.h)
+        sign = self.length() + 2.0
+        self.straight(lead)
+        total = spacing * count
+        self.road_piece(0, total)
+        for i in range(count):
+            at = spacing * i + (spacing - length) / 2
+            self.place(box("HumpBand", self.at(at - 1.2, 0, 0.011), [ROAD_WIDTH - 0.4, 0.01, 0.6], hz["band"], yaw=self.h,
+                           solid=False))
+            self.rounded(at, length, height, hz["color"])
+        self.drive_on(total)
+        # The sign asks for a crawl from where it stands to past the last hump.
+        self.slow.append({"from": round(sign, 2), "to": round(self.length(), 2), "speed": HUMP_SIGN_SPEED})
+        return self
+
+    def crest(self, rise, half, lead=CREST_LEAD):
+        """A blind crest: a slow-down sign, `lead` metres of plain road, then the road rises `rise`
+        metres over `half` and falls again over as much, turning CREST_BEND degrees over the top:
+        taken slowly it is a rise like any other; fast, the truck goes light over the top, just as
+        the road turns."""
+        self.objects += prop_warning(self.name_of("CrestSign"), self.ground_at(2.0, ROAD_WIDTH / 2 + 3.0), self.h)
+        sign = self.length() + 2.0
+        self.straight(lead)
+        kept = self.slope_run, self.slope_color
+        self.slope_run, self.slope_color = HILL_RUN, lerp(self.theme["verge"], self.theme["ground"][0], 0.5)
+        self.highest = max(self.highest, self.y + rise)
+        self.reach = max(self.reach, HILL_RUN * (self.y + rise))
+        if CREST_BEND:
+            self.climb(half, rise).curve(CREST_RADIUS, self.side * CREST_BEND).climb(half, -rise)
+        else:
+            self.climb(half, rise).climb(half, -rise)
+        self.slope_run, self.slope_color = kept
+        self.slow.append({"from": round(sign, 2), "to": round(self.length(), 2), "speed": CREST_SIGN_SPEED})
+        return self
+
     def country(self, length):
         """`length` metres of the chapter's country: hills and banked bends, turning each way in
         turn, back on the ground at the end."""
@@ -808,6 +899,8 @@ class Course:
         turn = self.side
         swells, height = rough_for(len(CURRENT[1]))
         stretches = 2 if swells and len(CURRENT[1]) >= 7 else 1 if swells else 0
+        humps, hump_height, hump_runs = humps_for(len(CURRENT[1]))
+        crests, crest_rise = crests_for(len(CURRENT[1]))
         while left > 40:
             run = min(left, 130.0)
             up = 0.38 * run
@@ -818,6 +911,15 @@ class Course:
                 self.rough(swells, height)
                 left -= 20.0 + swells * self.theme["rough"]["wave"]
                 stretches -= 1
+            if crests and left > 40:
+                self.crest(crest_rise, CREST_HALF)
+                left -= CREST_LEAD + 2 * CREST_HALF
+                crests -= 1
+            if humps and left > 40:
+                self.humps(humps, hump_height)
+                left -= HUMP_LEAD + humps * HUMP_SPACING
+                hump_runs -= 1
+                humps = humps if hump_runs > 0 else 0
             if left > 40:
                 angle = min(50.0, math.degrees(min(left, 45.0) / tr["radius"]))
                 self.curve(tr["radius"], turn * angle, tr["bank"])
@@ -992,8 +1094,11 @@ def level_objects(courses, theme):
             {"name": "GroundColour", "transform": {"position": [0, -0.5, 0]},
              "components": [renderer("Box", [GROUND, 1, GROUND], m["ground"])]},
         ]
+        route = {"type": "LevelRoute", "waypoints": [r3(p) for p in c.route]}
+        if c.slow:
+            route["slowStretches"] = c.slow
         children.append({"name": "RoadBlock%d" % i, "active": False,
-                         "components": [{"type": "LevelRoute", "waypoints": [r3(p) for p in c.route]}],
+                         "components": [route],
                          "children": place + landscape(c, theme, i) + c.objects})
     return {
         "name": "Level",
@@ -1057,6 +1162,23 @@ def rough_for(local):
     if not LAY_ROUGH or local < 3:
         return 0, 0.0
     return 3 + local // 3, round(0.16 + 0.05 * (local - 3), 2)
+
+
+def crests_for(local):
+    """(crests, rise in metres) a chapter's level lays in its country: none in the first levels,
+    then one, higher through the chapter, and two from the eighth level. None while LAY_CRESTS is off."""
+    if not LAY_CRESTS or local < CREST_FIRST:
+        return 0, 0.0
+    return 1 if local < 7 else 2, round(1.0 + 0.1 * (local - CREST_FIRST), 2)
+
+
+def humps_for(local):
+    """(humps a stretch, height in metres, stretches) of humps a chapter's level lays in its
+    country: none in the first levels, then more and higher through the chapter, two stretches
+    from the eighth level. None while LAY_HUMPS is off."""
+    if not LAY_HUMPS or local < HUMP_FIRST:
+        return 0, 0.0, 0
+    return 2 + local // 3, round(0.15 + 0.02 * (local - HUMP_FIRST), 2), 1 if local < 7 else 2
 
 
 def target_time(chapter, local):

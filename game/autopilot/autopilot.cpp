@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/content/registry.h"
 #include "engine/core/engine.h"
@@ -136,6 +137,9 @@ void Autopilot::onPhysicsStep() {
         if (LevelRoute* r = LevelRoute::nearestActive(truck->transform().position())) {
             route_ = r;
             path_.assign(r->waypoints);
+            std::vector<autopilot::SlowStretch> signs;
+            for (const RouteSlowStretch& k : r->slowStretches) signs.push_back({k.from, k.to, k.speed});
+            path_.assignSigns(signs);
             appliedCare_ = -1.f;
         }
     }

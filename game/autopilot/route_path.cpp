@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/constants.hpp>
 
@@ -33,6 +34,17 @@ void RoutePath::assign(std::span<const glm::vec3> points) {
         points_.clear();
         cumulative_.clear();
     }
+}
+
+void RoutePath::assignSigns(std::span<const SlowStretch> stretches) {
+    signs_.assign(stretches.begin(), stretches.end());
+}
+
+float RoutePath::signedSpeedAt(float s) const {
+    float v = std::numeric_limits<float>::infinity();
+    for (const SlowStretch& k : signs_)
+        if (s >= k.from && s <= k.to && k.speed > 0.f) v = std::min(v, k.speed);
+    return v;
 }
 
 std::size_t RoutePath::segmentAt(float s) const {

@@ -9,6 +9,14 @@
 
 namespace game::autopilot {
 
+/// A stretch of the route a roadside sign asks to be driven slowly: from `from` metres along the
+/// route (the sign) to `to`, at no more than `speed` m/s.
+struct SlowStretch {
+    float from = 0.f;
+    float to = 0.f;
+    float speed = 0.f;
+};
+
 class RoutePath {
 public:
     /// Copies the points; consecutive duplicates are dropped. Fewer than two points, or points so far
@@ -16,6 +24,10 @@ public:
     void assign(std::span<const glm::vec3> points);
     [[nodiscard]] bool empty() const { return points_.size() < 2; }
     [[nodiscard]] float length() const { return cumulative_.empty() ? 0.f : cumulative_.back(); }
+    /// Copies the slow stretches the route's signs ask for (kept until the next call).
+    void assignSigns(std::span<const SlowStretch> stretches);
+    /// The slowest speed the signs ask for at arc length `s`, or +infinity where none does.
+    [[nodiscard]] float signedSpeedAt(float s) const;
 
     /// The point at arc length `s`; beyond either end it carries on straight along the end segment.
     [[nodiscard]] glm::vec3 pointAt(float s) const;
@@ -33,6 +45,7 @@ private:
     [[nodiscard]] std::size_t segmentAt(float s) const;
     std::vector<glm::vec3> points_;
     std::vector<float> cumulative_;
+    std::vector<SlowStretch> signs_;
 };
 
 /// The ground-plane right of a ground-plane direction, for the engine's axes (x right, y up, z forward).

@@ -32,7 +32,15 @@ LevelRoute* LevelRoute::nearestActive(const glm::vec3& from) {
 }
 
 void registerLevelRoute(engine::ComponentRegistry& r) {
-    r.add<LevelRoute>("LevelRoute", [](engine::FieldList<LevelRoute>& f) { f.field("waypoints", &LevelRoute::waypoints); });
+    r.addStruct<RouteSlowStretch>("RouteSlowStretch", [](engine::FieldList<RouteSlowStretch>& f) {
+        f.field("from", &RouteSlowStretch::from);
+        f.field("to", &RouteSlowStretch::to);
+        f.positive("speed", &RouteSlowStretch::speed);
+    });
+    r.add<LevelRoute>("LevelRoute", [](engine::FieldList<LevelRoute>& f) {
+        f.field("waypoints", &LevelRoute::waypoints);
+        f.field("slowStretches", &LevelRoute::slowStretches);
+    });
 }
 
 }  // namespace game

@@ -15,11 +15,21 @@ class ComponentRegistry;
 
 namespace game {
 
+/// A stretch of the route a roadside sign asks to be driven slowly (a hazard behind it): from the
+/// sign, `from` metres along the route, to `to`, at no more than `speed` m/s.
+struct RouteSlowStretch {
+    float from = 0.f;
+    float to = 0.f;
+    float speed = 1.f;
+};
+
 class LevelRoute : public engine::Component {
 public:
     /// World positions in metres, first at (or just ahead of) the start point, last inside the
     /// goal's drop-off. Editor-set. Curves want a point every few metres; the follower smooths.
     std::vector<glm::vec3> waypoints;
+    /// Stretches the level's signs ask to be taken slowly, metres along the route. Editor-set.
+    std::vector<RouteSlowStretch> slowStretches;
 
     /// Length along the ground (x, z) in metres.
     [[nodiscard]] float length() const;
@@ -28,7 +38,7 @@ public:
     [[nodiscard]] static LevelRoute* nearestActive(const glm::vec3& from);
 };
 
-/// Registers LevelRoute with its `waypoints` field.
+/// Registers LevelRoute with its `waypoints` and `slowStretches` fields.
 void registerLevelRoute(engine::ComponentRegistry& r);
 
 }  // namespace game

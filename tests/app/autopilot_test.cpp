@@ -147,6 +147,8 @@ TEST_F(AutopilotYardTest, NumbersThatCannotWorkAreRefusedAndTheFieldKept) {
         {"/Ground", "BoxCollider", "size", Json::parse("[200, 0, 200]"), "field 'size[1]': expected more than 0"},
         {"/Hauler/WheelFL", "VehicleWheel", "radius", -0.45, "field 'radius': expected more than 0"},
         {"/Route", "LevelRoute", "waypoints", far, "field 'waypoints[1][0]': expected a coordinate from -1e6 to 1e6"},
+        {"/Route", "LevelRoute", "slowStretches", Json::parse(R"([{"from": 10, "to": 30, "speed": 0}])"),
+         "expected more than 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.component) + "." + c.field);

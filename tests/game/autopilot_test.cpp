@@ -1,6 +1,7 @@
 // The autopilot's route geometry and driving decisions, as pure functions of what the truck senses.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
@@ -88,6 +89,52 @@ TEST(RoutePath, ProjectionStaysInsideItsWindow) {
     EXPECT_NEAR(p.project({3, 0, 20}, 0.f, 40.f), 20.f, 1e-3) << "the outward leg, not the nearer return leg";
     EXPECT_NEAR(p.project({3, 0, 20}, 60.f, 104.f), 84.f, 1e-3);
     EXPECT_NEAR(p.project({4, 0, -6}, 90.f, 104.f), 110.f, 1e-3) << "past the end progress goes on";
+}
+
+TEST(RoutePath, SignsAskForTheSlowestOfTheStretchesThatHoldAPoint) {
+    RoutePath p = straight(200.f);
+    const std::vector<game::autopilot::SlowStretch> signs{{50.f, 80.f, 3.f}, {70.f, 120.f, 5.f}, {150.f, 160.f, 0.f}};
+    p.assignSigns(signs);
+    const float none = std::numeric_limits<float>::infinity();
+    const struct {
+        float s, speed;
+    } cases[] = {{49.9f, none}, {50.f, 3.f}, {75.f, 3.f}, {80.f, 3.f}, {100.f, 5.f}, {120.f, 5.f}, {121.f, none},
+                 {155.f, none} /* a stretch asking for no speed at all asks for nothing */};
+    for (const auto& c : cases) EXPECT_EQ(p.signedSpeedAt(c.s), c.speed) << "at " << c.s << " m";
+    p.assignSigns({});
+    EXPECT_EQ(p.signedSpeedAt(75.f), none) << "assigning again replaces the signs";
+}
+
+TEST(Pilot, TheCarefulObeyASlowDownSignAndTheHurriedHardlyLift) {
+    RoutePath signed_ = straight(300.f);
+    const std::vector<game::autopilot::SlowStretch> signs{{100.f, 140.f, 3.f}};
+    signed_.assignSigns(signs);
+    const RoutePath plain = straight(300.f);
+    float before = 0.f;
+    for (float care : {1.f, 0.75f, 0.5f, 0.f}) {
+        SCOPED_TRACE(care);
+        Pilot pilot;
+        pilot.reset(care, {});
+        EXPECT_EQ(pilot.roadLimit(signed_, 90.f), pilot.roadLimit(plain, 90.f)) << "before the sign nothing changes";
+        const float at = pilot.roadLimit(signed_, 120.f);
+        EXPECT_GE(at, 3.f);
+        EXPECT_GT(at, before) << "the less careful, the less the sign slows";
+        before = at;
+        if (care == 1.f) {
+            EXPECT_FLOAT_EQ(at, 3.f) << "a careful driver keeps to what the sign asks";
+        }
+        if (care == 0.f) {
+            EXPECT_EQ(at, pilot.roadLimit(plain, 120.f)) << "a careless one ignores it";
+        }
+    }
+    // Careful, the plan brakes ahead of the sign and keeps to its speed past it.
+    for (const auto& [where, most] : {std::pair{90.f, 6.f}, std::pair{110.f, 3.f}}) {
+        Pilot gentle;
+        gentle.reset(1.f, {});
+        gentle.resume(where);
+        (void)gentle.decide(signed_, at({0, 0, where}, {0, 0, 1}, 3.f), 0.02f);
+        EXPECT_LE(gentle.plannedSpeed(), most) << "at " << where << " m";
+    }
 }
 
 TEST(Pilot, SteersBackOntoTheRouteAndDrivesOn) {

@@ -191,5 +191,90 @@ class BrokenRoad(unittest.TestCase):
                         self.assertNotEqual(sides, by_swell[swell - 1], "swells %d and %d lean alike" % (swell - 1, swell))
 
 
+def top_ends(o):
+    """The two ends of a box's top face along its length, world [x, y, z] each."""
+    pitch, yaw, roll = (o["transform"].get("rotation") or [0.0, 0.0, 0.0])
+    size = next(c["size"] for c in o["components"] if c["type"] == "BoxCollider")
+    up, across = make_levels.up_of(pitch, yaw, roll), make_levels.across_of(pitch, yaw, roll)
+    along = [across[1] * up[2] - across[2] * up[1], across[2] * up[0] - across[0] * up[2],
+             across[0] * up[1] - across[1] * up[0]]
+    c = o["transform"]["position"]
+    top = [c[k] + up[k] * size[1] / 2 for k in range(3)]
+    return [[top[k] + side * along[k] * size[2] / 2 for k in range(3)] for side in (-1, 1)]
+
+
+class SlowDownHazards(unittest.TestCase):
+    """Humps and a blind crest, laid on their own for each place on a course heading +z (so the
+    route's length is its z): a slow-down sign before each, the stretch from the sign to past the
+    hazard carried on the level's route for a careful driver, the humps level across the road in
+    the place's colour, and the crest climbable."""
+
+    HUMPS, HEIGHT = 3, 0.22
+
+    def test_humps_stand_behind_their_sign_inside_the_stretch_it_asks_for(self):
+        for theme in make_levels.THEMES:
+            with self.subTest(place=theme["place"]):
+                c = make_levels.Course("Humps", theme)
+                c.straight(10).humps(self.HUMPS, self.HEIGHT).straight(10)
+                signs = [o for o in c.objects if o["name"] == "HumpSign"]
+                self.assertEqual(len(signs), 1)
+                sx, _, sz = signs[0]["transform"]["position"]
+                self.assertGreater(abs(sx), make_levels.ROAD_WIDTH / 2, "beside the road, not on it")
+                humps = [o for o in c.objects if o["name"] == "Hump"]
+                ends = [e for o in humps for e in top_ends(o)]
+                first, last = min(e[2] for e in ends), max(e[2] for e in ends)
+                self.assertLess(sz, first - 15.0, "the sign stands well before the first hump")
+                self.assertEqual(len(c.slow), 1)
+                stretch = c.slow[0]
+                self.assertLessEqual(stretch["from"], sz + 0.01)
+                self.assertGreaterEqual(stretch["to"], last)
+                self.assertGreater(stretch["speed"], 0.0)
+                # As high as asked, never below the road, and level across: no hump leans.
+                self.assertAlmostEqual(max(e[1] for e in ends), self.HEIGHT, places=2)
+                self.assertGreater(min(e[1] for e in ends), -0.01)
+                for o in humps:
+                    self.assertEqual((o["transform"].get("rotation") or [0, 0, 0])[2], 0.0)
+                    self.assertEqual(o["components"][-1]["color"], make_levels.r3(theme["hump"]["color"]))
+                self.assertNotEqual(theme["hump"]["color"], theme["road"])
+                # Separate humps, each with a band painted across the road before it.
+                zs = sorted(o["transform"]["position"][2] for o in humps)
+                groups = 1 + sum(1 for a, b in zip(zs, zs[1:]) if b - a > 2.0)
+                self.assertEqual(groups, self.HUMPS)
+                bands = sorted(o["transform"]["position"][2] for o in c.objects if o["name"] == "HumpBand")
+                self.assertEqual(len(bands), self.HUMPS)
+                self.assertLess(bands[0], first)
+
+    def test_a_crest_is_climbable_and_signed_from_before_its_foot_to_beyond_it(self):
+        for theme in make_levels.THEMES:
+            with self.subTest(place=theme["place"]):
+                c = make_levels.Course("Crest", theme)
+                c.straight(10).crest(1.5, 10.0).straight(10)
+                signs = [o for o in c.objects if o["name"] == "CrestSign"]
+                self.assertEqual(len(signs), 1)
+                along, raised = 0.0, []
+                for p, q in zip(c.route, c.route[1:]):
+                    along += math.hypot(q[0] - p[0], q[2] - p[2])
+                    if q[1] > 0.01:
+                        raised.append(along)
+                self.assertAlmostEqual(max(p[1] for p in c.route), 1.5, places=2)
+                self.assertEqual(c.route[-1][1], 0.0)
+                self.assertEqual(len(c.slow), 1)
+                stretch = c.slow[0]
+                self.assertLess(stretch["from"], raised[0] - 15.0, "the sign stands well before the foot")
+                self.assertGreaterEqual(stretch["to"], raised[-1])
+                grades = [abs(b[1] - a[1]) / math.hypot(b[0] - a[0], b[2] - a[2]) for a, b in zip(c.route, c.route[1:])]
+                self.assertLess(max(grades), 0.3, "a truck crawling at the sign's speed gets up it")
+
+    def test_the_route_carries_the_stretches_only_where_there_are_any(self):
+        theme = make_levels.THEMES[0]
+        signed = make_levels.Course("Signed", theme).straight(10).humps(2, 0.2).finish()
+        plain = make_levels.Course("Plain", theme).straight(40).finish()
+        level = make_levels.level_objects([signed, plain], theme)
+        routes = [next(c for c in block["components"] if c["type"] == "LevelRoute")
+                  for block in level["children"] if block["name"].startswith("RoadBlock")]
+        self.assertEqual(routes[0]["slowStretches"], signed.slow)
+        self.assertNotIn("slowStretches", routes[1])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -4,7 +4,7 @@ the outcome and the crates kept for each seed, and how many runs were completed 
 with some lost, and failed.
 
 The drive is the autopilot at care 0.5, the difficulty report's middle column: near full throttle,
-steering to the route, lifting off for sharp bends. It is not quite that player: it still weaves a
+steering to the route, lifting off for sharp bends, passing slow-down signs as if they were not there. It is not quite that player: it still weaves a
 little (an eighth of full lock) and eases off while crates slide on the bed, so on a stretch that
 shakes the load it keeps more than a player who holds the throttle down, and a weave now and then
 leaves the truck lying over ("stuck").

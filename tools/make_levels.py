@@ -352,6 +352,14 @@ CREST_BEND = 90.0    # degrees the road turns over the top (0: none), to the cou
 CREST_RADIUS = 20.0
 CREST_SIGN_SPEED = 4.0
 CREST_FIRST = 3
+# Humps across the deck of the later levels' bridges (deck_humps_for()), after a slow-down sign on
+# the run-up: a careful truck crawls over them; a fast one bounces on a deck a little more than
+# twice its width, and lands with a wheel over the edge.
+LAY_DECK_HUMPS = False
+DECK_FIRST = 3            # the first local level that lays them
+DECK_HUMP_LENGTH = 1.5    # metres each rises and falls over
+DECK_SIGN_AHEAD = 25.0    # metres of run-up between the sign and the bridge's ramp
+DECK_SIGN_SPEED = 3.0     # m/s the sign asks for, to the far end of the deck
 
 
 def prop_warning(name, p, yaw):
@@ -730,11 +738,11 @@ class Course:
             self.place(box(names[0], self.at(ahead, 0, y), [width, t, slope + 0.05], color, yaw=self.h, pitch=pitch))
         self.place(box(names[1], self.at(start + up + top / 2, 0, height - t / 2), [width, t, top + 0.1], color, yaw=self.h))
 
-    def rounded(self, start, length, height, color, pieces=HUMP_PIECES):
-        """A rounded hump across the road `start` metres ahead, rising and falling as a cosine over
-        `length` metres: boxes, each whose top face is a chord of the profile."""
+    def rounded(self, start, length, height, color, pieces=HUMP_PIECES, base=0.0, width=ROAD_WIDTH - 0.2):
+        """A rounded hump across the road `start` metres ahead, `base` above it (on a bridge's deck),
+        `width` across, rising and falling as a cosine over `length` metres: boxes, each whose top
+        face is a chord of the profile."""
         t = 0.3
-        width = ROAD_WIDTH - 0.2
         step = length / pieces
 
         def y(f):
@@ -744,7 +752,7 @@ class Course:
             y0, y1 = y(i / pieces), y((i + 1) / pieces)
             theta = math.atan2(y1 - y0, step)
             ahead = start + step * (i + 0.5) + (t / 2) * math.sin(theta)
-            lift = (y0 + y1) / 2 - (t / 2) * math.cos(theta)
+            lift = base + (y0 + y1) / 2 - (t / 2) * math.cos(theta)
             self.place(box("Hump", self.at(ahead, 0, lift), [width, t, math.hypot(step, y1 - y0) + 0.04], color,
                            yaw=self.h, pitch=-math.degrees(theta)))
 
@@ -793,9 +801,12 @@ class Course:
             self.route.append((round(p[0], 3), round(self.y, 3), round(p[1], 3)))
         return self
 
-    def causeway(self, length=35.0, width=4.6, height=1.6, slope=10.0):
+    def causeway(self, length=35.0, width=4.6, height=1.6, slope=10.0, humps=0, hump_height=0.0):
         """A raised strip narrower than the road, with a ramp at each end and a drop at its sides:
-        kept to its middle it is just a bridge; a truck weaving along it falls off and tips."""
+        kept to its middle it is just a bridge; a truck weaving along it falls off and tips. `humps`
+        rounded humps of `hump_height` across its deck, evenly along it, in the place's hump colour:
+        a slow truck nods over them; a fast one bounces, and on a deck this narrow a bounce that
+        lands it a little aside drops a wheel over the edge."""
         t = 0.4
         total = slope * 2 + length
         self.road_piece(0, total, kerbs=False)
@@ -807,6 +818,9 @@ class Course:
             self.place(box("Ramp", self.at(ahead, 0, y), [width, t, math.hypot(slope, height) + 0.05], ramp,
                            yaw=self.h, pitch=-math.degrees(theta) * sign))
         self.place(box("Bridge", self.at(slope + length / 2, 0, height / 2), [width, height, length + 0.1], ramp, yaw=self.h))
+        for i in range(humps):
+            at = slope + length * (i + 1) / (humps + 1) - DECK_HUMP_LENGTH / 2
+            self.rounded(at, DECK_HUMP_LENGTH, hump_height, self.theme["hump"]["color"], base=height, width=width - 0.1)
         for side in (-1, 1):
             for ahead in (slope, slope + length):
                 self.place(box("BridgePost", self.at(ahead, side * (width / 2 + 0.2), height + 0.5), [0.3, 1.0, 0.3],
@@ -935,8 +949,22 @@ class Course:
         t = TUNING.get((CURRENT[0], len(CURRENT[1])), {})
         # The bridge as laid, for tools/tune_levels.py to try changes around.
         self.bridge_laid = {"runup": t.get("runup", runup), "width": t.get("width", width), "height": t.get("height", height)}
-        self.straight(self.bridge_laid["runup"]).causeway(t.get("length", length), self.bridge_laid["width"],
-                                                          self.bridge_laid["height"])
+        humps, hump_height = deck_humps_for(len(CURRENT[1]))
+        if humps:
+            # A slow-down sign on the run-up: the stretch it asks for runs to the far end of the deck.
+            lead = min(DECK_SIGN_AHEAD, self.bridge_laid["runup"])
+            self.straight(self.bridge_laid["runup"] - lead)
+            self.objects += prop_warning(self.name_of("BridgeSign"), self.ground_at(0.0, ROAD_WIDTH / 2 + 3.0), self.h)
+            sign = self.length()
+            self.straight(lead)
+        else:
+            self.straight(self.bridge_laid["runup"])
+        bridge_length = t.get("length", length)
+        self.causeway(bridge_length, self.bridge_laid["width"], self.bridge_laid["height"], humps=humps,
+                      hump_height=hump_height)
+        if humps:
+            # The deck ends a ramp (10 m) before the end of the causeway just laid.
+            self.slow.append({"from": round(sign, 2), "to": round(self.length() - 10.0, 2), "speed": DECK_SIGN_SPEED})
         if self.pad > 0:
             self.country(self.pad)
         return self
@@ -1162,6 +1190,14 @@ def rough_for(local):
     if not LAY_ROUGH or local < 3:
         return 0, 0.0
     return 3 + local // 3, round(0.16 + 0.05 * (local - 3), 2)
+
+
+def deck_humps_for(local):
+    """(humps, height in metres) across the deck of a chapter's level's bridge: none in the first
+    levels, then more and higher through the chapter. None while LAY_DECK_HUMPS is off."""
+    if not LAY_DECK_HUMPS or local < DECK_FIRST:
+        return 0, 0.0
+    return 2 + (local - DECK_FIRST) // 2, round(0.17 + 0.012 * (local - DECK_FIRST), 3)
 
 
 def crests_for(local):

@@ -18,8 +18,9 @@ constexpr float kSwerveHz = 0.35f;  // slow enough to build up a full swing each
 // again once on top; a smaller weave gets onto the ramp anyway and is kept.
 constexpr float kRampRise = 0.5f;   // m
 constexpr float kWildWeave = 0.3f;  // of full lock
-// A slow-down sign is obeyed by a careful driver; one in a hurry reads it as this much faster for
-// each unit of care short of full (at care 0.5 a 3 m/s sign means about 15 m/s: hardly a lift).
+// A slow-down sign is obeyed by a careful driver and read as faster the less careful one is: at
+// care c it asks for this much more than it says, times (1 - c) / c. At care 0.75 a 3 m/s sign means
+// 11 m/s; at 0.5, 27 m/s, which is no sign at all to a driver in a hurry.
 constexpr float kSignSlack = 24.f;  // m/s
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
@@ -81,7 +82,7 @@ float Pilot::roadLimit(const RoutePath& path, float s) const {
     const float k = path.curvatureAt(s, 6.f);
     if (k > 1e-4f) v = std::min(v, std::sqrt(st.lateral / k));
     const float sign = path.signedSpeedAt(s);
-    if (sign < v) v = std::min(v, sign + (1.f - care_) * kSignSlack);
+    if (sign < v && care_ > 0.f) v = std::min(v, sign + kSignSlack * (1.f - care_) / care_);
     return v;
 }
 

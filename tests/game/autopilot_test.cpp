@@ -105,7 +105,7 @@ TEST(RoutePath, SignsAskForTheSlowestOfTheStretchesThatHoldAPoint) {
     EXPECT_EQ(p.signedSpeedAt(75.f), none) << "assigning again replaces the signs";
 }
 
-TEST(Pilot, TheCarefulObeyASlowDownSignAndTheHurriedHardlyLift) {
+TEST(Pilot, TheCarefulObeyASlowDownSignAndTheHurriedPassItBy) {
     RoutePath signed_ = straight(300.f);
     const std::vector<game::autopilot::SlowStretch> signs{{100.f, 140.f, 3.f}};
     signed_.assignSigns(signs);
@@ -123,8 +123,8 @@ TEST(Pilot, TheCarefulObeyASlowDownSignAndTheHurriedHardlyLift) {
         if (care == 1.f) {
             EXPECT_FLOAT_EQ(at, 3.f) << "a careful driver keeps to what the sign asks";
         }
-        if (care == 0.f) {
-            EXPECT_EQ(at, pilot.roadLimit(plain, 120.f)) << "a careless one ignores it";
+        if (care <= 0.5f) {
+            EXPECT_EQ(at, pilot.roadLimit(plain, 120.f)) << "a driver in a hurry, or careless, passes it by";
         }
     }
     // Careful, the plan brakes ahead of the sign and keeps to its speed past it.

@@ -265,6 +265,47 @@ class SlowDownHazards(unittest.TestCase):
                 grades = [abs(b[1] - a[1]) / math.hypot(b[0] - a[0], b[2] - a[2]) for a, b in zip(c.route, c.route[1:])]
                 self.assertLess(max(grades), 0.3, "a truck crawling at the sign's speed gets up it")
 
+    def test_a_bridge_deck_carries_its_humps_behind_a_sign_on_the_run_up(self):
+        for theme in make_levels.THEMES:
+            with self.subTest(place=theme["place"]):
+                length, width, height = 35.0, 4.6, 1.6
+                c = make_levels.Course("Deck", theme)
+                c.straight(10).causeway(length, width, height, humps=3, hump_height=0.2)
+                bridge = next(o for o in c.objects if o["name"] == "Bridge")
+                deck = bridge["transform"]["position"][1] + height / 2
+                humps = [o for o in c.objects if o["name"] == "Hump"]
+                ends = [e for o in humps for e in top_ends(o)]
+                # On the deck, within it along and across, as high above it as asked.
+                self.assertAlmostEqual(min(e[1] for e in ends), deck, places=2)
+                self.assertAlmostEqual(max(e[1] for e in ends), deck + 0.2, places=2)
+                self.assertGreater(min(e[2] for e in ends), 10.0 + 10.0)
+                self.assertLess(max(e[2] for e in ends), 10.0 + 10.0 + length)
+                sizes = [next(k["size"] for k in o["components"] if k["type"] == "BoxCollider") for o in humps]
+                self.assertTrue(all(size[0] <= width for size in sizes))
+                zs = sorted(o["transform"]["position"][2] for o in humps)
+                self.assertEqual(1 + sum(1 for a, b in zip(zs, zs[1:]) if b - a > 2.0), 3)
+        # Laid by a level's bridge: the sign on the run-up, and its stretch to the far end of the deck.
+        make_levels.chapter(0)
+        make_levels.CURRENT[1].extend([None] * make_levels.DECK_FIRST)
+        laid = make_levels.LAY_DECK_HUMPS
+        make_levels.LAY_DECK_HUMPS = True
+        try:
+            c = make_levels.Course("Bridge", make_levels.THEMES[0]).straight(10).bridge(35, 4.6, 1.6, runup=60)
+            humps, _ = make_levels.deck_humps_for(make_levels.DECK_FIRST)
+        finally:
+            make_levels.chapter(0)
+            make_levels.LAY_DECK_HUMPS = laid
+        self.assertGreater(humps, 0)
+        sign = next(o for o in c.objects if o["name"] == "BridgeSign")
+        self.assertEqual(len(c.slow), 1)
+        stretch = c.slow[0]
+        self.assertAlmostEqual(stretch["from"], sign["transform"]["position"][2], places=1)
+        ramp_foot = 10.0 + 60.0
+        self.assertLess(stretch["from"], ramp_foot - 20.0)
+        deck_end = ramp_foot + 10.0 + 35.0
+        self.assertAlmostEqual(stretch["to"], deck_end, places=1)
+        self.assertEqual(len([o for o in c.objects if o["name"] == "Hump"]) // make_levels.HUMP_PIECES, humps)
+
     def test_the_route_carries_the_stretches_only_where_there_are_any(self):
         theme = make_levels.THEMES[0]
         signed = make_levels.Course("Signed", theme).straight(10).humps(2, 0.2).finish()

@@ -803,14 +803,18 @@ def mood(theme, local):
 # a hundred points), which strays as far from it when the sphere is drawn with 16 segments.
 DOME_RINGS = (30.0, 50.0, 70.0, 85.0)
 DOME_SECTORS = 10
+# A far mountain's: its ellipsoid's centre lies on the ground, and it is large and steep, so its
+# rings and sectors are finer to stay as close.
+MOUNTAIN_RINGS = (0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 86.0)
+MOUNTAIN_SECTORS = 28
 
 
-def dome(size):
+def dome(size, rings_deg=DOME_RINGS, sectors=DOME_SECTORS):
     """Colliders for the visible cap of an ellipsoid of `size` (diameters) whose centre is its
-    object's origin, where the ground lies a quarter of its height above the centre: one flat box
-    a patch of each ring, its top on the plane that strays least (as much above as below) from the
-    patch, and a level box over the top, so a truck that leaves the road and drives on drives up
-    what it sees. Hill-local objects with a collider and nothing drawn."""
+    object's origin, above the ground at the first of `rings_deg` (latitudes): one flat box a patch
+    of each ring, `sectors` to a ring, its top on the plane that strays least (as much above as
+    below) from the patch, and a level box over the top, so a truck that leaves the road and drives
+    on drives up what it sees. Hill-local objects with a collider and nothing drawn."""
     a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
     thick, margin = 1.0, 0.3
 
@@ -842,11 +846,11 @@ def dome(size):
         return {"name": "Slope", "transform": {"position": r3(centre), "rotation": r3([pitch, yaw, roll])},
                 "components": [{"type": "BoxCollider", "size": r3([x1 - x0, thick, z1 - z0])}]}
 
-    rings = [math.radians(f) for f in DOME_RINGS]
+    rings = [math.radians(f) for f in rings_deg]
     out = []
     for f0, f1 in zip(rings, rings[1:]):
-        for j in range(DOME_SECTORS):
-            t0, t1 = 2 * math.pi * j / DOME_SECTORS, 2 * math.pi * (j + 1) / DOME_SECTORS
+        for j in range(sectors):
+            t0, t1 = 2 * math.pi * j / sectors, 2 * math.pi * (j + 1) / sectors
             patch = [point(f0 + (f1 - f0) * u / 4, t0 + (t1 - t0) * v / 4) for u in range(5) for v in range(5)]
             fm, tm = (f0 + f1) / 2, (t0 + t1) / 2
             pm = point(fm, tm)
@@ -893,16 +897,21 @@ def landscape(c, theme, local):
             out.append(hill)
         elif kind == "desert":
             rock = lerp([0.7, 0.36, 0.22], [0.55, 0.3, 0.24], rng.next())
-            out.append(obj("Mesa", [x, h / 2, z], [renderer("Box", [w, h, w * rng.range(0.5, 0.9)], rock),
+            # The collider is the rock as drawn; its top band overhangs the ends a little, out of reach.
+            block = [w, h, w * rng.range(0.5, 0.9)]
+            out.append(obj("Mesa", [x, h / 2, z], [renderer("Box", block, rock),
                                                    renderer("Box", [w * 1.04, 2.0, w * 0.4], lerp(rock, [0.9, 0.7, 0.5], 0.4),
                                                             [0, h / 2 - 1.0, 0])],
-                           collider=[w, h, w * 0.5], yaw=rng.range(0, 90)))
+                           collider=block, yaw=rng.range(0, 90)))
         else:
             rock = [0.42, 0.45, 0.52]
-            out.append(obj("Mountain", [x, 0.0, z], [renderer("Sphere", [w, 2 * h, w * rng.range(0.7, 1.0)], rock),
+            size = [w, 2 * h, w * rng.range(0.7, 1.0)]
+            mountain = obj("Mountain", [x, 0.0, z], [renderer("Sphere", size, rock),
                                                      renderer("Sphere", [w * 0.5, h * 0.8, w * 0.45], [0.95, 0.96, 0.99],
                                                               [0, h * 0.72, 0])],
-                           yaw=rng.range(0, 180)))
+                           yaw=rng.range(0, 180))
+            mountain["children"] = dome(size, MOUNTAIN_RINGS, MOUNTAIN_SECTORS)
+            out.append(mountain)
     return out
 
 

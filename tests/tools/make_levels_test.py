@@ -72,23 +72,33 @@ class MakeLevelsCheck(unittest.TestCase):
             self.assertIn('"intensity": 2', f.read())
 
 
-def far_hills():
-    """Every far hill of the farmland's levels as the shipped scene has it: (size, children)."""
-    with open(os.path.join(ROOT, "data", "scenes", "level_builder_1.json")) as f:
+def far_scenery(scene_name, name):
+    """Every far object called `name` of a level scene's levels as the shipped scene has it."""
+    with open(os.path.join(ROOT, "data", "scenes", scene_name + ".json")) as f:
         scene = json.load(f)
     level = next(o for o in scene["objects"] if o["name"] == "Level")
     for block in level["children"]:
         for o in block.get("children", []):
-            if o["name"] == "Hill":
-                yield next(c["size"] for c in o["components"] if c["type"] == "MeshRenderer"), o.get("children", [])
+            if o["name"] == name:
+                yield o
 
 
-def ground_under(boxes, q):
-    """Height above q of the highest box top over q (None when no box covers it), in the hill's frame."""
+def far_hills(scene_name="level_builder_1", name="Hill"):
+    """Every far hill of the farmland's levels (or other ellipsoids drawn first): (size, children)."""
+    for o in far_scenery(scene_name, name):
+        yield next(c["size"] for c in o["components"] if c["type"] == "MeshRenderer"), o.get("children", [])
+
+
+def ground_under(boxes, q, normal=None):
+    """Height above q of the highest box top over q (None when no box covers it), in the hill's frame.
+    Given the surface's `normal` at q, only boxes facing the same way count: on a steep mountain a box
+    of the far side lies "over" a point of the near side along its own up."""
     best = None
     for b in boxes:
         rot = b["transform"]["rotation"]
         up, across = make_levels.up_of(*rot), make_levels.across_of(*rot)
+        if normal is not None and sum(up[k] * normal[k] for k in range(3)) < 0.5:
+            continue
         along = [across[1] * up[2] - across[2] * up[1], across[2] * up[0] - across[0] * up[2],
                  across[0] * up[1] - across[1] * up[0]]
         size = next(c["size"] for c in b["components"] if c["type"] == "BoxCollider")
@@ -135,6 +145,43 @@ class FarHills(unittest.TestCase):
                 over = ground_under(boxes, q)
                 self.assertTrue(over is None or over < 0.05, "hill %s: a collider stands %.2f m above the ground at %s"
                                 % (size, over or 0, q))
+
+
+class FarMountains(unittest.TestCase):
+    """The mountain pass's far mountains, ellipsoids whose centre lies on the ground, stand on
+    colliders the same way: every point of the part above the ground is covered by a box facing
+    its way, within 0.9 m of it, and mostly within half a metre."""
+
+    def test_every_far_mountain_stands_on_colliders_close_to_its_surface(self):
+        mountains = list(far_hills("level_builder_3", "Mountain"))
+        self.assertGreater(len(mountains), 30)
+        for size, boxes in mountains:
+            a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
+            strays = []
+            for lat in range(1, 89, 4):
+                for k in range(17):
+                    f, t = math.radians(lat), 2 * math.pi * (k + 0.3) / 17
+                    q = [a * math.cos(f) * math.cos(t), b * math.sin(f), c * math.cos(f) * math.sin(t)]
+                    n = [q[0] / a ** 2, q[1] / b ** 2, q[2] / c ** 2]
+                    n = [x / math.sqrt(sum(y * y for y in n)) for x in n]
+                    over = ground_under(boxes, q, n)
+                    self.assertIsNotNone(over, "mountain %s: no collider under the point %s of its surface" % (size, q))
+                    strays.append(abs(over))
+            strays.sort()
+            self.assertLess(strays[-1], 0.9, "mountain %s: its colliders stray %.2f m from its surface" % (size, strays[-1]))
+            self.assertLess(strays[len(strays) * 9 // 10], 0.5, "mountain %s: its colliders stray from its surface" % size)
+
+
+class FarMesas(unittest.TestCase):
+    def test_every_mesa_collides_where_its_rock_is_drawn(self):
+        # The rock's block is the first thing drawn; its collider is that block, depth and all.
+        mesas = list(far_scenery("level_builder_2", "Mesa"))
+        self.assertGreater(len(mesas), 30)
+        for o in mesas:
+            drawn = next(c for c in o["components"] if c["type"] == "MeshRenderer")
+            collider = next(c["size"] for c in o["components"] if c["type"] == "BoxCollider")
+            self.assertEqual(collider, drawn["size"], "mesa at %s" % o["transform"]["position"])
+            self.assertNotIn("center", drawn)
 
 
 if __name__ == "__main__":

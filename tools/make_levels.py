@@ -803,18 +803,25 @@ def mood(theme, local):
 # a hundred points), which strays as far from it when the sphere is drawn with 16 segments.
 DOME_RINGS = (30.0, 50.0, 70.0, 85.0)
 DOME_SECTORS = 10
-# A far mountain's: its ellipsoid's centre lies on the ground, and it is large and steep, so its
-# rings and sectors are finer to stay as close.
-MOUNTAIN_RINGS = (0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 86.0)
-MOUNTAIN_SECTORS = 28
+# A far mountain's: its ellipsoid's centre lies on the ground, so its flank rises from the ground as
+# a wall, steeper than a truck climbs for far above where a truck's roof reaches. Only the band a
+# truck can touch follows the drawn surface (MOUNTAIN_REACH metres up, one ring of MOUNTAIN_SECTORS
+# flat boxes, within half a metre of it); above it MOUNTAIN_CORE boxes stand inside the rock, so
+# nothing passes through it either.
+MOUNTAIN_REACH = 8.0
+MOUNTAIN_SECTORS = 24
+MOUNTAIN_CORE = 3
+# The steepest grade a truck drives up (a metre up for each metre along is far beyond it): the
+# mountain's flank at the band's top must be steeper than this, or a truck could drive above the band.
+CLIMBABLE = 1.0
 
 
-def dome(size, rings_deg=DOME_RINGS, sectors=DOME_SECTORS):
+def dome(size, rings_deg=DOME_RINGS, sectors=DOME_SECTORS, cap=True):
     """Colliders for the visible cap of an ellipsoid of `size` (diameters) whose centre is its
     object's origin, above the ground at the first of `rings_deg` (latitudes): one flat box a patch
     of each ring, `sectors` to a ring, its top on the plane that strays least (as much above as
-    below) from the patch, and a level box over the top, so a truck that leaves the road and drives
-    on drives up what it sees. Hill-local objects with a collider and nothing drawn."""
+    below) from the patch, and (with `cap`) a level box over the top, so a truck that leaves the
+    road and drives on drives up what it sees. Hill-local objects with a collider and nothing drawn."""
     a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
     thick, margin = 1.0, 0.3
 
@@ -857,9 +864,29 @@ def dome(size, rings_deg=DOME_RINGS, sectors=DOME_SECTORS):
             up = unit([pm[0] / a ** 2, pm[1] / b ** 2, pm[2] / c ** 2])
             # Along the ring: the ellipse's own tangent there, not the circle's.
             out.append(slab(up, [-a * math.sin(tm), 0.0, c * math.cos(tm)], patch))
-    # The top, small enough by then for one level box over it to stay close.
-    cap = [point(rings[-1] + (math.pi / 2 - rings[-1]) * u / 4, 2 * math.pi * v / 16) for u in range(5) for v in range(16)]
-    out.append(slab([0.0, 1.0, 0.0], [0.0, 0.0, 1.0], cap))
+    if cap:
+        # The top, small enough by then for one level box over it to stay close.
+        top = [point(rings[-1] + (math.pi / 2 - rings[-1]) * u / 4, 2 * math.pi * v / 16) for u in range(5) for v in range(16)]
+        out.append(slab([0.0, 1.0, 0.0], [0.0, 0.0, 1.0], top))
+    return out
+
+
+def mountain(size):
+    """Colliders of a far mountain, an ellipsoid of `size` (diameters) whose centre is on the ground
+    at its object's origin: the wall of its foot as a truck meets it (dome()'s flat boxes, one ring
+    up to MOUNTAIN_REACH), and MOUNTAIN_CORE boxes stacked inside the rock above, each as wide as
+    the ellipsoid is at its top so none stands out of the drawn surface."""
+    a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
+    top = math.asin(MOUNTAIN_REACH / b)
+    # The flank's grade where the band ends: d(height)/d(distance out) of the ellipse there.
+    assert b / a / math.tan(top) > CLIMBABLE, "a mountain of %s has a flank a truck could climb" % size
+    out = dome(size, [0.0, math.degrees(top)], MOUNTAIN_SECTORS, cap=False)
+    # The core: from the ground up to 0.9 of the height, in boxes inscribed in the ellipsoid.
+    heights = [0.9 * b * k / MOUNTAIN_CORE for k in range(MOUNTAIN_CORE + 1)]
+    for y0, y1 in zip(heights, heights[1:]):
+        shrink = math.sqrt(1 - (y1 / b) ** 2) / math.sqrt(2)
+        out.append({"name": "Core", "transform": {"position": r3([0, (y0 + y1) / 2, 0])},
+                    "components": [{"type": "BoxCollider", "size": r3([2 * a * shrink, y1 - y0, 2 * c * shrink])}]})
     return out
 
 
@@ -906,12 +933,12 @@ def landscape(c, theme, local):
         else:
             rock = [0.42, 0.45, 0.52]
             size = [w, 2 * h, w * rng.range(0.7, 1.0)]
-            mountain = obj("Mountain", [x, 0.0, z], [renderer("Sphere", size, rock),
-                                                     renderer("Sphere", [w * 0.5, h * 0.8, w * 0.45], [0.95, 0.96, 0.99],
-                                                              [0, h * 0.72, 0])],
-                           yaw=rng.range(0, 180))
-            mountain["children"] = dome(size, MOUNTAIN_RINGS, MOUNTAIN_SECTORS)
-            out.append(mountain)
+            peak = obj("Mountain", [x, 0.0, z], [renderer("Sphere", size, rock),
+                                                 renderer("Sphere", [w * 0.5, h * 0.8, w * 0.45], [0.95, 0.96, 0.99],
+                                                          [0, h * 0.72, 0])],
+                       yaw=rng.range(0, 180))
+            peak["children"] = mountain(size)
+            out.append(peak)
     return out
 
 

@@ -398,13 +398,16 @@ class Course:
             c = [p[i] + side * across[i] * width / 2 - up[i] * 0.25 for i in range(3)]
             self.place(box("Bank", c, [width, 0.5, run + 0.02], self.slope_color, yaw=self.h, pitch=pitch, roll=roll))
 
-    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True, lift=None):
+    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True, lift=None, rolls=None,
+                bend=0.0):
         """Road from `a` to `b` metres ahead, its centre line rising from `y0` to `y1` above the
         ground, rolled by `roll` degrees (positive raises the right edge). On the ground the ground
         itself carries the truck and the road is paint; off it the road is a solid box down into the
         ground, with a verge either side and, when it is high, an embankment's slopes. A piece of a
         bend (`lift` given) is drawn seamless, its road and verge `lift` above what the truck
-        drives on (see seamless())."""
+        drives on (see seamless()). `rolls`, the roll at `a` and at `b` of a piece whose bank
+        eases in or out, lays each kerb along its own edge's grade, over its own length of a bend
+        of curvature `bend` (1/m, positive to the right)."""
         t = self.theme
         length = b - a
         mid = (a + b) / 2
@@ -460,7 +463,17 @@ class Course:
                 off = side * (ROAD_WIDTH / 2 + KERB_W / 2)
                 col = kerb_colors[i] if kerb_colors else t["kerb"]
                 c = [top[0] + fz * off, ym + off * sr + KERB_H / 2, top[2] - fx * off]
-                self.place(box("Kerb", c, [KERB_W, KERB_H, run + 0.05], col, yaw=self.h, pitch=pitch, roll=roll))
+                kerb_pitch, kerb_run = pitch, run
+                if rolls is not None:
+                    # While the bank changes, an edge climbs faster or slower than the centre line:
+                    # a kerb laid at the centre line's grade would stand a few centimetres proud
+                    # of its neighbour at each joint.
+                    ka, kb = (y0 + off * math.sin(math.radians(rolls[0])), y1 + off * math.sin(math.radians(rolls[1])))
+                    along = length * (1 - off * bend)  # the outer kerb of a bend runs further
+                    c[1] = (ka + kb) / 2 + KERB_H / 2
+                    kerb_pitch, kerb_run = -math.degrees(math.atan2(kb - ka, along)), math.hypot(along, kb - ka)
+                self.place(box("Kerb", c, [KERB_W, KERB_H, kerb_run + 0.05], col, yaw=self.h, pitch=kerb_pitch,
+                               roll=roll))
 
     def road_piece(self, a, b, kerbs=True):
         """Level road from `a` to `b` metres ahead at the current height, with its kerbs."""
@@ -649,8 +662,12 @@ class Course:
                 # lie below the strip's by half the change of the edge's height along it, and on
                 # the ground the ground would show through there. It is drawn that much higher.
                 twist = ROAD_WIDTH / 2 * abs(math.sin(math.radians(banked(s1))) - math.sin(math.radians(banked(s0)))) / 2
+                # The roll at the piece's ends, run on over its laps as its height is.
+                r0, r1 = sign * banked(s0), sign * banked(s1)
+                turn = (r1 - r0) / chord
+                rolls = (r0 - turn * lap, r1 + turn * lap) if r0 != r1 else None
                 self.surface(-lap, chord + lap, y0 - grade * lap, y1 + grade * lap, roll=sign * banked((s0 + s1) / 2),
-                             kerb_colors=cols, lift=round(twist, 3))
+                             kerb_colors=cols, lift=round(twist, 3), rolls=rolls, bend=-sign / radius)
             else:
                 self.surface(0, chord + 0.6, self.y, self.y, kerb_colors=cols)
             if i % (3 * per) == per:

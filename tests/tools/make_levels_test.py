@@ -258,5 +258,36 @@ class FarMesas(unittest.TestCase):
             self.assertNotIn("center", drawn)
 
 
+class BankedBendKerbs(unittest.TestCase):
+    """Where a banked bend's bank eases in or out, each kerb piece meets the next without a step:
+    at the middle of two neighbours on one side, their tops stand within 5 mm of each other."""
+
+    @staticmethod
+    def top_at(o, x, z):
+        (top, up, _, _, _, _, _), = frames([o])
+        return top[1] - (up[0] * (x - top[0]) + up[2] * (z - top[2])) / up[1]
+
+    def test_neighbouring_kerbs_of_a_banked_bend_meet_level(self):
+        for scene_name in ("level_builder_1", "level_builder_3"):
+            with open(os.path.join(ROOT, "data", "scenes", scene_name + ".json")) as f:
+                level = next(o for o in json.load(f)["objects"] if o["name"] == "Level")
+            pairs, easing = 0, 0
+            for block in level["children"]:
+                kerbs = [o for o in block.get("children", []) if o["name"] == "Kerb"]
+                for a, b in zip(kerbs, kerbs[2:]):  # laid left, right, piece by piece
+                    ra, rb = a["transform"].get("rotation", [0, 0, 0]), b["transform"].get("rotation", [0, 0, 0])
+                    pa, pb = a["transform"]["position"], b["transform"]["position"]
+                    if abs(ra[2]) < 0.01 or abs(rb[2]) < 0.01 or math.dist(pa, pb) > 2.5:
+                        continue
+                    pairs += 1
+                    easing += abs(ra[2] - rb[2]) > 0.1
+                    x, z = (pa[0] + pb[0]) / 2, (pa[2] + pb[2]) / 2
+                    step = self.top_at(b, x, z) - self.top_at(a, x, z)
+                    self.assertLess(abs(step), 0.005, "%s %s: kerbs at %s and %s meet with a step of %.3f m"
+                                    % (scene_name, block["name"], pa, pb, step))
+            self.assertGreater(easing, 20, scene_name)
+            self.assertGreater(pairs, easing, scene_name)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -190,7 +190,7 @@ class FarMountains(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.mountains = [(size, [b for b in boxes]) for size, boxes in far_hills("level_builder_3", "Mountain")]
+        cls.mountains = list(far_hills("level_builder_3", "Mountain"))
 
     def test_the_foot_of_every_mountain_is_covered_close_to_its_surface(self):
         self.assertGreater(len(self.mountains), 30)
@@ -217,10 +217,10 @@ class FarMountains(unittest.TestCase):
             self.assertGreater(b / a / math.tan(top), 1.0, "mountain %s" % (size,))
 
     def test_nothing_collides_outside_the_drawn_rock(self):
-        # Every corner of every box that is not a face of the foot lies inside the ellipsoid, so
-        # a truck meets no collider it cannot see; those boxes stand on the ground and fill the
-        # rock's middle from the ground to near its peak; and half a metre out from the foot
-        # the ground is clear.
+        # The boxes that are not faces of the foot lie inside the ellipsoid (their top corners do:
+        # the rock narrows upwards), so a truck meets no collider it cannot see; they stand on the
+        # ground and fill the rock's middle from the ground to near its peak; and half a metre
+        # out from the foot the ground is clear.
         for size, boxes in self.mountains:
             a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
             inner = [o for o in boxes if not o["name"] == "Slope"]

@@ -85,13 +85,14 @@ TUNING = {
     ("level_builder_2", 2): {"runup": 75, "width": 4.6, "height": 1.8},
     ("level_builder_2", 3): {"runup": 60, "width": 4.6, "height": 1.6},
     ("level_builder_2", 4): {"runup": 60, "width": 4.6, "height": 1.6},
-    ("level_builder_2", 5): {"runup": 60, "width": 4.6, "height": 1.4},
+    ("level_builder_2", 5): {"runup": 60, "width": 4.6, "height": 1.3},
     ("level_builder_2", 6): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_2", 7): {"runup": 75, "width": 4.6, "height": 1.6},
     ("level_builder_2", 9): {"runup": 60, "width": 4.8, "height": 1.4},
     ("level_builder_3", 0): {"runup": 60, "width": 4.6, "height": 1.6},
-    ("level_builder_3", 1): {"runup": 60, "width": 4.6, "height": 1.6},
+    ("level_builder_3", 1): {"runup": 68, "width": 4.6, "height": 1.6},
     ("level_builder_3", 2): {"runup": 60, "width": 4.6, "height": 1.8},
+    ("level_builder_3", 3): {"runup": 60, "width": 4.6, "height": 1.7},
     ("level_builder_3", 5): {"runup": 60, "width": 4.6, "height": 1.4},
     ("level_builder_3", 6): {"runup": 60, "width": 4.4, "height": 1.7},
     ("level_builder_3", 8): {"runup": 60, "width": 4.6, "height": 1.6},
@@ -456,13 +457,17 @@ class Course:
             c = [p[i] + side * across[i] * width / 2 - up[i] * 0.25 for i in range(3)]
             self.place(box("Bank", c, [width, 0.5, run + 0.02], self.slope_color, yaw=self.h, pitch=pitch, roll=roll))
 
-    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True, lift=None, paint=None):
+    def surface(self, a, b, y0, y1, roll=0.0, kerbs=True, kerb_colors=None, banks=True, lift=None, rolls=None,
+                bend=0.0, paint=None):
         """Road from `a` to `b` metres ahead, its centre line rising from `y0` to `y1` above the
         ground, rolled by `roll` degrees (positive raises the right edge). On the ground the ground
         itself carries the truck and the road is paint; off it the road is a solid box down into the
         ground, with a verge either side and, when it is high, an embankment's slopes. A piece of a
         bend (`lift` given) is drawn seamless, its road and verge `lift` above what the truck
-        drives on (see seamless()). `paint` is the road's colour where it is not the place's own."""
+        drives on (see seamless()). `rolls`, the roll at `a` and at `b` of a piece whose bank
+        eases in or out, lays each kerb along its own edge's grade, over its own length of a bend
+        of curvature `bend` (1/m, positive to the right). `paint` is the road's colour where it is
+        not the place's own."""
         t = self.theme
         length = b - a
         mid = (a + b) / 2
@@ -518,7 +523,17 @@ class Course:
                 off = side * (ROAD_WIDTH / 2 + KERB_W / 2)
                 col = kerb_colors[i] if kerb_colors else t["kerb"]
                 c = [top[0] + fz * off, ym + off * sr + KERB_H / 2, top[2] - fx * off]
-                self.place(box("Kerb", c, [KERB_W, KERB_H, run + 0.05], col, yaw=self.h, pitch=pitch, roll=roll))
+                kerb_pitch, kerb_run = pitch, run
+                if rolls is not None:
+                    # While the bank changes, an edge climbs faster or slower than the centre line:
+                    # a kerb laid at the centre line's grade would stand a few centimetres proud
+                    # of its neighbour at each joint.
+                    ka, kb = (y0 + off * math.sin(math.radians(rolls[0])), y1 + off * math.sin(math.radians(rolls[1])))
+                    along = length * (1 - off * bend)  # the outer kerb of a bend runs further
+                    c[1] = (ka + kb) / 2 + KERB_H / 2
+                    kerb_pitch, kerb_run = -math.degrees(math.atan2(kb - ka, along)), math.hypot(along, kb - ka)
+                self.place(box("Kerb", c, [KERB_W, KERB_H, kerb_run + 0.05], col, yaw=self.h, pitch=kerb_pitch,
+                               roll=roll))
 
     def road_piece(self, a, b, kerbs=True):
         """Level road from `a` to `b` metres ahead at the current height, with its kerbs."""
@@ -707,8 +722,12 @@ class Course:
                 # lie below the strip's by half the change of the edge's height along it, and on
                 # the ground the ground would show through there. It is drawn that much higher.
                 twist = ROAD_WIDTH / 2 * abs(math.sin(math.radians(banked(s1))) - math.sin(math.radians(banked(s0)))) / 2
+                # The roll at the piece's ends, run on over its laps as its height is.
+                r0, r1 = sign * banked(s0), sign * banked(s1)
+                turn = (r1 - r0) / chord
+                rolls = (r0 - turn * lap, r1 + turn * lap) if r0 != r1 else None
                 self.surface(-lap, chord + lap, y0 - grade * lap, y1 + grade * lap, roll=sign * banked((s0 + s1) / 2),
-                             kerb_colors=cols, lift=round(twist, 3))
+                             kerb_colors=cols, lift=round(twist, 3), rolls=rolls, bend=-sign / radius)
             else:
                 self.surface(0, chord + 0.6, self.y, self.y, kerb_colors=cols)
             if i % (3 * per) == per:
@@ -997,14 +1016,25 @@ def mood(theme, local):
 # a hundred points), which strays as far from it when the sphere is drawn with 16 segments.
 DOME_RINGS = (30.0, 50.0, 70.0, 85.0)
 DOME_SECTORS = 10
+# A far mountain's: its ellipsoid's centre lies on the ground, so its flank rises from the ground as
+# a wall, steeper than a truck climbs for far above where a truck's roof reaches. Only the band a
+# truck can touch follows the drawn surface (MOUNTAIN_REACH metres up, one ring of MOUNTAIN_SECTORS
+# flat boxes, within half a metre of it); above it MOUNTAIN_CORE boxes stand inside the rock, so
+# nothing passes through it either.
+MOUNTAIN_REACH = 8.0
+MOUNTAIN_SECTORS = 24
+MOUNTAIN_CORE = 3
+# The steepest grade a truck drives up (a metre up for each metre along is far beyond it): the
+# mountain's flank at the band's top must be steeper than this, or a truck could drive above the band.
+CLIMBABLE = 1.0
 
 
-def dome(size):
+def dome(size, rings_deg=DOME_RINGS, sectors=DOME_SECTORS, cap=True):
     """Colliders for the visible cap of an ellipsoid of `size` (diameters) whose centre is its
-    object's origin, where the ground lies a quarter of its height above the centre: one flat box
-    a patch of each ring, its top on the plane that strays least (as much above as below) from the
-    patch, and a level box over the top, so a truck that leaves the road and drives on drives up
-    what it sees. Hill-local objects with a collider and nothing drawn."""
+    object's origin, above the ground at the first of `rings_deg` (latitudes): one flat box a patch
+    of each ring, `sectors` to a ring, its top on the plane that strays least (as much above as
+    below) from the patch, and (with `cap`) a level box over the top, so a truck that leaves the
+    road and drives on drives up what it sees. Hill-local objects with a collider and nothing drawn."""
     a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
     thick, margin = 1.0, 0.3
 
@@ -1036,20 +1066,40 @@ def dome(size):
         return {"name": "Slope", "transform": {"position": r3(centre), "rotation": r3([pitch, yaw, roll])},
                 "components": [{"type": "BoxCollider", "size": r3([x1 - x0, thick, z1 - z0])}]}
 
-    rings = [math.radians(f) for f in DOME_RINGS]
+    rings = [math.radians(f) for f in rings_deg]
     out = []
     for f0, f1 in zip(rings, rings[1:]):
-        for j in range(DOME_SECTORS):
-            t0, t1 = 2 * math.pi * j / DOME_SECTORS, 2 * math.pi * (j + 1) / DOME_SECTORS
+        for j in range(sectors):
+            t0, t1 = 2 * math.pi * j / sectors, 2 * math.pi * (j + 1) / sectors
             patch = [point(f0 + (f1 - f0) * u / 4, t0 + (t1 - t0) * v / 4) for u in range(5) for v in range(5)]
             fm, tm = (f0 + f1) / 2, (t0 + t1) / 2
             pm = point(fm, tm)
             up = unit([pm[0] / a ** 2, pm[1] / b ** 2, pm[2] / c ** 2])
             # Along the ring: the ellipse's own tangent there, not the circle's.
             out.append(slab(up, [-a * math.sin(tm), 0.0, c * math.cos(tm)], patch))
-    # The top, small enough by then for one level box over it to stay close.
-    cap = [point(rings[-1] + (math.pi / 2 - rings[-1]) * u / 4, 2 * math.pi * v / 16) for u in range(5) for v in range(16)]
-    out.append(slab([0.0, 1.0, 0.0], [0.0, 0.0, 1.0], cap))
+    if cap:
+        # The top, small enough by then for one level box over it to stay close.
+        top = [point(rings[-1] + (math.pi / 2 - rings[-1]) * u / 4, 2 * math.pi * v / 16) for u in range(5) for v in range(16)]
+        out.append(slab([0.0, 1.0, 0.0], [0.0, 0.0, 1.0], top))
+    return out
+
+
+def mountain(size):
+    """Colliders of a far mountain, an ellipsoid of `size` (diameters) whose centre is on the ground
+    at its object's origin: the wall of its foot as a truck meets it (dome()'s flat boxes, one ring
+    up to MOUNTAIN_REACH), and MOUNTAIN_CORE boxes stacked inside the rock above, each as wide as
+    the ellipsoid is at its top so none stands out of the drawn surface."""
+    a, b, c = size[0] / 2, size[1] / 2, size[2] / 2
+    top = math.asin(MOUNTAIN_REACH / b)
+    # The flank's grade where the band ends: d(height)/d(distance out) of the ellipse there.
+    assert b / a / math.tan(top) > CLIMBABLE, "a mountain of %s has a flank a truck could climb" % size
+    out = dome(size, [0.0, math.degrees(top)], MOUNTAIN_SECTORS, cap=False)
+    # The core: from the ground up to 0.9 of the height, in boxes inscribed in the ellipsoid.
+    heights = [0.9 * b * k / MOUNTAIN_CORE for k in range(MOUNTAIN_CORE + 1)]
+    for y0, y1 in zip(heights, heights[1:]):
+        shrink = math.sqrt(1 - (y1 / b) ** 2) / math.sqrt(2)
+        out.append({"name": "Core", "transform": {"position": r3([0, (y0 + y1) / 2, 0])},
+                    "components": [{"type": "BoxCollider", "size": r3([2 * a * shrink, y1 - y0, 2 * c * shrink])}]})
     return out
 
 
@@ -1087,16 +1137,21 @@ def landscape(c, theme, local):
             out.append(hill)
         elif kind == "desert":
             rock = lerp([0.7, 0.36, 0.22], [0.55, 0.3, 0.24], rng.next())
-            out.append(obj("Mesa", [x, h / 2, z], [renderer("Box", [w, h, w * rng.range(0.5, 0.9)], rock),
+            # The collider is the rock as drawn; its top band overhangs the ends a little, out of reach.
+            block = [w, h, w * rng.range(0.5, 0.9)]
+            out.append(obj("Mesa", [x, h / 2, z], [renderer("Box", block, rock),
                                                    renderer("Box", [w * 1.04, 2.0, w * 0.4], lerp(rock, [0.9, 0.7, 0.5], 0.4),
                                                             [0, h / 2 - 1.0, 0])],
-                           collider=[w, h, w * 0.5], yaw=rng.range(0, 90)))
+                           collider=block, yaw=rng.range(0, 90)))
         else:
             rock = [0.42, 0.45, 0.52]
-            out.append(obj("Mountain", [x, 0.0, z], [renderer("Sphere", [w, 2 * h, w * rng.range(0.7, 1.0)], rock),
-                                                     renderer("Sphere", [w * 0.5, h * 0.8, w * 0.45], [0.95, 0.96, 0.99],
-                                                              [0, h * 0.72, 0])],
-                           yaw=rng.range(0, 180)))
+            size = [w, 2 * h, w * rng.range(0.7, 1.0)]
+            peak = obj("Mountain", [x, 0.0, z], [renderer("Sphere", size, rock),
+                                                 renderer("Sphere", [w * 0.5, h * 0.8, w * 0.45], [0.95, 0.96, 0.99],
+                                                          [0, h * 0.72, 0])],
+                       yaw=rng.range(0, 180))
+            peak["children"] = mountain(size)
+            out.append(peak)
     return out
 
 

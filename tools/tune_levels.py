@@ -39,6 +39,7 @@ import level_report  # noqa: E402
 import make_levels  # noqa: E402
 
 SEEDS = range(1, 5)
+JOBS = 8  # runs at once (--jobs)
 VARIANTS = [dict(runup=r, width=w, height=h) for r, w, h in
             itertools.product((60, 75, 90, 50), (4.6, 4.4, 4.8), (1.6, 1.8, 1.4))]
 
@@ -72,7 +73,7 @@ def tune_bridges():
     for round_ in range(12):
         make_levels.main(quiet=True)
         keys = levels()
-        with ThreadPoolExecutor(8) as pool:
+        with ThreadPoolExecutor(JOBS) as pool:
             results = list(pool.map(proved, range(1, len(keys) + 1)))
         bad = [lv for lv, ok in zip(range(1, len(keys) + 1), results) if not ok]
         print("round %d: %d of %d proved; not yet: %s" % (round_, len(keys) - len(bad), len(keys), bad), file=sys.stderr)
@@ -95,7 +96,7 @@ def tune_times():
     make_levels.main(quiet=True)
     _, scenes = make_levels.outputs()
     courses = [(name, i, c) for name, cs in scenes for i, c in enumerate(cs)]
-    with ThreadPoolExecutor(8) as pool:
+    with ThreadPoolExecutor(JOBS) as pool:
         times = list(pool.map(lambda n: run(n, 1, 1)[3], range(1, len(courses) + 1)))
     for n, ((name, i, c), t) in enumerate(zip(courses, times), 1):
         target = make_levels.target_time(make_levels.THEMES.index(c.theme), i)
@@ -118,7 +119,7 @@ def measure(wanted):
     now: each driven at each care of the report, four seeds each; the curve worked out as the
     report does, the proof as the test suite checks it."""
     jobs = [(lv, care, seed) for lv in wanted for care in CARES for seed in SEEDS]
-    with ThreadPoolExecutor(8) as pool:
+    with ThreadPoolExecutor(JOBS) as pool:
         results = dict(zip(jobs, pool.map(lambda j: level_report.drive(*j), jobs)))
     out = {}
     for lv in wanted:
@@ -207,12 +208,15 @@ def apart(wanted):
 
 
 def main():
+    global JOBS
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--times", action="store_true", help="tune each level's length for its target time")
     ap.add_argument("--curves", type=int, nargs="+", metavar="LEVEL", help="print these levels' curves of crates kept")
     ap.add_argument("--apart", type=int, nargs="+", metavar="LEVEL",
                     help="find bridges near their own with which these levels hold the proof with curves of their own")
+    ap.add_argument("--jobs", type=int, default=JOBS, help="runs at once (default %d)" % JOBS)
     args = ap.parse_args()
+    JOBS = args.jobs
     if args.apart:
         apart(args.apart)
     elif args.curves:

@@ -342,8 +342,9 @@ ROUGH_LEAN = 60.0
 # (`slowStretches`) for a careful driver to obey. Off: driven with tools/flat_out.py, neither costs a
 # hurried drive (autopilot care 0.5) its bottom layer of crates. It reaches a hump at about 12 m/s
 # and, once the first has slid the load, eases to 4-6 m/s for the rest; the bed's sides hold the
-# bottom layer at those speeds. The shapes that did throw it (0.3 m humps 1.2 m long, crests 2.5 m
-# high over 12 m) stop a careful truck crawling up them too. The levels stay as they were.
+# bottom layer at those speeds (a drive that did not ease off kept it too). The shapes that did
+# throw it (0.3 m humps 1.2 m long, crests 2.5 m high over 12 m) stop a careful truck crawling up
+# them as well. What makes speed costly on the shipped levels is the bridge deck's humps below.
 LAY_HUMPS = False
 LAY_CRESTS = False
 HUMP_LENGTH = 3.0    # metres a hump rises and falls over

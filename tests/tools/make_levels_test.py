@@ -342,7 +342,7 @@ class SlowDownHazards(unittest.TestCase):
         self.assertEqual(len(c.slow), 1)
         stretch = c.slow[0]
         self.assertAlmostEqual(stretch["from"], sign["transform"]["position"][2], places=1)
-        ramp_foot = 10.0 + 60.0
+        ramp_foot = 10.0 + c.bridge_laid["runup"]  # the level's own run-up, tuned or not
         self.assertLess(stretch["from"], ramp_foot - 20.0)
         deck_end = ramp_foot + 10.0 + 35.0
         self.assertAlmostEqual(stretch["to"], deck_end, places=1)

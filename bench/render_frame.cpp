@@ -207,6 +207,11 @@ int main(int argc, char** argv) {
 
     render::Image8 mine, theirs;
     engineFrame(level, nullptr, &triangles);
+    if (r->lastGroundCuts() != 0) {  // the hand-written frame draws every mesh whole
+        std::fprintf(stderr, "render_frame: the engine cut %d meshes at the ground, which the hand-written frame does not\n",
+                     r->lastGroundCuts());
+        return 1;
+    }
     r->capture(mine);
     hand.drawAndWait();
     hand.capture(theirs);

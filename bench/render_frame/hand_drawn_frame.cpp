@@ -12,6 +12,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/ground_cut.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/meshes.h"
 #include "engine/render/scene_pass.h"
@@ -157,6 +158,9 @@ bool HandDrawnFrame::buildScene(std::string* error) {
         in.model = model;
         for (int row = 0; row < 3; ++row) in.normal[row] = {n[0][row], n[1][row], n[2][row], 0.f};
         in.normal[0].w = r->unlit ? 1.f : 0.f;
+        // Nothing here is sunk into the ground, so the engine cuts nothing (the benchmark checks it):
+        // every mesh is drawn whole, its clip plane out of reach.
+        in.normal[1].w = render::kNoGroundCut;
         in.color = {r->color.r, r->color.g, r->color.b, r->color.a};
         in.uv = {r->mainTextureScale, r->mainTextureOffset};
         const int level = render::levelFor(r->mesh, model, eye, pixelsPerMetre, cam->nearClip);

@@ -94,13 +94,16 @@ MeshData sphere(int rings, int segments) {
         }
     }
     const unsigned row = static_cast<unsigned>(segments + 1);
-    for (int r = 0; r < rings; ++r)
+    for (int r = 0; r < rings; ++r) {
+        b.d.bandStart.push_back(static_cast<unsigned>(b.d.indices.size()));
+        b.d.bandTop.push_back(b.d.vertices[static_cast<std::size_t>(r + 1) * row].position.y);
         for (int s = 0; s < segments; ++s) {
             const unsigned k = static_cast<unsigned>(r) * row + static_cast<unsigned>(s);
             // The rows at the poles are single points: one of each quad's triangles has no area there.
             if (r != rings - 1) b.triangle(k, k + row + 1, k + row);
             if (r != 0) b.triangle(k, k + 1, k + row + 1);
         }
+    }
     return b.d;
 }
 
@@ -145,10 +148,18 @@ MeshSet::Gpu upload(const MeshData& d) {
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(d.indices.size());
     g.twoSided = d.twoSided;
+    for (std::size_t band = 0; band < d.bandStart.size() && band < g.bandStart.size(); ++band)
+        g.bandStart[band] = static_cast<GLsizei>(d.bandStart[band]);
     return g;
 }
 
 }  // namespace
+
+int firstBandAbove(const MeshData& d, float y) {
+    int band = 0;
+    while (band + 1 < static_cast<int>(d.bandTop.size()) && d.bandTop[static_cast<std::size_t>(band)] <= y) ++band;
+    return band;
+}
 
 int levelCount(Mesh m) { return m == Mesh::Cylinder || m == Mesh::Sphere ? kMaxLevels : 1; }
 

@@ -19,11 +19,23 @@ struct MeshVertex {
     glm::vec2 uv;
 };
 
+/// Bands of a round mesh stacked from the bottom up, most kMaxBands.
+constexpr int kMaxBands = 16;
+
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<unsigned> indices;  // three a triangle
     bool twoSided = false;          // open: seen from both sides, never culled
+    /// The sphere's triangles come in bands between its rings, the lowest first: where each band's
+    /// triangles start in `indices`, and the height of its top (the mesh's own y). What lies below
+    /// a height can be left out by starting past the bands whose tops are lower. Empty for the others.
+    std::vector<unsigned> bandStart;
+    std::vector<float> bandTop;
 };
+
+/// The first band of `d` that reaches above `y` (the mesh's own y): the bands before it lie wholly
+/// at or below it. 0 for a mesh without bands or a height under its lowest band's top.
+[[nodiscard]] int firstBandAbove(const MeshData& d, float y);
 
 constexpr int kMaxLevels = 4;
 
@@ -44,6 +56,8 @@ public:
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
         bool twoSided = false;
+        /// Where each band's triangles start in the index buffer (MeshData::bandStart).
+        std::array<GLsizei, kMaxBands> bandStart{};
     };
     void create();
     void destroy();

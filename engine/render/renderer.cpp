@@ -139,6 +139,7 @@ void Renderer::draw() {
 }
 
 int Renderer::lastDrawCalls() const { return scene_ ? scene_->calls() : 0; }
+int Renderer::lastGroundCuts() const { return scene_ ? scene_->groundCuts() : 0; }
 
 std::int64_t Renderer::shadowMapsDrawn() const { return scene_ ? scene_->mapsDrawn() : 0; }
 std::int64_t Renderer::stillShadowMapsDrawn() const { return scene_ ? scene_->stillMapsDrawn() : 0; }

@@ -54,6 +54,9 @@ struct DrawOptions {
     /// only what moved, over a copy of what stands still; false draws all of it every frame, fitted
     /// to the frame's view, to time the pass and to compare against.
     bool reuseShadowMap = true;
+    /// Meshes sunk into the ground the camera looks down on (hills, rocks) are cut at its top, so
+    /// what the ground covers of them is neither set up nor shaded (not in the web build).
+    bool cutBelowGround = true;
 };
 
 class Renderer : public Module {
@@ -83,6 +86,8 @@ public:
     [[nodiscard]] int lastDrawCount() const { return draws_; }
     /// Draw calls of the 3D scene in the last frame.
     [[nodiscard]] int lastDrawCalls() const;
+    /// Meshes of the last frame drawn cut at the top of the ground they are sunk into.
+    [[nodiscard]] int lastGroundCuts() const;
     /// Frames that drew into the sun's shadow map (it is kept while nothing in it moves), and of
     /// those, the ones that drew what stands still into it again (what moves is drawn over a copy).
     [[nodiscard]] std::int64_t shadowMapsDrawn() const;

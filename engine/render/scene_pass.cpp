@@ -22,8 +22,8 @@ const char* kVertex = TOVREN_GLSL_HEADER R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;    // 3..6
-layout(location = 7) in vec4 iNormal0;  // 7..9, rows of the normal matrix; w of the first is "unlit"
-layout(location = 8) in vec4 iNormal1;
+layout(location = 7) in vec4 iNormal0;  // 7..9, rows of the normal matrix; w of the first is "unlit",
+layout(location = 8) in vec4 iNormal1;  // of the second the height below which the mesh is hidden under the ground
 layout(location = 9) in vec4 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iUv;
@@ -43,6 +43,9 @@ void main() {
     vec2 uv = aUv * iUv.xy + iUv.zw;
     vUv = vec2(uv.x, 1.0 - uv.y);  // images are stored top row first
     vWorld = world.xyz;
+#ifndef GL_ES
+    gl_ClipDistance[0] = world.y - iNormal1.w;  // counts only where the frame enables the plane
+#endif
     vColor = iColor;
     vUnlit = iNormal0.w;
     // Looked up a little off the surface, so a lit face does not find itself in the map.
@@ -115,7 +118,13 @@ const std::string kFragment[3][2] = {
     {std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n#define MOVERS\n") + kFragmentBody,
      std::string(TOVREN_GLSL_HEADER "#define SHADOWED\n#define MOVERS\n#define TEXTURED\n") + kFragmentBody}};
 
-constexpr std::uint64_t kTransparentBit = 44, kFlatBit = 43, kUnshadowedBit = 42, kMoversBit = 41, kMirroredBit = 40;
+// WebGL2 has no clip planes: there every mesh is drawn whole.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kGroundCuts = false;
+#else
+constexpr bool kGroundCuts = true;
+#endif
+constexpr std::uint64_t kTransparentBit = 48, kFlatBit = 47, kUnshadowedBit = 46, kMoversBit = 45, kMirroredBit = 44, kBandShift = 40;
 
 
 }  // namespace
@@ -270,7 +279,7 @@ void ScenePass::destroy() {
         }
 }
 
-void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail) {
+void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options) {
     instances_.clear();
     owners_.clear();
     items_.clear();
@@ -279,15 +288,22 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
     // Pixels a metre covers one metre ahead of the camera.
     const float pixelsPerMetre = screen.y * 0.5f / engine::maths::tan(glm::radians(camera.fieldOfView) * 0.5f);
     ground_.reset(eye);
+    // The near clip plane's corners: the ground's top must lie farther below the eye than they do.
+    const float tanY = engine::maths::tan(glm::radians(camera.fieldOfView) * 0.5f), tanX = tanY * screen.x / std::max(screen.y, 1.f);
+    cut_.reset(eye, camera.nearClip * std::sqrt(1.f + tanX * tanX + tanY * tanY));
     for (const MeshRenderer* r : MeshRenderer::active())
-        if (r->color.a >= 1.f)
-            ground_.consider(constants_.shadow, r->mesh, glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size));
+        if (r->color.a >= 1.f) {
+            const glm::mat4 model = glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size);
+            ground_.consider(constants_.shadow, r->mesh, model);
+            if (kGroundCuts && options.cutBelowGround) cut_.consider(r->mesh, model);
+        }
+    cuts_ = 0;
     for (const MeshRenderer* r : MeshRenderer::active()) {
         if (r->color.a <= 0.f) continue;
         const glm::mat4 model = glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size);
         const glm::mat3 m3(model);
         const glm::mat3 n = glm::transpose(glm::inverse(m3));
-        const int level = levelOfDetail ? levelFor(r->mesh, model, eye, pixelsPerMetre, camera.nearClip) : 0;
+        const int level = options.levelOfDetail ? levelFor(r->mesh, model, eye, pixelsPerMetre, camera.nearClip) : 0;
         // A mirroring scale turns the winding over; such meshes are drawn with the other front face.
         const bool mirrored = glm::determinant(m3) < 0.f;
         Instance in;
@@ -300,10 +316,25 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         float top = 0.f;
         const bool flat = r->color.a >= 1.f && ground_.liesFlat(r->mesh, model, &top);
         const bool unshadowed = r->unlit || !constants_.shadowsReach(model);
+        // What lies flat is not sunk; see-through meshes are drawn whole.
+        const float cut = r->color.a >= 1.f && !flat ? cut_.cutFor(model) : kNoGroundCut;
+        in.normal[1].w = cut;
+        // A sunk sphere standing upright leaves out the bands of its triangles wholly under the
+        // cut: they are neither shaded nor clipped.
+        int band = 0;
+        if (cut != kNoGroundCut) {
+            ++cuts_;
+            if (r->mesh == Mesh::Sphere && model[1].y > 0.f) {
+                const float tilt = 0.5f * (std::abs(model[0].y) + std::abs(model[2].y));
+                band = firstBandAbove(geometry_[static_cast<std::size_t>(r->mesh)][static_cast<std::size_t>(level)],
+                                      (cut - model[3].y - tilt) / model[1].y);
+            }
+        }
         const std::uint64_t key = (static_cast<std::uint64_t>(r->color.a < 1.f) << kTransparentBit) |
                                   (static_cast<std::uint64_t>(flat) << kFlatBit) |
                                   (static_cast<std::uint64_t>(unshadowed) << kUnshadowedBit) |
                                   (static_cast<std::uint64_t>(mirrored) << kMirroredBit) |
+                                  (static_cast<std::uint64_t>(band) << kBandShift) |
                                   (static_cast<std::uint64_t>(tex) << 8) | (static_cast<std::uint64_t>(level) << 4) |
                                   static_cast<std::uint64_t>(r->mesh);
         const auto index = static_cast<std::uint32_t>(instances_.size());
@@ -520,7 +551,7 @@ void ScenePass::prepare(const Camera& camera, glm::vec2 screen, TextureCache& te
     if (!options.shadows) constants_.dropShadows();
     const bool keep = constants_.shadows && options.reuseShadowMap;
     const bool regionMoved = keep && !keepRegion();
-    collect(camera, screen, textures, options.levelOfDetail);
+    collect(camera, screen, textures, options);
     if (!constants_.shadows || !keep) {
         layerOf_.clear();  // every caster goes into the one map drawn this frame
         split();
@@ -590,7 +621,13 @@ int ScenePass::draw(const DrawOptions& options) {
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+#if !defined(__EMSCRIPTEN__)
+    if (cuts_) glEnable(GL_CLIP_DISTANCE0);  // only this pass's shader sets the plane
+#endif
     drawGroups(items_, 0, false, options.cullBackFaces);
+#if !defined(__EMSCRIPTEN__)
+    glDisable(GL_CLIP_DISTANCE0);
+#endif
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -623,8 +660,10 @@ void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, boo
             const auto tex = static_cast<GLuint>((key >> 8) & 0xffffffffu);
             // Untextured meshes take the program without the texture lookup, those beyond the
             // shadows' reach (or unlit) the one without the shadow map's, and those that can lie
-            // in the moving casters' own map the one with its lookup too.
-            const int shadowed = !constants_.shadows || ((key >> kUnshadowedBit) & 1) ? 0 : 1;
+            // in the moving casters' own map the one with its lookup too (what lies flat only
+            // inside the box below).
+            const bool standingMover = ((key >> kMoversBit) & 1) && !((key >> kFlatBit) & 1);
+            const int shadowed = !constants_.shadows || ((key >> kUnshadowedBit) & 1) ? 0 : standingMover ? 2 : 1;
             if (const GLuint p = programs_[shadowed][tex != white_ ? 1 : 0]; p != program) {
                 glUseProgram(p);
                 program = p;
@@ -633,8 +672,13 @@ void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, boo
         }
         const MeshSet::Gpu& g = meshes_.get(static_cast<Mesh>(key & 0xf), static_cast<int>((key >> 4) & 0xf));
         // The group's part of the screen where the moving casters' shadows can fall, for the
-        // program with their map's lookup; empty for the rest.
-        const glm::ivec4 box = !shadowPass && (key >> kMoversBit) & 1 ? moverScissor(items, i, j) : glm::ivec4(0);
+        // program with their map's lookup; empty for the rest. Only what lies flat (the ground,
+        // the road) is drawn in pieces around that box: it spreads over the screen in a few
+        // triangles. Whatever stands (kerbs, props, the truck) is drawn once with that program:
+        // each piece would set its every triangle up again on the rasteriser's one thread, for
+        // which the workers' fewer lookups do not make up.
+        const bool flat = (key >> kFlatBit) & 1, movers = !shadowPass && ((key >> kMoversBit) & 1);
+        const glm::ivec4 box = movers && flat ? moverScissor(items, i, j) : glm::ivec4(0);
         if (const bool cull = cullBackFaces && !g.twoSided; cull != culling) {
             if (cull)
                 glEnable(GL_CULL_FACE);
@@ -652,6 +696,9 @@ void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, boo
             glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<void*>((base + i) * sizeof(Instance) + a * sizeof(glm::vec4)));
         const auto count = static_cast<GLsizei>(j - i);
+        // From the first band the group's sunk spheres reach above the ground with (0 for the rest).
+        const GLsizei first = g.bandStart[static_cast<std::size_t>((key >> kBandShift) & 0xf)], indices = g.count - first;
+        const void* firstIndex = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(unsigned));
         if (box.x < box.z && box.y < box.w) {
             // A software rasteriser runs both sides of a branch: the second lookup is paid only
             // inside the box, and the rest of the screen is drawn in up to four pieces around it.
@@ -659,22 +706,22 @@ void ScenePass::drawGroups(const std::vector<Item>& items, std::size_t base, boo
             glUseProgram(programs_[2][static_cast<GLuint>((key >> 8) & 0xffffffffu) != white_ ? 1 : 0]);
             glEnable(GL_SCISSOR_TEST);
             glScissor(box.x, box.y, box.z - box.x, box.w - box.y);
-            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, count);
+            glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, firstIndex, count);
             glUseProgram(plain);
             const int w = static_cast<int>(screen_.x), h = static_cast<int>(screen_.y);
             const glm::ivec4 around[4] = {{0, 0, w, box.y}, {0, box.w, w, h}, {0, box.y, box.x, box.w}, {box.z, box.y, w, box.w}};
             for (const glm::ivec4& piece : around)
                 if (piece.x < piece.z && piece.y < piece.w) {
                     glScissor(piece.x, piece.y, piece.z - piece.x, piece.w - piece.y);
-                    glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, count);
+                    glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, firstIndex, count);
                 }
             glDisable(GL_SCISSOR_TEST);
         } else {
-            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, count);
+            glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, firstIndex, count);
         }
         if (!shadowPass) {
             ++calls_;
-            triangles_ += static_cast<std::int64_t>(g.count / 3) * static_cast<std::int64_t>(j - i);
+            triangles_ += static_cast<std::int64_t>(indices / 3) * static_cast<std::int64_t>(j - i);
         }
         i = j;
     }

@@ -9,6 +9,8 @@
 // the opaque meshes standing on them, so that what those hide is not shaded. What stands still is
 // drawn into a map of its own, again only when the map's region or the light moves or one of them
 // moves; what moves (a truck, its load) is drawn over a copy of that map, in the frames it has moved.
+// What is sunk into the ground the camera looks down on (hills, rocks) is cut at its top: the
+// software rasteriser sets up and bins every triangle on one thread, which bounds the frame.
 // Internal to engine/render.
 #include "engine/render/gl_api.h"
 
@@ -19,6 +21,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/ground_cut.h"
 #include "engine/render/meshes.h"
 #include "engine/render/shadow_map.h"
 #include "engine/render/textures.h"
@@ -89,6 +92,8 @@ public:
     /// region or light, a still caster that moved).
     [[nodiscard]] std::int64_t mapsDrawn() const { return mapsDrawn_; }
     [[nodiscard]] std::int64_t stillMapsDrawn() const { return stillMapsDrawn_; }
+    /// Meshes drawn cut at the ground's top in the last frame (ground_cut.h).
+    [[nodiscard]] int groundCuts() const { return cuts_; }
     /// Frames that rasterised the moving casters into their own map on the CPU.
     [[nodiscard]] std::int64_t moversRasterised() const { return moversRasterised_; }
 
@@ -100,7 +105,7 @@ private:
         glm::vec4 uv;  // scale xy, offset zw
     };
     struct Item {
-        std::uint64_t key;  // transparent, flat, beyond the shadows, in the movers' map, mirrored, texture, level, mesh: one group per key
+        std::uint64_t key;  // transparent, flat, beyond the shadows, in the movers' map, mirrored, first band, texture, level, mesh: one group per key
         float order;        // within a group: minus the top of what lies flat (highest first), else 0
         std::uint32_t index;
     };
@@ -122,7 +127,7 @@ private:
     bool keepRegion();
     /// Follows the casters from the last frame: which layer each goes in, and which maps are stale.
     void track(bool regionMoved, bool* stillStale, bool* movingStale);
-    void collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, bool levelOfDetail);
+    void collect(const Camera& camera, glm::vec2 screen, TextureCache& textures, const DrawOptions& options);
     /// Sorts the casters into the layers `track` put them in.
     void split();
     /// Gives the meshes that can lie in the moving casters' own map the program that looks it up.
@@ -169,6 +174,9 @@ private:
     std::vector<Layer> layerOf_;  // by place in casters_
     /// The ground under the map's region: it and what lies flat on it are left out of the map.
     ShadowGround ground_;
+    /// The ground the camera looks down on: what lies under it is cut away.
+    GroundCut cut_;
+    int cuts_ = 0;
     /// The casters as the maps hold them, by renderer; and this frame's, being matched to them.
     std::vector<Tracked> tracked_, matched_;
     /// The region the maps cover and the light they were drawn in.

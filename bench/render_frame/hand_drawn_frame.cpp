@@ -163,7 +163,8 @@ bool HandDrawnFrame::buildScene(std::string* error) {
         in.normal[1].w = render::kNoGroundCut;
         in.color = {r->color.r, r->color.g, r->color.b, r->color.a};
         in.uv = {r->mainTextureScale, r->mainTextureOffset};
-        const int level = render::levelFor(r->mesh, model, eye, pixelsPerMetre, cam->nearClip);
+        int level = render::levelFor(r->mesh, model, eye, pixelsPerMetre, cam->nearClip);
+        if (constants.beyondShadowReach(model)) level = render::farLevel(r->mesh, level);
         const auto mirrored = static_cast<std::uint32_t>(glm::determinant(m3) < 0.f) << 8;
         float top = 0.f;
         const bool flat = r->color.a >= 1.f && ground.liesFlat(r->mesh, model, &top);

@@ -188,6 +188,8 @@ int levelFor(Mesh m, const glm::mat4& model, glm::vec3 eye, float pixelsPerMetre
     return levelFor(m, radius * pixelsPerMetre / distance);
 }
 
+int farLevel(Mesh m, int level) { return std::min(level + 1, levelCount(m) - 1); }
+
 void MeshSet::create() {
     for (Mesh m : {Mesh::Box, Mesh::Cylinder, Mesh::Plane, Mesh::Sphere})
         for (int l = 0; l < levelCount(m); ++l)

@@ -49,6 +49,10 @@ constexpr int kMaxLevels = 4;
 /// The level for a mesh placed by `model`, seen from `eye` with `pixelsPerMetre` pixels to a metre
 /// one metre ahead; nothing nearer than `nearClip` counts as nearer.
 [[nodiscard]] int levelFor(Mesh m, const glm::mat4& model, glm::vec3 eye, float pixelsPerMetre, float nearClip);
+/// The level drawn for a mesh wholly beyond where shadows reach (far hills, cliffs, props): one
+/// step coarser than `level`, the coarsest staying as it is. Their outlines stray by a few pixels
+/// more, far off and in the haze, for fewer triangles on the one thread that sets them up.
+[[nodiscard]] int farLevel(Mesh m, int level);
 
 class MeshSet {
 public:

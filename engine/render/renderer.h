@@ -45,7 +45,8 @@ struct DrawOptions {
     /// Closed meshes (box, cylinder, sphere) are drawn without the faces turned away.
     bool cullBackFaces = true;
     /// Round meshes are drawn with fewer segments the smaller they are on the screen, never so
-    /// few that their outline strays by more than a quarter of a pixel.
+    /// few that their outline strays by more than a quarter of a pixel; beyond where the light's
+    /// shadows reach, one level coarser still (its outline a few pixels off, far away).
     bool levelOfDetail = true;
     /// The main light's shadows, where the light casts them (Light::shadows).
     bool shadows = true;

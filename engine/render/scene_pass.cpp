@@ -163,6 +163,7 @@ SceneConstants SceneConstants::of(const Camera& camera, glm::vec2 screen) {
                              camera.nearClip, camera.farClip, c.lightDir,
                              distance > 0.f ? distance : Light::kDefaultShadowDistance, kShadowMapSize,
                              kShadowRegionMargin);
+    c.shadowReach = std::min(distance > 0.f ? distance : Light::kDefaultShadowDistance, camera.farClip);
     if (c.shadows) {
         c.shadowOffset = c.shadow.texelSize * kShadowNormalOffsetTexels;
         const float reach = std::min(distance, camera.farClip);
@@ -182,6 +183,10 @@ bool SceneConstants::shadowsReach(const glm::mat4& model) const {
     // Shadows have faded out fully at the fade's end, and the shader's fade then gives exactly 1.
     const float reach = shadowFade.x + 1.f / shadowFade.y;
     return shadows && glm::length(glm::vec3(model[3]) - eye) - meshBound(model) < reach;
+}
+
+bool SceneConstants::beyondShadowReach(const glm::mat4& model) const {
+    return glm::length(glm::vec3(model[3]) - eye) - meshBound(model) >= shadowReach;
 }
 
 void SceneUniforms::locate(GLuint program) {
@@ -303,7 +308,6 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         const glm::mat4 model = glm::scale(glm::translate(r->transform().localToWorld(), r->center), r->size);
         const glm::mat3 m3(model);
         const glm::mat3 n = glm::transpose(glm::inverse(m3));
-        const int level = options.levelOfDetail ? levelFor(r->mesh, model, eye, pixelsPerMetre, camera.nearClip) : 0;
         // A mirroring scale turns the winding over; such meshes are drawn with the other front face.
         const bool mirrored = glm::determinant(m3) < 0.f;
         Instance in;
@@ -316,6 +320,8 @@ void ScenePass::collect(const Camera& camera, glm::vec2 screen, TextureCache& te
         float top = 0.f;
         const bool flat = r->color.a >= 1.f && ground_.liesFlat(r->mesh, model, &top);
         const bool unshadowed = r->unlit || !constants_.shadowsReach(model);
+        int level = options.levelOfDetail ? levelFor(r->mesh, model, eye, pixelsPerMetre, camera.nearClip) : 0;
+        if (options.levelOfDetail && constants_.beyondShadowReach(model)) level = farLevel(r->mesh, level);
         // What lies flat is not sunk; see-through meshes are drawn whole.
         const float cut = r->color.a >= 1.f && !flat ? cut_.cutFor(model) : kNoGroundCut;
         in.normal[1].w = cut;

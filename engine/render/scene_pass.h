@@ -56,6 +56,12 @@ struct SceneConstants {
     /// it to show. Meshes wholly beyond (far props, hills, cliffs) are drawn with the shader
     /// without the lookup: the same picture for a fifth less work a pixel.
     [[nodiscard]] bool shadowsReach(const glm::mat4& model) const;
+    /// Whether all of the unit mesh placed by `model` lies beyond where the light's shadows reach,
+    /// with or without shadows this frame: such meshes are drawn a level of detail coarser
+    /// (meshes.h), so that the picture does not hang on whether shadows are drawn.
+    [[nodiscard]] bool beyondShadowReach(const glm::mat4& model) const;
+    /// How far from the eye the light's shadows reach (metres), kept when shadows are dropped.
+    float shadowReach = 0.f;
 };
 
 /// The scene shader's uniforms in one program.

@@ -159,6 +159,58 @@ TEST_P(CullingTest, LooksAsWithEveryFaceDrawnAtFullDetail) {
     }
 }
 
+// Beyond where the sun's shadows reach, a round mesh is drawn one level coarser than its size on
+// the screen asks for, with shadows drawn or not (the picture does not hang on them); within their
+// reach, or with levels of detail off, at the level its size asks for.
+TEST(FarLevels, BeyondTheShadowsReachRoundMeshesAreDrawnOneLevelCoarser) {
+    struct Case {
+        render::Mesh mesh;
+        float distance;  // of the mesh's nearest point from the eye, metres
+        float radius;
+        bool beyond;
+    };
+    const float reach = render::Light::kDefaultShadowDistance;
+    const Case cases[] = {
+        {render::Mesh::Sphere, reach - 5.f, 6.f, false}, {render::Mesh::Sphere, reach + 5.f, 6.f, true},
+        {render::Mesh::Sphere, reach + 60.f, 30.f, true}, {render::Mesh::Cylinder, reach - 2.f, 2.f, false},
+        {render::Mesh::Cylinder, reach + 10.f, 8.f, true},
+    };
+    constexpr int kWidth = 320, kHeight = 180;
+    for (const Case& c : cases) {
+        std::string error;
+        engine::Engine engine;
+        auto renderer = render::Renderer::create({render::Backend::Offscreen, kWidth, kHeight, "test", TOVREN_CONTENT_DIR}, &error);
+        ASSERT_TRUE(renderer) << error;
+        engine.addModule(renderer.get());
+        auto* cam = engine.world().createObject("Camera");
+        auto* camera = cam->addComponent<render::Camera>();
+        engine.world().createObject("Sun")->addComponent<render::Light>()->transform().lookAt(glm::vec3(0.5f, -1.f, 1.f));
+        auto* o = engine.world().createObject("Mesh");
+        // Placed straight ahead so that its nearest point lies `distance` off: the mesh's bound is
+        // its scale's half-diagonal, the level's distance its largest half-axis off the centre.
+        const float bound = 0.5f * std::sqrt(3.f) * 2.f * c.radius;
+        o->transform().setLocalPosition({0, 0, c.distance + bound});
+        o->transform().setLocalScale(glm::vec3(2.f * c.radius));
+        auto* r = o->addComponent<render::MeshRenderer>();
+        r->mesh = c.mesh;
+        const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(0, 0, c.distance + bound)), glm::vec3(2.f * c.radius));
+        const float pixelsPerMetre = kHeight * 0.5f / std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+        const int asked = render::levelFor(c.mesh, model, glm::vec3(0.f), pixelsPerMetre, camera->nearClip);
+        ASSERT_LT(asked, render::levelCount(c.mesh) - 1) << "a level to spare, or the case shows nothing";
+        const auto trianglesAt = [&](int level) { return static_cast<std::int64_t>(render::meshData(c.mesh, level).indices.size() / 3); };
+        const std::int64_t expected = trianglesAt(c.beyond ? asked + 1 : asked);
+        for (bool shadows : {true, false}) {
+            renderer->drawOptions = {.shadows = shadows};
+            engine.frame();
+            EXPECT_EQ(renderer->lastTriangleCount(), expected)
+                << "mesh " << int(c.mesh) << " at " << c.distance << " m, shadows " << shadows;
+        }
+        renderer->drawOptions = {.levelOfDetail = false};
+        engine.frame();
+        EXPECT_EQ(renderer->lastTriangleCount(), trianglesAt(0)) << "mesh " << int(c.mesh) << " at " << c.distance << " m";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachMeshFromBothSides, CullingTest, ::testing::ValuesIn(kViews),
                          [](const ::testing::TestParamInfo<View>& i) { return std::string(i.param.name); });
 
